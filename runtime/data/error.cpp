@@ -1,0 +1,61 @@
+#include "runtime/data/error.h"
+
+#include <array>
+#include <utility>
+
+namespace rt {
+namespace {
+
+struct ErrorState {
+  int code = NoError;
+  std::string text;
+};
+
+thread_local ErrorState threadError;
+
+constexpr std::array<std::pair<int, std::string_view>, 16> kMessages{{
+    {EntryNotFound, "Entry not found"},
+    {RecordNotAvailable, "Record not available"},
+    {RecordHeld, "Record is held by another station"},
+    {FunctionNotSupported, "Function not supported"},
+    {UnknownField, "Unknown field"},
+    {DifferentLayouts, "Records of different layouts"},
+    {BadOrderText, "Bad order text"},
+    {IniUnreadable, "The INI file could not be read"},
+    {IniWriteFailed, "The INI file could not be written"},
+    {ImageUnknownFormat, "not a GIF, JPEG, BMP, PCX or ICO image"},
+    {ImageTruncated, "truncated image"},
+    {ImageTooLarge, "image too large"},
+    {ImageCorrupt, "damaged image"},
+    {ImageUnreadable, "The image file could not be read"},
+    {FirstFileError, "Data file error"},
+    {FirstWindowError, "Window error"},
+}};
+
+}  // namespace
+
+std::string_view ErrorMessage(int code) {
+  if (code == NoError) return "";
+  for (const auto& [number, text] : kMessages) {
+    if (number == code) return text;
+  }
+  return "Runtime error";
+}
+
+int ErrorCode() { return threadError.code; }
+
+const std::string& ErrorText() { return threadError.text; }
+
+void SetError(int code) { SetError(code, ErrorMessage(code)); }
+
+void SetError(int code, std::string_view text) {
+  threadError.code = code;
+  threadError.text.assign(text);
+}
+
+void ClearError() {
+  threadError.code = NoError;
+  threadError.text.clear();
+}
+
+}  // namespace rt

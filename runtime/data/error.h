@@ -1,0 +1,53 @@
+// The runtime's one table of error codes and the calling thread's error state.
+// Every file, queue, INI and image statement sets the state (0 on success);
+// text and number functions never touch it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Error codes, one range per component. The numbers below 100 that carry a
+// comment are tested by the program's procedures and must never change.
+enum ErrorCodes : int {
+  NoError = 0,
+
+  // Queues, records and values (below 100).
+  EntryNotFound = 30,         // a queue or key read found nothing; tested by number
+  RecordNotAvailable = 33,    // no current record (deleted or never read); tested by number
+  RecordHeld = 43,            // held by another station; tested by number
+  FunctionNotSupported = 80,  // tested by number
+  UnknownField = 90,          // no field with that number, member or label
+  DifferentLayouts = 91,      // a whole-record copy between records of two layouts
+  BadOrderText = 92,          // a sort or key text that does not parse
+
+  // Data files: 100-199.
+  FirstFileError = 100,
+
+  // INI files: 200-299.
+  IniUnreadable = 200,   // the file exists but could not be read
+  IniWriteFailed = 201,  // the new file could not be written; the old one is kept
+
+  // Images: 300-399.
+  ImageUnknownFormat = 300,  // not a GIF, JPEG, BMP, PCX or ICO image
+  ImageTruncated = 301,      // the data ends before the image does
+  ImageTooLarge = 302,       // over 16384 pixels a side or 64 M pixels
+  ImageCorrupt = 303,        // inconsistent headers or compressed data
+  ImageUnreadable = 304,     // the image file could not be opened or read
+
+  // Windows: 400-499.
+  FirstWindowError = 400,
+};
+
+// The standard text of a code ("" for 0, a generic text for a code not in the table).
+std::string_view ErrorMessage(int code);
+
+// The calling thread's error state.
+int ErrorCode();
+const std::string& ErrorText();
+void SetError(int code);                         // text from the table
+void SetError(int code, std::string_view text);  // a text naming the case at hand
+void ClearError();
+
+}  // namespace rt
