@@ -35,7 +35,12 @@ int64_t RealToInteger(double value);
 
 // Plain texts: decimal digits, no grouping, no exponent, no trailing fraction zeros.
 std::string IntegerText(int64_t value);
-std::string RealText(double value);                 // at most 15 significant digits
+std::string RealText(double value);                // at most 15 significant digits
 std::string ScaledText(int64_t value, int scale);  // a DECIMAL held as value x 10^-scale
+
+// A number written out plainly, however large or small (zero: "0").
+std::string PlainText(const NumberText& number);
+// A REAL rounded to the given number of significant digits (1-17); NaN and infinities: zero.
+NumberText RoundedForm(double value, int significant);
 
 }  // namespace rt

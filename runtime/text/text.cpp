@@ -1,0 +1,179 @@
+#include "runtime/text/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+
+#include "runtime/text/utf8.h"
+
+namespace rt {
+namespace {
+
+// Byte-wise comparison of a tail against blanks, as if the shorter text were padded.
+int CompareWithBlanks(std::string_view tail, int sign) {
+  for (char c : tail) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != ' ') return byte < ' ' ? -sign : sign;
+  }
+  return 0;
+}
+
+// Valid UTF-8 run -> upper case through UTF-16, the way ICU works.
+void AppendUpper(std::string& out, std::string_view run) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t wideLength = 0;
+  std::u16string wide(run.size(), u'\0');
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wideLength, run.data(),
+                static_cast<int32_t>(run.size()), &status);
+  if (U_FAILURE(status)) {
+    out += run;
+    return;
+  }
+  // Full upper-casing grows a text at most three-fold ("ΐ" -> three letters).
+  std::u16string upper(static_cast<std::size_t>(wideLength) * 3 + 1, u'\0');
+  status = U_ZERO_ERROR;
+  const int32_t upperLength = u_strToUpper(upper.data(), static_cast<int32_t>(upper.size()),
+                                           wide.data(), wideLength, "", &status);
+  std::string bytes(static_cast<std::size_t>(upperLength) * 3 + 1, '\0');
+  int32_t byteLength = 0;
+  if (U_SUCCESS(status)) {
+    u_strToUTF8(bytes.data(), static_cast<int32_t>(bytes.size()), &byteLength, upper.data(),
+                upperLength, &status);
+  }
+  if (U_FAILURE(status)) {
+    out += run;
+    return;
+  }
+  out.append(bytes.data(), static_cast<std::size_t>(byteLength));
+}
+
+}  // namespace
+
+int CollateCompare(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() > common) return CompareWithBlanks(a.substr(common), 1);
+  return CompareWithBlanks(b.substr(common), -1);
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, at);
+    if (c.valid) {
+      AppendUtf8(folded, static_cast<char32_t>(
+                             u_foldCase(static_cast<UChar32>(c.code), U_FOLD_CASE_DEFAULT)));
+    } else {
+      folded += text[at];
+    }
+    at += c.size;
+  }
+  return folded;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  return CollateCompare(FoldCase(a), FoldCase(b));
+}
+
+std::string_view Clip(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+std::size_t FitBytes(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t next = at + DecodeUtf8(text, at).size;
+    if (next > maxBytes) break;
+    at = next;
+  }
+  return at;
+}
+
+std::string FixedString(std::string_view text, std::size_t size) {
+  std::string fixed(text.substr(0, FitBytes(text, size)));
+  fixed.resize(size, ' ');
+  return fixed;
+}
+
+std::string FixedCString(std::string_view text, std::size_t size) {
+  if (size == 0) return {};
+  return std::string(text.substr(0, FitBytes(text, size - 1)));
+}
+
+std::string Upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t runStart = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Utf8Char c = DecodeUtf8(text, at);
+    if (!c.valid) {
+      AppendUpper(out, text.substr(runStart, at - runStart));
+      out += text[at];
+      runStart = at + 1;
+    }
+    at += c.size;
+  }
+  AppendUpper(out, text.substr(runStart));
+  return out;
+}
+
+std::size_t Len(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += DecodeUtf8(text, at).size)
+    ++count;
+  return count;
+}
+
+std::string_view Sub(std::string_view text, long long start, long long length) {
+  const auto size = static_cast<long long>(text.size());
+  if (length <= 0 || start > size) return {};
+  const long long last = start + std::min(length, size + 1) - 1;
+  const long long first = std::max(start, 1LL);
+  if (last < first) return {};
+  const std::size_t from = Utf8Offset(text, static_cast<std::size_t>(first - 1));
+  const std::string_view rest = text.substr(from);
+  return rest.substr(0, Utf8Offset(rest, static_cast<std::size_t>(last - first + 1)));
+}
+
+std::size_t InString(std::string_view needle, std::string_view text, std::size_t start) {
+  if (needle.empty() || start == 0) return 0;
+  std::size_t position = start;
+  std::size_t at = Utf8Offset(text, start - 1);
+  while (at < text.size()) {
+    const std::size_t found = text.find(needle, at);
+    if (found == std::string_view::npos) return 0;
+    while (at < found) {
+      at += DecodeUtf8(text, at).size;
+      ++position;
+    }
+    // A match that begins inside a character is no match: search on from the next one.
+    if (at == found) return position;
+  }
+  return 0;
+}
+
+std::string Right(std::string_view text, std::size_t width) {
+  const std::string_view clipped = Clip(text);
+  const std::size_t length = Len(clipped);
+  if (length >= width) return std::string(clipped.substr(Utf8Offset(clipped, length - width)));
+  std::string out(width - length, ' ');
+  out += clipped;
+  return out;
+}
+
+std::string FileName(std::string_view name) {
+  std::string mapped(name);
+  std::replace(mapped.begin(), mapped.end(), '\\', '/');
+  return mapped;
+}
+
+}  // namespace rt

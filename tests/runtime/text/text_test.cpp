@@ -1,0 +1,148 @@
+#include "runtime/text/text.h"
+
+#include <gtest/gtest.h>
+
+namespace rt {
+namespace {
+
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+TEST(CollateCompare, IsByteWiseWithTheShorterPaddedWithBlanks) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"abc", "abc   ", 0}, {"&", "'", -1},      {"'", "(", -1}, {"a", "B", 1},
+      {"a\x01", "a", -1},   {"a", "a\x01", 1},   {"", "   ", 0}, {"ab", "abc", -1},
+      {"\xff", "z", 1},     {"Math", "MATH", 1}, {"é", "f", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sign(CollateCompare(c.a, c.b)), c.sign) << c.a << " / " << c.b;
+    EXPECT_EQ(Sign(CollateCompare(c.b, c.a)), -c.sign) << c.b << " / " << c.a;
+  }
+}
+
+TEST(CompareNoCase, UsesSimpleCaseFolding) {
+  EXPECT_EQ(CompareNoCase("Math", "MATH"), 0);
+  EXPECT_EQ(CompareNoCase("ΣΑΣ", "σας"), 0);
+  EXPECT_NE(CompareNoCase("straße", "STRASSE"), 0);
+  EXPECT_EQ(CompareNoCase("Zoë  ", "ZOË"), 0);
+  EXPECT_EQ(CompareNoCase("a\xff", "A\xff"), 0);
+  EXPECT_LT(CompareNoCase("a\xfe", "A\xff"), 0);
+  EXPECT_LT(CompareNoCase("apple", "BANANA"), 0);
+}
+
+TEST(Clip, RemovesTrailingBlanksOnly) {
+  EXPECT_EQ(Clip("  ab  "), "  ab");
+  EXPECT_EQ(Clip("    "), "");
+  EXPECT_EQ(Clip(""), "");
+  EXPECT_EQ(Clip("\xc3 "), "\xc3");
+}
+
+TEST(FixedLength, NeverSplitsAUtf8Sequence) {
+  struct Case {
+    const char* text;
+    std::size_t size;
+    const char* fixed;
+    const char* cstring;
+  };
+  const Case cases[] = {
+      {"abcdefg", 5, "abcde", "abcd"},
+      {"aé€", 4, "aé ", "aé"},
+      {"aé€", 6, "aé€", "aé"},
+      {"ab", 4, "ab  ", "ab"},
+      {"€", 2, "  ", ""},
+      {"abc", 0, "", ""},
+      {"a\xe2\x82", 2, "a\xe2", "a"},  // a cut-off sequence: its bytes count one by one
+      {"\xf0\x9f\x98\x80x", 4, "\xf0\x9f\x98\x80", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FixedString(c.text, c.size), c.fixed) << c.text << " " << c.size;
+    EXPECT_EQ(FixedCString(c.text, c.size), c.cstring) << c.text << " " << c.size;
+  }
+  EXPECT_EQ(FitBytes("aé€", 3), 3u);
+  EXPECT_EQ(FitBytes("aé€", 5), 3u);
+}
+
+TEST(Upper, UsesFullUpperCasingAndKeepsInvalidBytes) {
+  EXPECT_EQ(Upper("straße"), "STRASSE");
+  EXPECT_EQ(Upper("Zoë smith"), "ZOË SMITH");
+  EXPECT_EQ(Upper("σας"), "ΣΑΣ");
+  EXPECT_EQ(Upper("a\xff"
+                  "b\xc3"),
+            "A\xff"
+            "B\xc3");
+  EXPECT_EQ(Upper(""), "");
+}
+
+TEST(FoldCase, KeepsInvalidBytes) {
+  EXPECT_EQ(FoldCase("ÀB\x80"), "àb\x80");
+}
+
+TEST(Len, CountsCharactersAndInvalidBytesOneEach) {
+  EXPECT_EQ(Len(""), 0u);
+  EXPECT_EQ(Len("Zoë"), 3u);
+  EXPECT_EQ(Len("€\xff\xe2\x82"), 4u);
+  EXPECT_EQ(Len("\xf0\x9f\x98\x80"), 1u);
+  EXPECT_EQ(Len("\xed\xa0\x80"), 3u);  // an encoded surrogate is not a character
+  EXPECT_EQ(Len("\xc0\xaf"), 2u);      // nor is an overlong form
+}
+
+TEST(Sub, GivesTheCharactersThatExist) {
+  struct Case {
+    const char* text;
+    long long start;
+    long long length;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"FFFFFFDCBA", 7, 4, "DCBA"},
+      {"Zoë Smith", 3, 3, "ë S"},
+      {"abc", 2, 10, "bc"},
+      {"abc", 4, 1, ""},
+      {"abc", 0, 2, "a"},
+      {"abc", -5, 3, ""},
+      {"abc", 1, 0, ""},
+      {"abc", 1, -1, ""},
+      {"a\xff€", 2, 2, "\xff€"},
+      {"abc", 9223372036854775807LL, 9223372036854775807LL, ""},
+      {"abc", -9223372036854775807LL, 9223372036854775807LL, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sub(c.text, c.start, c.length), c.expected) << c.text << " " << c.start;
+  }
+}
+
+TEST(InString, GivesTheCharacterPositionOrZero) {
+  EXPECT_EQ(InString("Sm", "Zoë Smith"), 5u);
+  EXPECT_EQ(InString("x", "Zoë Smith"), 0u);
+  EXPECT_EQ(InString("", "abc"), 0u);
+  EXPECT_EQ(InString("a", "abca", 2), 4u);
+  EXPECT_EQ(InString("a", "abc", 9), 0u);
+  EXPECT_EQ(InString("a", "abc", 0), 0u);
+  EXPECT_EQ(InString("\xff", "é\xffx"), 2u);
+  // "\xa9" is the tail of "é": a match inside a character does not count.
+  EXPECT_EQ(InString("\xa9", "é\xa9"), 2u);
+  EXPECT_EQ(InString("\xa9", "é"), 0u);
+}
+
+TEST(Right, AlignsTheClippedTextRight) {
+  EXPECT_EQ(Right("ab  ", 4), "  ab");
+  EXPECT_EQ(Right("Zoë", 5), "  Zoë");
+  EXPECT_EQ(Right("abcdef", 3), "def");
+  EXPECT_EQ(Right("abc", 0), "");
+  EXPECT_EQ(Right("\xff", 2), " \xff");
+}
+
+TEST(FileName, MapsBackslashesAndKeepsCase) {
+  EXPECT_EQ(FileName(".\\RUDAZARO.INI"), "./RUDAZARO.INI");
+  EXPECT_EQ(FileName("Data\\Student.WXM"), "Data/Student.WXM");
+  EXPECT_EQ(FileName("plain.ini"), "plain.ini");
+}
+
+}  // namespace
+}  // namespace rt
