@@ -1,0 +1,59 @@
+// The filter expressions of data-file views: compiled once when a read is set up,
+// with names bound through a resolver, then evaluated on every row.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/filter/expression.h"
+#include "runtime/filter/operand.h"
+
+namespace rt {
+
+// Fixed limits, so that no text can exhaust memory or the stack.
+constexpr std::size_t kMaxFilterBytes = 65536;  // the page loader's filters stay under 5000
+constexpr int kMaxFilterNesting = 256;          // parentheses, NOT and UPPER, one level each
+
+struct FilterError {
+  std::size_t position = 0;  // 1-based character, 0 when there is no error
+  std::string reason;
+};
+
+enum class FilterResult {
+  Rejected,  // the row does not pass
+  Accepted,  // the row passes
+  Failed,    // no valid filter, or a name's binding has gone: see Error()
+};
+
+class Filter {
+ public:
+  // Parses text and binds its names; the result holds either the compiled filter or
+  // the error. Blank text is an error: a caller without a filter compiles none.
+  static Filter Compile(std::string_view text, const FilterResolver& resolve);
+
+  Filter(Filter&&) noexcept;
+  Filter& operator=(Filter&&) noexcept;
+  ~Filter();
+
+  bool IsValid() const { return root_ != nullptr; }
+  // The compile error, or else the first name whose binding has gone; none otherwise.
+  FilterError Error() const;
+
+  // Reads the current values of the bound operands.
+  FilterResult Evaluate() const;
+
+  // The compiled tree; valid filters only.
+  const ConditionNode& Root() const { return *root_; }
+
+ private:
+  Filter() = default;
+
+  std::unique_ptr<ConditionNode> root_;
+  FilterError error_;
+  std::vector<const OperandNode*> names_;  // every bound name, in the order written
+};
+
+}  // namespace rt
