@@ -42,11 +42,17 @@ std::string_view ErrorMessage(int code) {
   return "Runtime error";
 }
 
-int ErrorCode() { return threadError.code; }
+int ErrorCode() {
+  return threadError.code;
+}
 
-const std::string& ErrorText() { return threadError.text; }
+const std::string& ErrorText() {
+  return threadError.text;
+}
 
-void SetError(int code) { SetError(code, ErrorMessage(code)); }
+void SetError(int code) {
+  SetError(code, ErrorMessage(code));
+}
 
 void SetError(int code, std::string_view text) {
   threadError.code = code;

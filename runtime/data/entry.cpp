@@ -1,0 +1,283 @@
+#include "runtime/data/entry.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "runtime/text/text.h"
+
+namespace rt {
+namespace {
+
+// Tags of an encoded ANY slot and of a REAL.
+enum AnyTag : uint8_t {
+  AnyEmpty,
+  AnyReference,
+  AnyInteger,
+  AnyReal,
+  AnyDecimal,
+  AnyText,
+  AnyPointer
+};
+enum RealTag : uint8_t { RealZero, RealBits };
+
+void PutVarint(std::string& out, uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(value | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+uint64_t GetVarint(const uint8_t*& data) {
+  uint64_t value = 0;
+  int shift = 0;
+  while (*data & 0x80) {
+    value |= uint64_t{*data++ & 0x7Fu} << shift;
+    shift += 7;
+  }
+  return value | (uint64_t{*data++} << shift);
+}
+
+void PutSigned(std::string& out, int64_t value) {
+  const uint64_t bits = static_cast<uint64_t>(value);
+  PutVarint(out, (bits << 1) ^ (value < 0 ? ~uint64_t{0} : 0));
+}
+
+int64_t GetSigned(const uint8_t*& data) {
+  const uint64_t zigzag = GetVarint(data);
+  return static_cast<int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
+}
+
+template <typename T>
+void PutRaw(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+template <typename T>
+T GetRaw(const uint8_t*& data) {
+  T value;
+  std::memcpy(&value, data, sizeof(T));
+  data += sizeof(T);
+  return value;
+}
+
+void PutText(std::string& out, std::string_view text) {
+  PutVarint(out, text.size());
+  out.append(text);
+}
+
+std::string_view GetText(const uint8_t*& data) {
+  const std::size_t size = GetVarint(data);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  data += size;
+  return text;
+}
+
+void PutReal(std::string& out, double value) {
+  if (value == 0 && !std::signbit(value)) {
+    out.push_back(RealZero);
+    return;
+  }
+  out.push_back(RealBits);
+  PutRaw(out, value);
+}
+
+double GetReal(const uint8_t*& data) {
+  return *data++ == RealZero ? 0.0 : GetRaw<double>(data);
+}
+
+void PutAny(std::string& out, const AnySlot& slot) {
+  if (slot.IsReference()) {
+    const ValueRef target = slot.Target();
+    out.push_back(AnyReference);
+    PutRaw(out, target.Type());
+    PutRaw(out, target.Data());
+    return;
+  }
+  const Cell value = slot.Read();
+  switch (value.form) {
+    case Cell::Form::Empty:
+      out.push_back(AnyEmpty);
+      break;
+    case Cell::Form::Integer:
+      out.push_back(AnyInteger);
+      PutSigned(out, value.integer);
+      break;
+    case Cell::Form::Real:
+      out.push_back(AnyReal);
+      PutReal(out, value.real);
+      break;
+    case Cell::Form::Decimal:
+      out.push_back(AnyDecimal);
+      out.push_back(static_cast<char>(value.scale));
+      PutSigned(out, value.integer);
+      break;
+    case Cell::Form::Text:
+      out.push_back(AnyText);
+      PutText(out, value.text);
+      break;
+    case Cell::Form::Pointer:
+      out.push_back(AnyPointer);
+      PutRaw(out, value.pointer);
+      break;
+  }
+}
+
+// An encoded ANY: its value, or the variable it refers to.
+struct AnyState {
+  Cell value;
+  ValueRef target;
+};
+
+AnyState GetAny(const uint8_t*& data) {
+  AnyState state;
+  switch (*data++) {
+    case AnyReference: {
+      const auto type = GetRaw<FieldType>(data);
+      state.target = ValueRef(type, GetRaw<void*>(data));
+      state.value = state.target.Read();
+      break;
+    }
+    case AnyInteger:
+      state.value = Cell::OfInteger(GetSigned(data));
+      break;
+    case AnyReal:
+      state.value = Cell::OfReal(GetReal(data));
+      break;
+    case AnyDecimal: {
+      const int scale = *data++;
+      state.value = Cell::OfDecimal(GetSigned(data), scale);
+      break;
+    }
+    case AnyText:
+      state.value = Cell::OfText(GetText(data));
+      break;
+    case AnyPointer:
+      state.value = Cell::OfPointer(GetRaw<const void*>(data));
+      break;
+    default:
+      break;
+  }
+  return state;
+}
+
+void EncodeField(const ValueRef& field, std::string& out) {
+  const FieldType& type = field.Type();
+  switch (type.kind) {
+    case Kind::Real:
+      PutReal(out, *static_cast<const double*>(field.Data()));
+      break;
+    case Kind::String:
+      PutText(out, Clip(field.Read().text));
+      break;
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+      PutText(out, field.Read().text);
+      break;
+    case Kind::Any:
+      PutAny(out, *static_cast<const AnySlot*>(field.Data()));
+      break;
+    case Kind::Reference:
+      PutRaw(out, *static_cast<void* const*>(field.Data()));
+      break;
+    default:  // integers, DATE, TIME, DECIMAL
+      PutSigned(out, field.Read().integer);
+      break;
+  }
+}
+
+void DecodeField(const uint8_t*& data, const ValueRef& field) {
+  const FieldType& type = field.Type();
+  switch (type.kind) {
+    case Kind::Real:
+      *static_cast<double*>(field.Data()) = GetReal(data);
+      break;
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+      field.Assign(Cell::OfText(GetText(data)));
+      break;
+    case Kind::Any: {
+      const AnyState state = GetAny(data);
+      auto& slot = *static_cast<AnySlot*>(field.Data());
+      state.target.IsNull() ? slot.Own(state.value) : slot.Refer(state.target);
+      break;
+    }
+    case Kind::Reference:
+      *static_cast<void**>(field.Data()) = GetRaw<void*>(data);
+      break;
+    case Kind::Decimal:
+      *static_cast<int64_t*>(field.Data()) = GetSigned(data);
+      break;
+    default:
+      field.Assign(Cell::OfInteger(GetSigned(data)));
+      break;
+  }
+}
+
+}  // namespace
+
+void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out) {
+  for (const ValueRef& field : fields)
+    EncodeField(field, out);
+}
+
+void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields) {
+  for (const ValueRef& field : fields)
+    DecodeField(entry, field);
+}
+
+const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type) {
+  switch (type.kind) {
+    case Kind::Real:
+      GetReal(data);
+      break;
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+      GetText(data);
+      break;
+    case Kind::Any:
+      GetAny(data);
+      break;
+    case Kind::Reference:
+      data += sizeof(void*);
+      break;
+    default:
+      GetVarint(data);
+      break;
+  }
+  return data;
+}
+
+Cell ReadEncodedField(const uint8_t* data, const FieldType& type) {
+  switch (type.kind) {
+    case Kind::Real:
+      return Cell::OfReal(GetReal(data));
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+      return Cell::OfText(GetText(data));
+    case Kind::Any:
+      return GetAny(data).value;
+    case Kind::Reference:
+      return Cell::OfPointer(GetRaw<const void*>(data));
+    case Kind::Decimal:
+      return Cell::OfDecimal(GetSigned(data), type.scale);
+    default:
+      return Cell::OfInteger(GetSigned(data));
+  }
+}
+
+Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number) {
+  if (number < 1 || number > layout.Count()) return {};
+  for (int n = 1; n < number; ++n)
+    entry = SkipEntryField(entry, layout.Field(n).type);
+  return ReadEncodedField(entry, layout.Field(number).type);
+}
+
+}  // namespace rt

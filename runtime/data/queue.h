@@ -1,0 +1,144 @@
+// Queues: a record layout, one buffer and a list of compact entries, positions from 1.
+// Reads copy an entry into the buffer and make it current; writes copy the buffer in.
+// Every statement sets the calling thread's error (0 on success; EntryNotFound,
+// UnknownField, BadOrderText). A queue belongs to one thread and takes no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "runtime/data/gap_buffer.h"
+#include "runtime/data/record.h"
+#include "runtime/data/value.h"
+
+namespace rt {
+
+class FieldBase;
+
+// One key field, named by number, by member of the buffer's record or by label;
+// descending when asked. Texts compare byte-wise ignoring trailing blanks, numbers by value.
+struct KeyField {
+  KeyField(int number, bool isDescending = false) : field(number), descending(isDescending) {}
+  KeyField(const FieldBase& member, bool isDescending = false)
+      : field(&member), descending(isDescending) {}
+  KeyField(std::string_view label, bool isDescending = false)
+      : field(label), descending(isDescending) {}
+  KeyField(const char* label, bool isDescending = false)
+      : field(std::string_view(label)), descending(isDescending) {}
+
+  std::variant<int, const FieldBase*, std::string_view> field;
+  bool descending = false;
+};
+
+using Key = std::vector<KeyField>;
+
+// What happened to the entries since a mark, in order, each position as it was when the
+// change was made. `everything` after Free, Release, Sort or more changes than are kept.
+struct QueueChange {
+  enum class Kind : uint8_t { Inserted, Deleted, Put };
+  Kind kind;
+  int64_t position;
+};
+
+struct QueueChanges {
+  bool everything = false;
+  std::vector<QueueChange> changes;
+};
+
+class Queue {
+ public:
+  // An application queue: its buffer is the record variable, which must outlive it.
+  explicit Queue(Record& buffer);
+  // A queue with its own buffer of that layout.
+  explicit Queue(LayoutPtr layout);
+  ~Queue();
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+
+  // New: an empty queue with a cleared buffer, of a layout or of another queue's
+  // layout. Dispose releases it and sets the pointer to null; null does nothing.
+  static Queue* New(LayoutPtr layout);
+  static Queue* New(const Queue* like);
+  static void Dispose(Queue*& queue);
+
+  // The buffer: fields by number or label with conversion, labels and kinds by number.
+  Record& Buffer() { return *buffer_; }
+  const Layout& GetLayout() const { return *layout_; }
+  ValueRef Field(int number) const { return buffer_->Field(number); }
+  ValueRef Field(std::string_view label) const { return buffer_->Field(label); }
+
+  int64_t Records() const { return static_cast<int64_t>(entries_.Size()); }
+  int64_t Pointer() const { return current_; }
+
+  // Statements.
+  void Free();     // all entries removed, buffer kept, Pointer 0
+  void Release();  // the same, and the memory given back
+  void ClearBuffer();
+  bool GetAt(int64_t position);
+  bool GetByKey(const Key& key);
+  void Add();
+  void AddAt(int64_t position);  // beyond the end appends, below 1 inserts first
+  bool AddByKey(const Key& key);
+  bool AddByOrder(std::string_view order);  // "+A,-B"; a bad text appends and sets the error
+  bool Put();
+  bool Delete();
+  bool Sort(const Key& key);
+  bool Sort(std::string_view order);
+
+  // Field number of entry position, read without touching the buffer, the current
+  // entry or the error (the list control draws rows this way). Texts view into the
+  // entry until it changes; out of range reads as empty (0, blank).
+  Cell Read(int64_t position, int number) const;
+
+  // The change journal.
+  uint64_t Mark() const { return sequence_; }
+  QueueChanges ChangesSince(uint64_t mark) const;
+
+  // Heap bytes the queue holds for its entries and bookkeeping.
+  std::size_t HeapBytes() const;
+
+ private:
+  struct KeyPart {
+    int number;
+    bool descending;
+    friend bool operator==(const KeyPart&, const KeyPart&) = default;
+  };
+  using ResolvedKey = std::vector<KeyPart>;
+
+  void Attach();
+  bool Resolve(const Key& key, ResolvedKey& parts) const;
+  bool ParseOrder(std::string_view order, ResolvedKey& parts) const;
+  int CompareToBuffer(const uint8_t* entry, const ResolvedKey& key) const;
+  std::size_t FirstMatch(const ResolvedKey& key) const;
+  std::size_t InsertionPoint(const ResolvedKey& key) const;
+  void InsertBuffer(std::size_t index);
+  void Insert(std::size_t index, const ResolvedKey* keptOrder);
+  void SortBy(const ResolvedKey& key);
+  bool InOrderAt(std::size_t index) const;
+  void DropEntries();
+  void Journal(QueueChange::Kind kind, int64_t position);
+  void JournalEverything();
+
+  LayoutPtr layout_;
+  std::unique_ptr<DynamicRecord> ownBuffer_;
+  Record* buffer_;
+  std::vector<ValueRef> bufferFields_;
+  GapBuffer<uint8_t*> entries_;
+  int64_t current_ = 0;
+  std::size_t entryBytes_ = 0;
+  std::string scratch_;
+  // The key the entries are known to be ordered by (Sort, AddByKey): keyed reads and
+  // inserts then search in O(log n).
+  bool ordered_ = false;
+  ResolvedKey order_;
+  // Journal: every change numbered above everythingAt_ is in journal_.
+  uint64_t sequence_ = 0;
+  uint64_t everythingAt_ = 0;
+  std::vector<std::pair<uint64_t, QueueChange>> journal_;
+};
+
+}  // namespace rt

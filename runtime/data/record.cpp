@@ -1,0 +1,196 @@
+#include "runtime/data/record.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <new>
+#include <typeindex>
+
+#include "runtime/data/error.h"
+#include "runtime/data/fields.h"
+
+namespace rt {
+namespace {
+
+std::string UpperLabel(std::string_view label) {
+  std::string upper(label);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper;
+}
+
+// The record whose members are being copy-constructed on this thread.
+thread_local Record* recordBeingCopied = nullptr;
+
+std::size_t AlignUp(std::size_t offset, std::size_t align) {
+  return (offset + align - 1) / align * align;
+}
+
+}  // namespace
+
+Layout::Layout(std::vector<FieldDesc> fields) : fields_(std::move(fields)) {
+  for (int n = 1; n <= Count(); ++n) {
+    const std::string& label = fields_[n - 1].label;
+    if (!label.empty()) byLabel_.emplace(UpperLabel(label), n);
+  }
+}
+
+int Layout::Find(std::string_view label) const {
+  const auto found = byLabel_.find(UpperLabel(label));
+  return found == byLabel_.end() ? 0 : found->second;
+}
+
+bool Layout::SameShape(const Layout& other) const {
+  if (Count() != other.Count()) return false;
+  for (int n = 1; n <= Count(); ++n) {
+    if (!(Field(n).type == other.Field(n).type)) return false;
+  }
+  return true;
+}
+
+Record::~Record() {
+  if (recordBeingCopied == this) recordBeingCopied = nullptr;
+}
+
+Record::Record(const Record& other) : layout_(other.layout_), copySource_(&other) {
+  fields_.reserve(other.fields_.size());
+  recordBeingCopied = other.fields_.empty() ? nullptr : this;
+}
+
+void Record::AdoptCopy(const FieldBase* member, const FieldBase& from, const ValueRef& ref) {
+  Record* record = recordBeingCopied;
+  if (record == nullptr || record->copySource_ == nullptr) return;
+  const auto& sourceFields = record->copySource_->fields_;
+  const std::size_t next = record->fields_.size();
+  if (next >= sourceFields.size() || sourceFields[next].member != &from) return;
+  record->fields_.push_back({member, ref, sourceFields[next].label});
+  if (record->fields_.size() == sourceFields.size()) {
+    record->copySource_ = nullptr;
+    recordBeingCopied = nullptr;
+  }
+}
+
+void Record::Register(const FieldBase* member, const ValueRef& ref, std::string_view label) {
+  fields_.push_back({member, ref, label});
+}
+
+const LayoutPtr& Record::GetLayout() const {
+  if (layout_) return layout_;
+  static std::mutex mutex;
+  static std::map<std::type_index, LayoutPtr> byType;
+  const std::lock_guard lock(mutex);
+  LayoutPtr& shared = byType[std::type_index(typeid(*this))];
+  if (!shared) {
+    std::vector<FieldDesc> fields;
+    fields.reserve(fields_.size());
+    for (const Registration& field : fields_) {
+      fields.push_back({std::string(field.label), field.ref.Type()});
+    }
+    shared = std::make_shared<const Layout>(std::move(fields));
+  }
+  layout_ = shared;
+  return layout_;
+}
+
+ValueRef Record::Field(int number) const {
+  if (number < 1 || number > Count()) return {};
+  return fields_[number - 1].ref;
+}
+
+ValueRef Record::Field(std::string_view label) const {
+  return Field(GetLayout()->Find(label));
+}
+
+int Record::FieldNumber(const FieldBase& member) const {
+  for (int n = 1; n <= Count(); ++n) {
+    if (fields_[n - 1].member == &member) return n;
+  }
+  return 0;
+}
+
+void Record::Clear() {
+  for (const Registration& field : fields_)
+    field.ref.Reset();
+}
+
+bool Record::CopyFrom(const Record& other) {
+  if (!GetLayout()->SameShape(*other.GetLayout())) {
+    SetError(DifferentLayouts);
+    return false;
+  }
+  for (int n = 1; n <= Count(); ++n)
+    Field(n).CopyFrom(other.Field(n));
+  ClearError();
+  return true;
+}
+
+bool Record::Equals(const Record& other) const {
+  if (!GetLayout()->SameShape(*other.GetLayout())) return false;
+  for (int n = 1; n <= Count(); ++n) {
+    if (Compare(Field(n).Read(), other.Field(n).Read()) != 0) return false;
+  }
+  return true;
+}
+
+FieldBase::FieldBase(Record* owner, std::string_view label, const FieldType& type, void* data)
+    : type_(type), data_(data) {
+  if (owner != nullptr) owner->Register(this, Ref(), label);
+}
+
+FieldBase::FieldBase(const FieldBase& other, void* data) : type_(other.type_), data_(data) {
+  Record::AdoptCopy(this, other, Ref());
+}
+
+DynamicRecord::DynamicRecord(LayoutPtr layout) : Record(std::move(layout)) {
+  Build();
+}
+
+DynamicRecord::DynamicRecord(const DynamicRecord& other) : Record(other.GetLayout()) {
+  Build();
+  CopyFrom(other);
+}
+
+DynamicRecord& DynamicRecord::operator=(const DynamicRecord& other) {
+  CopyFrom(other);
+  return *this;
+}
+
+void DynamicRecord::Build() {
+  const Layout& layout = *GetLayout();
+  std::vector<std::size_t> offsets;
+  std::size_t size = 0;
+  for (int n = 1; n <= layout.Count(); ++n) {
+    const FieldType& type = layout.Field(n).type;
+    size = AlignUp(size, StorageAlign(type));
+    offsets.push_back(size);
+    size += StorageSize(type);
+  }
+  const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+  storage_.reset(new std::max_align_t[std::max<std::size_t>(units, 1)]());
+  char* base = reinterpret_cast<char*>(storage_.get());
+  for (int n = 1; n <= layout.Count(); ++n) {
+    const FieldDesc& field = layout.Field(n);
+    void* data = base + offsets[n - 1];
+    if (field.type.kind == Kind::Memo || field.type.kind == Kind::Blob) {
+      data = new (data) std::string();
+    } else if (field.type.kind == Kind::Any) {
+      data = new (data) AnySlot();
+    }
+    Register(nullptr, ValueRef(field.type, data), field.label);
+  }
+  Clear();
+}
+
+DynamicRecord::~DynamicRecord() {
+  for (int n = 1; n <= Count(); ++n) {
+    const ValueRef field = Field(n);
+    if (field.Type().kind == Kind::Memo || field.Type().kind == Kind::Blob) {
+      static_cast<std::string*>(field.Data())->~basic_string();
+    } else if (field.Type().kind == Kind::Any) {
+      static_cast<AnySlot*>(field.Data())->~AnySlot();
+    }
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/display_rows.h"
+#include "runtime/data/error.h"
+#include "runtime/data/fields.h"
+#include "runtime/data/queue.h"
+#include "runtime/text/text.h"
+
+namespace rt {
+namespace {
+
+struct NameQueueRecord : Record {
+  String<10> Name{this, "Q:NAME"};
+  Long Number{this, "Q:N"};
+};
+
+// Runs a script of statements separated by ';' on a queue of NameQueueRecord:
+//   set A 1 | add | addat K | get K | put | del | free | clear
+//   key LABEL | addkey [-]LABEL | addkeyn NUMBER | sort LABEL | sortt TEXT | order TEXT
+class Script {
+ public:
+  Script() : queue_(buffer_) {}
+
+  void Run(const std::string& script) {
+    std::stringstream steps(script);
+    std::string step;
+    while (std::getline(steps, step, ';'))
+      Step(step);
+  }
+
+  std::string Entries() const {
+    std::string entries;
+    for (int64_t i = 1; i <= queue_.Records(); ++i) {
+      if (!entries.empty()) entries += ' ';
+      entries += std::string(Clip(queue_.Read(i, 1).text)) + AsText(queue_.Read(i, 2));
+    }
+    return entries;
+  }
+  std::string Buffer() const {
+    return std::string(Clip(buffer_.Name.View())) + buffer_.Number.Text();
+  }
+  int64_t Pointer() const { return queue_.Pointer(); }
+
+ private:
+  void Step(const std::string& step) {
+    std::stringstream words(step);
+    std::string verb;
+    std::string word;
+    words >> verb;
+    std::getline(words >> std::ws, word);
+    if (verb == "set") {
+      std::stringstream parts(word);
+      std::string name;
+      int number = 0;
+      parts >> name >> number;
+      buffer_.Name = name;
+      buffer_.Number = number;
+    } else if (verb == "add") {
+      queue_.Add();
+    } else if (verb == "addat") {
+      queue_.AddAt(std::stoi(word));
+    } else if (verb == "get") {
+      queue_.GetAt(std::stoi(word));
+    } else if (verb == "put") {
+      queue_.Put();
+    } else if (verb == "del") {
+      queue_.Delete();
+    } else if (verb == "free") {
+      queue_.Free();
+    } else if (verb == "clear") {
+      queue_.ClearBuffer();
+    } else if (verb == "key") {
+      queue_.GetByKey({KeyField(std::string_view(word))});
+    } else if (verb == "addkey") {
+      const bool descending = word[0] == '-';
+      queue_.AddByKey({KeyField(std::string_view(word).substr(descending), descending)});
+    } else if (verb == "addkeyn") {
+      queue_.AddByKey({std::stoi(word)});
+    } else if (verb == "sort") {
+      queue_.Sort(Key{KeyField(std::string_view(word))});
+    } else if (verb == "sortt") {
+      queue_.Sort(std::string_view(word));
+    } else if (verb == "order") {
+      queue_.AddByOrder(word);
+    } else {
+      ADD_FAILURE() << "unknown step " << step;
+    }
+  }
+
+  NameQueueRecord buffer_;
+  Queue queue_;
+};
+
+struct SequenceCase {
+  const char* name;
+  const char* script;
+  const char* entries;
+  int64_t pointer;
+  const char* buffer;
+  int error;
+};
+
+constexpr const char* kFour = "set B 1; add; set A 2; add; set B 3; add; set A 4; add";
+
+TEST(QueueSequenceTest, OperationsByTable) {
+  const std::string four = kFour;
+  const std::string unsorted = four + "; set A 0; key Q:NAME";
+  const std::string sorted = four + "; sort Q:NAME; set A 0; key Q:NAME";
+  const std::string keptCurrent = four + "; get 1; sort Q:NAME";
+  const SequenceCase cases[] = {
+      {"get beyond the end", "set A 1; add; set B 2; add; get 3", "A1 B2", 2, "B2", EntryNotFound},
+      {"get 0", "set A 1; add; set B 2; get 0", "A1", 1, "B2", EntryNotFound},
+      {"get a negative", "set A 1; add; get -1", "A1", 1, "A1", EntryNotFound},
+      {"get reads", "set A 1; add; set B 2; add; get 1", "A1 B2", 1, "A1", NoError},
+      {"key not found", "set A 1; add; set Z 9; key Q:NAME", "A1", 1, "Z9", EntryNotFound},
+      {"key on empty queue", "set Z 9; key Q:NAME", "", 0, "Z9", EntryNotFound},
+      {"first match unsorted", unsorted.c_str(), "B1 A2 B3 A4", 2, "A2", NoError},
+      {"first match sorted", sorted.c_str(), "A2 A4 B1 B3", 1, "A2", NoError},
+      {"stable sort keeps current", keptCurrent.c_str(), "A2 A4 B1 B3", 3, "B1", NoError},
+      {"key by unknown label", "set A 1; add; key Q:NOPE", "A1", 1, "A1", UnknownField},
+      {"addbykey after equals",
+       "set A 1; addkey Q:NAME; set C 2; addkey Q:NAME; set A 3; addkey Q:NAME", "A1 A3 C2", 2,
+       "A3", NoError},
+      {"addbykey descending", "set A 1; addkey -Q:N; set B 3; addkey -Q:N; set C 2; addkey -Q:N",
+       "B3 C2 A1", 2, "C2", NoError},
+      {"addbykey unsorted queue", "set C 1; add; set A 2; add; set B 3; addkey Q:NAME", "B3 C1 A2",
+       1, "B3", NoError},
+      {"addbykey unknown number", "set A 1; add; set B 2; addkeyn 9", "A1", 1, "B2", UnknownField},
+      {"numbers by value", "set A 10; add; set B 9; add; sort Q:N", "B9 A10", 1, "B9", NoError},
+      {"addat 1", "set A 1; add; set B 2; addat 1", "B2 A1", 1, "B2", NoError},
+      {"addat records + 1", "set A 1; add; set B 2; addat 2", "A1 B2", 2, "B2", NoError},
+      {"addat beyond", "set A 1; add; set B 2; addat 99", "A1 B2", 2, "B2", NoError},
+      {"addat below 1", "set A 1; add; set B 2; addat -5", "B2 A1", 1, "B2", NoError},
+      {"put with nothing current", "set A 1; put", "", 0, "A1", EntryNotFound},
+      {"put after delete", "set A 1; add; del; set B 2; put", "", 0, "B2", EntryNotFound},
+      {"put in place", "set A 1; add; set B 2; add; get 1; set C 3; put", "C3 B2", 1, "C3",
+       NoError},
+      {"delete with nothing current", "set A 1; del", "", 0, "A1", EntryNotFound},
+      {"delete clears pointer", "set A 1; add; set B 2; add; get 1; del", "B2", 0, "A1", NoError},
+      {"free keeps buffer", "set A 1; add; set B 2; add; free", "", 0, "B2", NoError},
+      {"clear buffer only", "set A 1; add; clear", "A1", 1, "0", NoError},
+      {"order +A,-B",
+       "set A 1; order +Q:NAME,-Q:N; set A 2; order +Q:NAME,-Q:N; set B 0; order +Q:NAME,-Q:N",
+       "A2 A1 B0", 3, "B0", NoError},
+      {"order ignores case and blanks", "set B 1; order  q:name ; set A 2; order + Q:Name", "A2 B1",
+       1, "A2", NoError},
+      {"order unknown label appends", "set B 1; add; set A 2; order +Q:NOPE", "B1 A2", 2, "A2",
+       UnknownField},
+      {"order bad text appends", "set B 1; add; set A 2; order +Q:NAME,,", "B1 A2", 2, "A2",
+       BadOrderText},
+      {"sort by text", "set A 1; add; set A 2; add; set B 1; add; sortt -Q:NAME, -Q:N", "B1 A2 A1",
+       1, "B1", NoError},
+      {"sort bad text unchanged", "set B 1; add; set A 2; add; sortt +Q:NAME,-", "B1 A2", 2, "A2",
+       BadOrderText},
+  };
+  for (const SequenceCase& c : cases) {
+    ClearError();
+    Script script;
+    script.Run(c.script);
+    EXPECT_EQ(script.Entries(), c.entries) << c.name;
+    EXPECT_EQ(script.Pointer(), c.pointer) << c.name;
+    EXPECT_EQ(script.Buffer(), c.buffer) << c.name;
+    EXPECT_EQ(ErrorCode(), c.error) << c.name;
+  }
+}
+
+// The tree's key map: one entry per action, kept sorted by key code.
+struct KeyMapRecord : Record {
+  Long Key{this, "KEY"};
+  Byte Index{this, "INDEX"};
+};
+
+void SetAlert(Queue& map, KeyMapRecord& entry, int action, int keyCode) {
+  map.Sort(Key{entry.Index});
+  entry.Index = static_cast<uint8_t>(action);
+  if (!map.GetByKey({entry.Index})) {
+    entry.Index = static_cast<uint8_t>(action);
+    entry.Key = keyCode;
+    map.Add();
+  } else if (entry.Key != keyCode) {
+    entry.Key = keyCode;
+    map.Put();
+  }
+  map.Sort(Key{entry.Key});
+}
+
+TEST(QueueKeyTest, ReboundKeyFindsTheActionSortedFirst) {
+  KeyMapRecord entry;
+  Queue map(entry);
+  const std::array<std::array<int, 2>, 6> defaults = {
+      {{11, 0x221}, {10, 0x222}, {5, 0x226}, {6, 0x228}, {7, 0x225}, {8, 0x227}}};
+  for (const auto& [action, key] : defaults)
+    SetAlert(map, entry, action, key);
+  SetAlert(map, entry, 5, 0x225);  // the application re-binds action 5 to Ctrl+Left
+  ASSERT_EQ(map.Records(), 6);
+  entry.Key = 0x225;
+  ASSERT_TRUE(map.GetByKey({entry.Key}));
+  EXPECT_EQ(entry.Index, 5);
+  entry.Key = 0x226;
+  EXPECT_FALSE(map.GetByKey({entry.Key}));
+  EXPECT_EQ(ErrorCode(), EntryNotFound);
+}
+
+TEST(QueueKeyTest, KeysCompareByteWiseCaseSensitive) {
+  NameQueueRecord buffer;
+  Queue queue(buffer);
+  for (const char* name : {"MATH", "(", "Math", "'", "&"}) {
+    buffer.Name = name;
+    queue.AddByKey({buffer.Name});
+  }
+  std::string order;
+  for (int64_t i = 1; i <= queue.Records(); ++i)
+    order += std::string(Clip(queue.Read(i, 1).text)) + " ";
+  EXPECT_EQ(order, "& ' ( MATH Math ");
+  buffer.Name = "math";
+  EXPECT_FALSE(queue.GetByKey({buffer.Name}));
+}
+
+TEST(QueueKeyTest, OrderedQueueAnswersLikeALinearScan) {
+  // Keyed reads and inserts of a queue kept ordered search by halves; they must give
+  // what the scan from the front gives, equal keys included.
+  NameQueueRecord buffer;
+  Queue ordered(buffer);
+  NameQueueRecord otherBuffer;
+  Queue scanned(otherBuffer);
+  for (int i = 0; i < 200; ++i) {
+    buffer.Number = (i * 37) % 23;
+    buffer.Name = std::to_string(i);
+    otherBuffer.Number = buffer.Number;
+    otherBuffer.Name = buffer.Name;
+    ordered.AddByKey({buffer.Number});
+    scanned.Add();
+  }
+  scanned.Sort(Key{otherBuffer.Number});
+  for (int64_t i = 1; i <= ordered.Records(); ++i) {
+    ASSERT_EQ(AsText(ordered.Read(i, 1)), AsText(scanned.Read(i, 1))) << i;
+  }
+  for (int number = -1; number <= 23; ++number) {
+    buffer.Number = number;
+    otherBuffer.Number = number;
+    EXPECT_EQ(ordered.GetByKey({buffer.Number}), scanned.GetByKey({2}));
+    EXPECT_EQ(ordered.Pointer(), scanned.Pointer()) << number;
+  }
+}
+
+TEST(QueueJournalTest, ReportsChangesSinceAMark) {
+  NameQueueRecord buffer;
+  Queue queue(buffer);
+  buffer.Name = "A";
+  queue.Add();
+  const uint64_t mark = queue.Mark();
+  queue.AddAt(1);
+  queue.GetAt(2);
+  queue.Put();
+  queue.Delete();
+  queue.GetAt(1);  // reads change nothing
+  const QueueChanges changes = queue.ChangesSince(mark);
+  ASSERT_FALSE(changes.everything);
+  ASSERT_EQ(changes.changes.size(), 3u);
+  EXPECT_EQ(changes.changes[0].kind, QueueChange::Kind::Inserted);
+  EXPECT_EQ(changes.changes[0].position, 1);
+  EXPECT_EQ(changes.changes[1].kind, QueueChange::Kind::Put);
+  EXPECT_EQ(changes.changes[1].position, 2);
+  EXPECT_EQ(changes.changes[2].kind, QueueChange::Kind::Deleted);
+  EXPECT_EQ(changes.changes[2].position, 2);
+  EXPECT_TRUE(queue.ChangesSince(queue.Mark()).changes.empty());
+
+  for (const auto& everything : {+[](Queue& q) { q.Free(); }, +[](Queue& q) { q.Sort("Q:N"); },
+                                 +[](Queue& q) {
+                                   for (int i = 0; i < 1000; ++i)
+                                     q.Add();
+                                 }}) {
+    const uint64_t before = queue.Mark();
+    everything(queue);
+    EXPECT_TRUE(queue.ChangesSince(before).everything);
+    queue.Add();
+    EXPECT_EQ(queue.ChangesSince(queue.Mark() - 1).changes.size(), 1u);
+  }
+}
+
+TEST(QueueReadTest, ReadsEntriesWithoutTouchingBufferPointerOrError) {
+  NameQueueRecord buffer;
+  Queue queue(buffer);
+  buffer.Name = "A";
+  buffer.Number = 1;
+  queue.Add();
+  buffer.Name = "B";
+  buffer.Number = 2;
+  queue.Add();
+  queue.GetAt(9);
+  EXPECT_EQ(queue.Read(1, 1).text, "A");
+  EXPECT_EQ(AsInteger(queue.Read(1, 2)), 1);
+  EXPECT_EQ(queue.Read(3, 1).form, Cell::Form::Empty);
+  EXPECT_EQ(queue.Read(1, 3).form, Cell::Form::Empty);
+  EXPECT_EQ(ErrorCode(), EntryNotFound);
+  EXPECT_EQ(queue.Pointer(), 2);
+  EXPECT_EQ(buffer.Name.View(), "B         ");
+}
+
+struct AnyQueueRecord : Record {
+  Any Value{this, "V"};
+  Reference<Queue> Other{this, "PQ"};
+  String<8> Name{this, "N"};
+};
+
+TEST(QueueAnyTest, OwnedValuesAndReferencesTravelBufferEntryBuffer) {
+  AnyQueueRecord buffer;
+  Queue queue(buffer);
+  Long target;
+  buffer.Value.Slot().Refer(target.Ref());
+  buffer.Other = &queue;
+  queue.Add();
+  buffer.Value.Slot().Empty();
+  buffer.Value.Assign(Cell::OfText("icon.ico"));
+  buffer.Other = nullptr;
+  queue.Add();
+
+  ASSERT_TRUE(queue.GetAt(1));
+  EXPECT_TRUE(buffer.Value.Slot().IsReference());
+  EXPECT_EQ(buffer.Other.Get(), &queue);
+  buffer.Value.Assign(Cell::OfInteger(77));  // writes through
+  EXPECT_EQ(target, 77);
+  EXPECT_EQ(AsInteger(queue.Read(1, 1)), 77);  // the entry refers to the same variable
+
+  ASSERT_TRUE(queue.GetAt(2));
+  EXPECT_FALSE(buffer.Value.Slot().IsReference());
+  EXPECT_EQ(buffer.Value.Text(), "icon.ico");
+  buffer.Value.Assign(Cell::OfInteger(5));
+  EXPECT_EQ(target, 77);
+  EXPECT_EQ(queue.Read(2, 1).text, "icon.ico");
+}
+
+TEST(QueueAnyTest, FreeDeleteDisposeClearAndAssignInEveryOrder) {
+  const auto layout = AnyQueueRecord().GetLayout();
+  std::array<int, 5> steps = {0, 1, 2, 3, 4};
+  do {
+    Queue* queue = Queue::New(layout);
+    Queue* other = Queue::New(queue);
+    ASSERT_NE(other, nullptr);
+    // References never keep their variable alive: this one outlives the queues.
+    String<20> variable;
+    std::string text = "owned text that is long enough to live on the heap";
+    for (int i = 0; i < 4; ++i) {
+      queue->ClearBuffer();
+      queue->Field(1).Assign(Cell::OfText(text));
+      queue->Field(2).Assign(Cell::OfPointer(other));
+      if (i % 2 == 1) {
+        static_cast<AnySlot*>(queue->Field(1).Data())->Refer(variable.Ref());
+      }
+      queue->Add();
+    }
+    for (int step : steps) {
+      switch (step) {
+        case 0:
+          if (queue) queue->Free();
+          break;
+        case 1:
+          if (queue && queue->GetAt(1)) queue->Delete();
+          break;
+        case 2:
+          Queue::Dispose(other);
+          Queue::Dispose(other);  // null does nothing
+          break;
+        case 3:
+          if (queue) queue->ClearBuffer();
+          break;
+        case 4:
+          if (queue) queue->Field(1).Assign(Cell::OfText(text));
+          break;
+      }
+    }
+    Queue::Dispose(queue);
+    EXPECT_EQ(queue, nullptr);
+  } while (std::next_permutation(steps.begin(), steps.end()));
+}
+
+TEST(QueueMemoryTest, EntriesCostTheirContent) {
+  auto layout = std::make_shared<const Layout>(
+      std::vector<FieldDesc>{{"POS", TextType(Kind::String, 1024)}, {"N", SimpleType(Kind::Long)}});
+  Queue queue(layout);
+  const std::size_t empty = queue.HeapBytes();
+  constexpr int kCount = 10000;
+  for (int i = 0; i < kCount; ++i) {
+    queue.Field(1).Assign(Cell::OfText(std::string(40, static_cast<char>('a' + i % 26))));
+    queue.Field(2).Assign(Cell::OfInteger(i));
+    queue.Add();
+  }
+  EXPECT_LT((queue.HeapBytes() - empty) / kCount, 200u);
+  queue.Release();
+  EXPECT_EQ(queue.HeapBytes(), empty);
+}
+
+TEST(QueueMemoryTest, TypicalDisplayRowUnder400Bytes) {
+  Queue queue(bench::DisplayRowLayout());
+  ASSERT_EQ(queue.GetLayout().Count(), 61);
+  constexpr int kCount = 20000;
+  for (int i = 0; i < kCount; ++i) {
+    bench::FillDisplayRow(queue.Buffer(), i);
+    queue.Add();
+  }
+  EXPECT_LT(queue.HeapBytes() / kCount, 400u);
+  ASSERT_TRUE(queue.GetAt(kCount));
+  EXPECT_EQ(Clip(queue.Field("DQ:POSITION").Read().text).size(), 48u);
+}
+
+}  // namespace
+}  // namespace rt
