@@ -13,10 +13,10 @@ struct ErrorState {
 
 thread_local ErrorState threadError;
 
-constexpr std::array<std::pair<int, std::string_view>, 16> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 27> kMessages{{
     {EntryNotFound, "Entry not found"},
     {RecordNotAvailable, "Record not available"},
-    {RecordHeld, "Record is held by another station"},
+    {RecordHeld, "Record held by another station"},
     {FunctionNotSupported, "Function not supported"},
     {UnknownField, "Unknown field"},
     {DifferentLayouts, "Records of different layouts"},
@@ -28,7 +28,18 @@ constexpr std::array<std::pair<int, std::string_view>, 16> kMessages{{
     {ImageTooLarge, "image too large"},
     {ImageCorrupt, "damaged image"},
     {ImageUnreadable, "The image file could not be read"},
-    {FirstFileError, "Data file error"},
+    {FileNotFound, "File not found"},
+    {TooManyOpenFiles, "Too many open files"},
+    {AccessDenied, "Access denied"},
+    {RecordNotFound, "Record not found"},
+    {InvalidDataFile, "Invalid data file"},
+    {FileNotOpen, "File not open"},
+    {DuplicateKey, "Creates duplicate key"},
+    {LayoutMismatch, "Record layout does not match the file"},
+    {TransactionError, "Transaction error"},
+    {RecordChanged, "Record changed by another station"},
+    {FileSystemError, "File system error"},
+    {InvalidFilter, "Invalid filter expression"},
     {FirstWindowError, "Window error"},
 }};
 

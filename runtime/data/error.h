@@ -23,7 +23,18 @@ enum ErrorCodes : int {
   BadOrderText = 92,          // a sort or key text that does not parse
 
   // Data files: 100-199.
-  FirstFileError = 100,
+  FileNotFound = 101,      // a missing file without CREATE
+  TooManyOpenFiles = 102,  // beyond the thread connection's attach limit
+  AccessDenied = 103,      // creating or writing without permission
+  RecordNotFound = 104,    // a key read or a read by position found nothing
+  InvalidDataFile = 105,   // not a database, damaged, another program's
+  FileNotOpen = 106,       // an operation on a closed file or view
+  DuplicateKey = 107,      // an add or change against a unique key; detail: its label
+  LayoutMismatch = 108,    // the stored layout differs from the declaration
+  TransactionError = 109,  // begin inside one, commit or rollback without one
+  RecordChanged = 110,     // the stored record changed since it was read
+  FileSystemError = 111,   // I/O error, full disk, blob too big, other failures
+  InvalidFilter = 112,     // a filter that does not parse or names an unbound name
 
   // INI files: 200-299.
   IniUnreadable = 200,   // the file exists but could not be read

@@ -1,0 +1,134 @@
+// A thread's SQLite connection: the anchor database it opens as main, every data file
+// the thread uses attached once, and each file's cache of prepared statements.
+// Used by its thread only (SQLite's own mutex is off). The transaction, view and
+// filter code builds on these pieces:
+//  - AttachedFile::Prepared gives a cached statement; wrap each use in StatementUse so
+//    it is reset (and its locks dropped) before the runtime call returns;
+//  - AttachedFile::NoteWrite after every successful write, so other readers' batches
+//    read ahead of a change are dropped;
+//  - Connection::Exec for transaction control ("BEGIN", "SAVEPOINT x", ...).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/files/schema.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+class FileDeclaration;
+
+// Never change: the anchor's name in the data files' directory.
+constexpr const char* kAnchorName = "rudazaro.anchor";
+// Lock waits end after the framework's transaction timeout.
+constexpr int kLockTimeoutMs = 2000;
+
+// The runtime error code of an SQLite result code (0 for success).
+int ErrorOfSqlite(int rc);
+
+// A failure with the code of the error table and its detail (SQLite's message, a key
+// label, a layout difference).
+struct FileFailure {
+  int code = 0;
+  std::string detail;
+  explicit operator bool() const { return code != 0; }
+};
+
+// Resets a statement when the use ends, so no read keeps a lock between two calls.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  ~StatementUse();
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+// What a batch read ahead remembers, to know whether a write has touched its file since.
+struct ChangeStamp {
+  uint64_t process = 0;  // commits in this process to the physical file
+  uint64_t local = 0;    // writes through this connection
+  friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
+};
+
+class AttachedFile {
+ public:
+  AttachedFile(sqlite3* db, std::string path, std::string schema, const FileSchema& layout);
+  AttachedFile(const AttachedFile&) = delete;
+  AttachedFile& operator=(const AttachedFile&) = delete;
+  ~AttachedFile();  // finalizes the statements
+
+  const std::string& Path() const { return path_; }          // absolute
+  const std::string& SchemaName() const { return schema_; }  // "f1"
+  const FileSchema& Schema() const { return layout_; }
+
+  // The statement, prepared on first use; null with failure set when it cannot be.
+  sqlite3_stmt* Prepared(const StatementId& id, FileFailure& failure);
+  void FinalizeStatements();
+
+  ChangeStamp Stamp() const;
+  void NoteWrite();
+
+  int users = 0;  // open instances using it
+
+ private:
+  sqlite3* db_;
+  std::string path_;
+  std::string schema_;
+  const FileSchema& layout_;
+  std::atomic<uint64_t>& processChanges_;
+  uint64_t localChanges_ = 0;
+  std::unordered_map<uint32_t, sqlite3_stmt*> statements_;
+};
+
+class Connection {
+ public:
+  // Opens the anchor in the working directory (a temporary main database where it
+  // cannot be created) and registers the collations.
+  static std::unique_ptr<Connection> Open(FileFailure& failure);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();  // rolls back an open transaction, detaches, closes
+
+  sqlite3* Handle() const { return db_; }
+  bool HasAnchor() const { return anchored_; }
+  bool IsEmpty() const { return files_.empty(); }
+  bool InTransaction() const;
+
+  // The file attached and checked (created if missing and allowed); a second
+  // instance over the same path shares it.
+  AttachedFile* Acquire(const FileDeclaration& declaration, FileFailure& failure);
+  void Release(AttachedFile* file);  // detached after its last user
+
+  // Runs SQL without results; failure set on error.
+  bool Exec(const std::string& sql, FileFailure& failure);
+  FileFailure FailureOf(int rc) const;  // the code and SQLite's message
+
+ private:
+  explicit Connection(sqlite3* db, bool anchored) : db_(db), anchored_(anchored) {}
+
+  FileFailure Attach(const std::string& path, const std::string& schema, bool create);
+  FileFailure Inspect(const FileDeclaration& declaration, const std::string& schema);
+  FileFailure CreateTables(const FileDeclaration& declaration, const std::string& schema);
+  FileFailure CheckLayout(const FileDeclaration& declaration, const std::string& schema);
+  FileFailure UseRollbackJournal(const std::string& schema);
+  FileFailure RebuildNoCaseIndexes(const FileDeclaration& declaration, const std::string& schema);
+  void Detach(const std::string& schema);
+
+  sqlite3* db_;
+  bool anchored_;
+  int nextSchema_ = 1;
+  std::map<std::string, std::unique_ptr<AttachedFile>> files_;  // by absolute path
+};
+
+}  // namespace rt

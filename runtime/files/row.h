@@ -1,0 +1,45 @@
+// A record as stored: row id, version, field values, memo and blob. Reads fill one from
+// a statement's result; writes and key seeks bind from one made from the buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/data/record.h"
+
+struct sqlite3_stmt;
+
+namespace rt {
+
+class FileDeclaration;
+class FileSchema;
+class KeyDeclaration;
+
+struct StoredRow {
+  int64_t id = 0;
+  int64_t version = 0;
+  std::vector<int64_t> numbers;    // per field; 0 for texts
+  std::vector<std::string> texts;  // per field, clipped; empty for numbers
+  std::string memo;                // clipped
+  std::string blob;
+
+  std::size_t Bytes() const;  // roughly what the row holds, to bound read-ahead
+};
+
+// The row of a statement's result (columns as FileSchema reads them).
+void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row);
+// The row the buffer, memo and blob hold.
+void RowFromBuffer(const FileDeclaration& declaration, const Record& buffer,
+                   const std::string& memo, const std::string& blob, StoredRow& row);
+// A stored row into the buffer, memo and blob: texts cut without splitting a UTF-8
+// sequence and padded, numbers keeping their low bits.
+void RowToBuffer(const FileDeclaration& declaration, const StoredRow& row, Record& buffer,
+                 std::string& memo, std::string& blob);
+
+// Binds every field, then memo and blob, from ?1 on (Insert, Update).
+void BindRecord(sqlite3_stmt* statement, const FileDeclaration& declaration, const StoredRow& row);
+// Binds a key's component values as ?1..?n.
+void BindKey(sqlite3_stmt* statement, const KeyDeclaration& key, const StoredRow& row);
+
+}  // namespace rt

@@ -1,0 +1,209 @@
+// Threads sharing data files: creation of a missing file, the one-key race, readers while
+// writers write, and read-ahead batches dropped when a write touches their file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <barrier>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/data/error.h"
+#include "runtime/files/collation.h"
+#include "runtime/files/file.h"
+#include "runtime/text/date_time.h"
+#include "tests/runtime/files/school_files.h"
+#include "tests/runtime/files/temp_dir.h"
+
+namespace school {
+namespace {
+
+class ConcurrencyTest : public TempDirTest {
+ protected:
+  void TearDown() override {
+    rt::SetTimeSource({});
+    TempDirTest::TearDown();
+  }
+
+  static void AddStudent(int number, const char* last = "Name") {
+    rt::FileInstance& students = rt::ThreadFile(Students());
+    auto& record = students.BufferAs<StudentRecord>();
+    students.Clear();
+    record.Number = number;
+    record.LastName = last;
+    ASSERT_TRUE(students.Add()) << rt::ErrorText();
+  }
+
+  static void OnOtherThread(const std::function<void()>& work) {
+    std::thread([&] {
+      ASSERT_TRUE(rt::ThreadFile(Students()).Open()) << rt::ErrorText();
+      work();
+      rt::CloseThreadFiles();
+    }).join();
+  }
+};
+
+TEST_F(ConcurrencyTest, EightThreadsOpeningAMissingFileMakeOneFile) {
+  std::vector<std::thread> threads;
+  std::atomic<int> opened = 0;
+  std::barrier start(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      rt::FileInstance& enr = rt::ThreadFile(Enrollment());
+      if (!enr.Open()) return;
+      ++opened;
+      auto& record = enr.BufferAs<EnrollmentRecord>();
+      record.StudentNumber = t + 1;
+      record.ClassNumber = 1;
+      EXPECT_TRUE(enr.Add()) << rt::ErrorText();
+      rt::CloseThreadFiles();
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(opened, 8);
+  rt::FileInstance& enr = rt::ThreadFile(Enrollment());
+  ASSERT_TRUE(enr.Open());
+  EXPECT_EQ(enr.Records(enr.Key("ENR:SeqStu")), 8);
+}
+
+TEST_F(ConcurrencyTest, TwoThreadsAddingOneKeyGiveOneRecordAndOne107) {
+  constexpr int kRounds = 50;
+  std::barrier round(2);
+  std::atomic<int> successes = 0;
+  std::atomic<int> duplicates = 0;
+  auto worker = [&] {
+    rt::FileInstance& majors = rt::ThreadFile(Majors());
+    ASSERT_TRUE(majors.Open());
+    auto& record = majors.BufferAs<MajorRecord>();
+    for (int n = 1; n <= kRounds; ++n) {
+      record.Number = n;
+      record.Description = "Major " + std::to_string(n);
+      round.arrive_and_wait();
+      if (majors.Add()) {
+        ++successes;
+      } else if (rt::ErrorCode() == rt::DuplicateKey) {
+        ++duplicates;
+      } else {
+        ADD_FAILURE() << rt::ErrorText();
+      }
+    }
+    rt::CloseThreadFiles();
+  };
+  std::thread a(worker);
+  std::thread b(worker);
+  a.join();
+  b.join();
+  EXPECT_EQ(successes, kRounds);
+  EXPECT_EQ(duplicates, kRounds);
+  rt::FileInstance& majors = rt::ThreadFile(Majors());
+  ASSERT_TRUE(majors.Open());
+  EXPECT_EQ(majors.Records(), kRounds);
+}
+
+TEST_F(ConcurrencyTest, ReaderWalksKeyWhileWriterAdds) {
+  constexpr int kExisting = 300;
+  rt::FileInstance& students = rt::ThreadFile(Students());
+  ASSERT_TRUE(students.Open());
+  for (int n = 1; n <= kExisting; ++n)
+    AddStudent(2 * n);
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    rt::FileInstance& mine = rt::ThreadFile(Students());
+    ASSERT_TRUE(mine.Open());
+    for (int n = 0; n < kExisting && !done; ++n)
+      AddStudent(2 * n + 1);
+    rt::CloseThreadFiles();
+  });
+  auto& record = students.BufferAs<StudentRecord>();
+  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+  std::vector<int> even;
+  int previous = 0;
+  while (students.Next()) {
+    EXPECT_GT(record.Number, previous);
+    previous = record.Number;
+    if (record.Number % 2 == 0) even.push_back(record.Number);
+  }
+  EXPECT_EQ(rt::ErrorCode(), rt::RecordNotAvailable);
+  done = true;
+  writer.join();
+  ASSERT_EQ(even.size(), static_cast<std::size_t>(kExisting));
+}
+
+struct InvalidationCase {
+  const char* what;
+  std::function<void()> change;
+  std::vector<int> expectedAfter;  // what the reader reads after 10 and 20
+};
+
+TEST_F(ConcurrencyTest, ReadAheadBatchIsDroppedWhenAnotherThreadWrites) {
+  const auto changeNumber = [](int from, int to) {
+    rt::FileInstance& mine = rt::ThreadFile(Students());
+    mine.BufferAs<StudentRecord>().Number = from;
+    ASSERT_TRUE(mine.Get(mine.Key("STU:KeyStudentNumber")));
+    if (to == 0) {
+      ASSERT_TRUE(mine.Delete());
+    } else {
+      mine.BufferAs<StudentRecord>().Number = to;
+      ASSERT_TRUE(mine.Put());
+    }
+  };
+  const InvalidationCase cases[] = {
+      {"insert ahead", [] { AddStudent(35); }, {30, 35, 40, 50}},
+      {"delete ahead", [&] { changeNumber(40, 0); }, {30, 50}},
+      {"change ahead to behind", [&] { changeNumber(30, 5); }, {40, 50}},
+      {"insert behind", [] { AddStudent(15); }, {30, 40, 50}},
+  };
+  for (const InvalidationCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("STUDENTS.WXM");
+    rt::FileInstance& students = rt::ThreadFile(Students());
+    ASSERT_TRUE(students.Open());
+    for (int n = 10; n <= 50; n += 10)
+      AddStudent(n);
+    auto& record = students.BufferAs<StudentRecord>();
+    ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+    for (int n = 0; n < 2; ++n)
+      ASSERT_TRUE(students.Next());  // 10 alone, then 20 and 30
+    ASSERT_EQ(record.Number, 20);
+    OnOtherThread(c.change);
+    std::vector<int> after;
+    while (students.Next())
+      after.push_back(record.Number);
+    EXPECT_EQ(after, c.expectedAfter);
+    students.Close();
+  }
+}
+
+TEST_F(ConcurrencyTest, AnotherProcessesCommitShowsAfterTheBatchAge) {
+  long now = 100000;
+  rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
+  rt::FileInstance& students = rt::ThreadFile(Students());
+  ASSERT_TRUE(students.Open());
+  for (int n = 10; n <= 80; n += 10)
+    AddStudent(n);
+  auto& record = students.BufferAs<StudentRecord>();
+  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+  for (int n = 0; n < 4; ++n)
+    ASSERT_TRUE(students.Next());  // batches 1, 2, 4: 40 read
+  ASSERT_EQ(record.Number, 40);
+  sqlite3* other = nullptr;  // no counter of this process sees its commit
+  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
+  ASSERT_EQ(rt::RegisterCollations(other), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(other,
+                   "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 45, 'X')",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  now += rt::kBatchAgeHundredths + 1;
+  ASSERT_TRUE(students.Next());
+  EXPECT_EQ(record.Number, 45);
+}
+
+}  // namespace
+}  // namespace school
