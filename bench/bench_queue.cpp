@@ -227,8 +227,11 @@ struct Extracted {
   uint32_t index;
 };
 
+// The keys in row order, where the queue's sorts start from (not in the order the last
+// sort left, which the baseline would find already sorted).
 std::vector<Extracted> ExtractKeys() {
   rt::Queue& queue = Shared(kSmall);
+  queue.Sort(rt::Key{kOrderField});
   std::vector<Extracted> keys;
   for (int64_t i = 1; i <= queue.Records(); ++i) {
     keys.push_back({std::string(rt::Clip(queue.Read(i, kTextField).text)),

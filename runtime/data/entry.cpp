@@ -217,18 +217,6 @@ void DecodeField(const uint8_t*& data, const ValueRef& field) {
   }
 }
 
-}  // namespace
-
-void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out) {
-  for (const ValueRef& field : fields)
-    EncodeField(field, out);
-}
-
-void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields) {
-  for (const ValueRef& field : fields)
-    DecodeField(entry, field);
-}
-
 const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type) {
   switch (type.kind) {
     case Kind::Real:
@@ -273,11 +261,111 @@ Cell ReadEncodedField(const uint8_t* data, const FieldType& type) {
   }
 }
 
+// An entry opens with the offsets of fields 1 + kStride, 1 + 2 kStride, ... from the
+// start of its fields, so a field is reached by skipping fewer than kStride others
+// (keys sit anywhere in a wide row and are read once per comparison). One byte gives
+// the offsets' width, the narrowest that holds the last one. Layouts of up to kStride
+// fields have no header.
+constexpr int kStride = 8;
+
+std::size_t Checkpoints(std::size_t fieldCount) {
+  return fieldCount == 0 ? 0 : (fieldCount - 1) / kStride;
+}
+
+std::size_t OffsetWidth(std::size_t largest) {
+  std::size_t width = 1;
+  while (width < sizeof(uint64_t) && largest >> (8 * width) != 0)
+    width *= 2;
+  return width;
+}
+
+std::size_t HeaderSize(const uint8_t* entry, std::size_t fieldCount) {
+  const std::size_t checkpoints = Checkpoints(fieldCount);
+  return checkpoints == 0 ? 0 : 1 + checkpoints * entry[0];
+}
+
+// Offset of checkpoint number (from 1) of an entry that has a header.
+std::size_t CheckpointOffset(const uint8_t* entry, std::size_t number) {
+  const std::size_t width = entry[0];
+  const uint8_t* at = entry + 1 + (number - 1) * width;
+  switch (width) {
+    case 1:
+      return *at;
+    case 2:
+      return GetRaw<uint16_t>(at);
+    case 4:
+      return GetRaw<uint32_t>(at);
+    default:
+      return GetRaw<uint64_t>(at);
+  }
+}
+
+void StoreOffset(char* at, uint64_t offset, std::size_t width) {
+  const auto store = [at](auto narrowed) { std::memcpy(at, &narrowed, sizeof(narrowed)); };
+  switch (width) {
+    case 1:
+      store(static_cast<uint8_t>(offset));
+      break;
+    case 2:
+      store(static_cast<uint16_t>(offset));
+      break;
+    case 4:
+      store(static_cast<uint32_t>(offset));
+      break;
+    default:
+      store(offset);
+      break;
+  }
+}
+
+// The header at out[start...] was written with 8-byte offsets: narrowed in place to the
+// width the last one needs, the bytes freed are removed.
+void NarrowHeader(std::string& out, std::size_t start, std::size_t checkpoints) {
+  char* header = out.data() + start;
+  uint64_t last = 0;
+  std::memcpy(&last, header + 1 + (checkpoints - 1) * sizeof(uint64_t), sizeof(uint64_t));
+  const std::size_t width = OffsetWidth(last);
+  header[0] = static_cast<char>(width);
+  // Slot j moves left onto bytes already read: slots are read in increasing order.
+  for (std::size_t j = 0; j < checkpoints; ++j) {
+    uint64_t offset = 0;
+    std::memcpy(&offset, header + 1 + j * sizeof(uint64_t), sizeof(uint64_t));
+    StoreOffset(header + 1 + j * width, offset, width);
+  }
+  out.erase(start + 1 + checkpoints * width, checkpoints * (sizeof(uint64_t) - width));
+}
+
+}  // namespace
+
+void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out) {
+  const std::size_t start = out.size();
+  const std::size_t checkpoints = Checkpoints(fields.size());
+  out.append(checkpoints == 0 ? 0 : 1 + checkpoints * sizeof(uint64_t), '\0');
+  const std::size_t fieldsAt = out.size();
+  for (std::size_t n = 0; n < fields.size(); ++n) {
+    if (n != 0 && n % kStride == 0) {
+      const uint64_t offset = out.size() - fieldsAt;
+      std::memcpy(&out[start + 1 + (n / kStride - 1) * sizeof(uint64_t)], &offset, sizeof(offset));
+    }
+    EncodeField(fields[n], out);
+  }
+  if (checkpoints != 0) NarrowHeader(out, start, checkpoints);
+}
+
+void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields) {
+  entry += HeaderSize(entry, fields.size());
+  for (const ValueRef& field : fields)
+    DecodeField(entry, field);
+}
+
 Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number) {
   if (number < 1 || number > layout.Count()) return {};
-  for (int n = 1; n < number; ++n)
-    entry = SkipEntryField(entry, layout.Field(n).type);
-  return ReadEncodedField(entry, layout.Field(number).type);
+  const std::size_t checkpoint = static_cast<std::size_t>(number - 1) / kStride;
+  const uint8_t* data = entry + HeaderSize(entry, static_cast<std::size_t>(layout.Count()));
+  if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
+  for (int n = static_cast<int>(checkpoint) * kStride + 1; n < number; ++n)
+    data = SkipEntryField(data, layout.Field(n).type);
+  return ReadEncodedField(data, layout.Field(number).type);
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // The compact form of a queue entry: its fields one after the other, integers as
-// variable-length numbers, texts clipped with their length, ANY slots as their state.
-// An entry costs about its content, whatever the declared sizes.
+// variable-length numbers, texts clipped with their length, ANY slots as their state,
+// behind a few field offsets. An entry costs about its content, whatever the declared
+// sizes.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,9 @@ void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out);
 // state: an owned copy or the same reference).
 void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields);
 
-// Field number (from 1) of an entry, read without decoding the others; texts view into
-// the entry (STRING clipped). The layout is the entry's.
+// Field number (from 1) of an entry, read without decoding the others (at most a few
+// are skipped, whatever the number); texts view into the entry (STRING clipped). The
+// layout is the entry's.
 Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number);
-
-// The encoded field starting at data, of that type: its end.
-const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type);
-Cell ReadEncodedField(const uint8_t* data, const FieldType& type);
 
 }  // namespace rt

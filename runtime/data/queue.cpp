@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "runtime/data/entry.h"
 #include "runtime/data/error.h"
+#include "runtime/text/text.h"
 
 namespace rt {
 namespace {
@@ -36,6 +38,119 @@ void FreeBlock(uint8_t* block, std::size_t& total) {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+// Scans and sorts read the entries front to back, touching a separate block for each:
+// asking for the blocks a few entries ahead hides most of the memory latency.
+void PrefetchAhead(const GapBuffer<uint8_t*>& entries, std::size_t index) {
+  constexpr std::size_t kAhead = 8;
+  constexpr int kLines = 4;  // a typical wide row
+  if (index + kAhead >= entries.Size()) return;
+  const uint8_t* entry = entries[index + kAhead];
+  for (int line = 0; line < kLines; ++line)
+    __builtin_prefetch(entry + 64 * line);
+}
+
+// Numbers by value, texts by their collation: Compare, quicker for two integers.
+int CompareKeyCells(const Cell& a, const Cell& b) {
+  if (a.form == Cell::Form::Integer && b.form == Cell::Form::Integer) {
+    return a.integer < b.integer ? -1 : (b.integer < a.integer ? 1 : 0);
+  }
+  return Compare(a, b);
+}
+
+// A text sort key: its first bytes, blank padded and most significant first, decide
+// most comparisons without reaching into the entry.
+struct TextKey {
+  explicit TextKey(std::string_view view) : text(view) {
+    for (std::size_t i = 0; i < sizeof(prefix); ++i) {
+      prefix = prefix << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
+    }
+  }
+
+  friend bool operator<(const TextKey& a, const TextKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return CollateCompare(a.text, b.text) < 0;
+  }
+
+  uint64_t prefix = 0;
+  std::string_view text;
+};
+
+// How a field's values are sorted: integers (DECIMAL scaled) and texts on their own
+// keys, the rest as cells.
+enum class Column : uint8_t { Integer, Text, Other };
+
+Column ColumnOf(Kind kind) {
+  switch (kind) {
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+      return Column::Text;
+    case Kind::Real:
+    case Kind::Any:
+    case Kind::Reference:
+      return Column::Other;
+    default:
+      return Column::Integer;
+  }
+}
+
+// Field number of every entry, in entry order (the entries are read front to back).
+template <typename Make>
+auto ReadColumn(const GapBuffer<uint8_t*>& entries, const Layout& layout, int number, Make make) {
+  std::vector<decltype(make(Cell()))> column;
+  column.reserve(entries.Size());
+  for (std::size_t i = 0; i < entries.Size(); ++i) {
+    PrefetchAhead(entries, i);
+    column.push_back(make(ReadEntryField(entries[i], layout, number)));
+  }
+  return column;
+}
+
+// Reorders order (entry indexes) stably by column[index].
+template <typename T, typename Less>
+void StablePass(std::vector<uint32_t>& order, const std::vector<T>& column, bool descending,
+                Less less) {
+  struct Item {
+    T key;
+    uint32_t index;
+  };
+  std::vector<Item> items;
+  items.reserve(order.size());
+  for (const uint32_t index : order)
+    items.push_back({column[index], index});
+  const auto before = [&](const Item& a, const Item& b) {
+    return descending ? less(b.key, a.key) : less(a.key, b.key);
+  };
+  std::stable_sort(items.begin(), items.end(), before);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    order[i] = items[i].index;
+}
+
+void SortPass(const GapBuffer<uint8_t*>& entries, const Layout& layout, int number, bool descending,
+              std::vector<uint32_t>& order) {
+  switch (ColumnOf(layout.Field(number).type.kind)) {
+    case Column::Integer: {
+      const auto integer = [](const Cell& cell) { return cell.integer; };
+      StablePass(order, ReadColumn(entries, layout, number, integer), descending,
+                 std::less<int64_t>());
+      break;
+    }
+    case Column::Text: {
+      const auto text = [](const Cell& cell) { return TextKey(cell.text); };
+      StablePass(order, ReadColumn(entries, layout, number, text), descending,
+                 std::less<TextKey>());
+      break;
+    }
+    case Column::Other: {
+      const auto cell = [](const Cell& value) { return value; };
+      StablePass(order, ReadColumn(entries, layout, number, cell), descending,
+                 [](const Cell& a, const Cell& b) { return Compare(a, b) < 0; });
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -277,45 +392,57 @@ bool Queue::ParseOrder(std::string_view order, ResolvedKey& parts) const {
   return true;
 }
 
-int Queue::CompareToBuffer(const uint8_t* entry, const ResolvedKey& key) const {
-  for (const KeyPart& part : key) {
-    const int order = Compare(ReadEntryField(entry, *layout_, part.number),
-                              bufferFields_[part.number - 1].Read());
-    if (order != 0) return part.descending ? -order : order;
+std::vector<Cell> Queue::KeyCells(const ResolvedKey& key) const {
+  std::vector<Cell> cells;
+  cells.reserve(key.size());
+  for (const KeyPart& part : key)
+    cells.push_back(bufferFields_[part.number - 1].Read());
+  return cells;
+}
+
+int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
+                        const std::vector<Cell>& keyCells) const {
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    const int order = CompareKeyCells(ReadEntryField(entry, *layout_, key[k].number), keyCells[k]);
+    if (order != 0) return key[k].descending ? -order : order;
   }
   return 0;
 }
 
 std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
   const std::size_t count = entries_.Size();
+  const std::vector<Cell> keyCells = KeyCells(key);
   if (ordered_ && order_ == key) {
     std::size_t low = 0;
     std::size_t high = count;
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
-      (CompareToBuffer(entries_[middle], key) < 0 ? low = middle + 1 : high = middle);
+      (CompareEntry(entries_[middle], key, keyCells) < 0 ? low = middle + 1 : high = middle);
     }
-    return low < count && CompareToBuffer(entries_[low], key) == 0 ? low : count;
+    return low < count && CompareEntry(entries_[low], key, keyCells) == 0 ? low : count;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (CompareToBuffer(entries_[i], key) == 0) return i;
+    PrefetchAhead(entries_, i);
+    if (CompareEntry(entries_[i], key, keyCells) == 0) return i;
   }
   return count;
 }
 
 std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
   const std::size_t count = entries_.Size();
+  const std::vector<Cell> keyCells = KeyCells(key);
   if (ordered_ && order_ == key) {
     std::size_t low = 0;
     std::size_t high = count;
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
-      (CompareToBuffer(entries_[middle], key) <= 0 ? low = middle + 1 : high = middle);
+      (CompareEntry(entries_[middle], key, keyCells) <= 0 ? low = middle + 1 : high = middle);
     }
     return low;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (CompareToBuffer(entries_[i], key) > 0) return i;
+    PrefetchAhead(entries_, i);
+    if (CompareEntry(entries_[i], key, keyCells) > 0) return i;
   }
   return count;
 }
@@ -337,33 +464,19 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
 
 bool Queue::InOrderAt(std::size_t index) const {
   // The buffer holds what the entry at index holds.
-  if (index > 0 && CompareToBuffer(entries_[index - 1], order_) > 0) return false;
-  return index + 1 >= entries_.Size() || CompareToBuffer(entries_[index + 1], order_) >= 0;
+  const std::vector<Cell> keyCells = KeyCells(order_);
+  if (index > 0 && CompareEntry(entries_[index - 1], order_, keyCells) > 0) return false;
+  return index + 1 >= entries_.Size() || CompareEntry(entries_[index + 1], order_, keyCells) >= 0;
 }
 
 void Queue::SortBy(const ResolvedKey& key) {
   const std::size_t count = entries_.Size();
-  const std::size_t width = key.size();
-  // Keys are read once; text cells view into the entries, which do not move.
-  std::vector<Cell> cells(count * width);
-  for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t k = 0; k < width; ++k) {
-      cells[i * width + k] = ReadEntryField(entries_[i], *layout_, key[k].number);
-    }
-  }
   std::vector<uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    for (std::size_t k = 0; k < width; ++k) {
-      const Cell& x = cells[a * width + k];
-      const Cell& y = cells[b * width + k];
-      const bool integers = x.form == Cell::Form::Integer && y.form == Cell::Form::Integer;
-      int result =
-          integers ? (x.integer < y.integer ? -1 : (y.integer < x.integer ? 1 : 0)) : Compare(x, y);
-      if (result != 0) return key[k].descending ? result > 0 : result < 0;
-    }
-    return false;
-  });
+  // Parts from the last to the first, each pass stable: ties keep the order the later
+  // parts gave them, which is the order of the whole key.
+  for (auto part = key.rbegin(); part != key.rend(); ++part)
+    SortPass(entries_, *layout_, part->number, part->descending, order);
   std::vector<uint8_t*> handles(count);
   for (std::size_t i = 0; i < count; ++i)
     handles[i] = entries_[order[i]];

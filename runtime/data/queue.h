@@ -112,10 +112,12 @@ class Queue {
   void Attach();
   bool Resolve(const Key& key, ResolvedKey& parts) const;
   bool ParseOrder(std::string_view order, ResolvedKey& parts) const;
-  int CompareToBuffer(const uint8_t* entry, const ResolvedKey& key) const;
+  // The buffer's key fields, read once to compare many entries with.
+  std::vector<Cell> KeyCells(const ResolvedKey& key) const;
+  int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
+                   const std::vector<Cell>& keyCells) const;
   std::size_t FirstMatch(const ResolvedKey& key) const;
   std::size_t InsertionPoint(const ResolvedKey& key) const;
-  void InsertBuffer(std::size_t index);
   void Insert(std::size_t index, const ResolvedKey* keptOrder);
   void SortBy(const ResolvedKey& key);
   bool InOrderAt(std::size_t index) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,6 +380,175 @@ TEST(QueueAnyTest, FreeDeleteDisposeClearAndAssignInEveryOrder) {
     Queue::Dispose(queue);
     EXPECT_EQ(queue, nullptr);
   } while (std::next_permutation(steps.begin(), steps.end()));
+}
+
+// Every field of every entry reads back as written, in layouts around the points where
+// an entry keeps a field offset and with offsets too large for one or two bytes.
+TEST(QueueEntryTest, EveryFieldOfAWideRowReadsBack) {
+  const std::array<FieldType, 10> kinds = {SimpleType(Kind::Long),     TextType(Kind::Memo, 0),
+                                           SimpleType(Kind::Real),     DecimalType(9, 2),
+                                           TextType(Kind::String, 20), SimpleType(Kind::Byte),
+                                           SimpleType(Kind::Short),    TextType(Kind::CString, 10),
+                                           SimpleType(Kind::ULong),    SimpleType(Kind::Any)};
+  for (const int count : {1, 8, 9, 16, 17, 61}) {
+    for (const std::size_t memo : {std::size_t{3}, std::size_t{300}, std::size_t{70000}}) {
+      std::vector<FieldDesc> fields;
+      for (int n = 1; n <= count; ++n)
+        fields.push_back({"F" + std::to_string(n), kinds[(n - 1) % kinds.size()]});
+      Queue queue(std::make_shared<const Layout>(std::move(fields)));
+      std::vector<std::vector<Value>> written;
+      for (int row = 0; row < 3; ++row) {
+        written.emplace_back();
+        for (int n = 1; n <= count; ++n) {
+          const ValueRef field = queue.Field(n);
+          if (field.Type().kind == Kind::Memo) {
+            field.Assign(Cell::OfText(std::string(memo + row, static_cast<char>('a' + n % 26))));
+          } else {
+            field.Assign(Cell::OfText(std::to_string((row * 61 + n) * (n % 2 ? -7 : 7)) + ".25"));
+          }
+          written.back().emplace_back(field.Read());
+        }
+        queue.Add();
+      }
+      queue.ClearBuffer();
+      const std::string name = std::to_string(count) + " fields, memo " + std::to_string(memo);
+      for (int64_t position = 1; position <= 3; ++position) {
+        ASSERT_TRUE(queue.GetAt(position));
+        for (int n = 1; n <= count; ++n) {
+          const Cell expected = written[position - 1][n - 1].View();
+          EXPECT_EQ(Compare(queue.Read(position, n), expected), 0) << name << " field " << n;
+          EXPECT_EQ(Compare(queue.Field(n).Read(), expected), 0) << name << " field " << n;
+        }
+      }
+    }
+  }
+}
+
+// A wide row whose key fields lie past the entry's first field offsets, filled with many
+// ties: texts equal but for trailing blanks, below a blank after their end, sharing more
+// than eight bytes; negative numbers, REAL, DECIMAL.
+class WideKeyQueueTest : public ::testing::Test {
+ protected:
+  static constexpr int kFillers = 12;
+  static constexpr int kRows = 240;
+  static constexpr int kName = kFillers + 1;
+  static constexpr int kNumber = kFillers + 2;
+  static constexpr int kReal = kFillers + 3;
+  static constexpr int kDecimal = kFillers + 4;
+  static constexpr int kCString = kFillers + 5;
+  static constexpr int kId = kFillers + 6;
+
+  using Parts = std::vector<std::pair<int, bool>>;  // field number, descending
+
+  WideKeyQueueTest() : queue_(WideLayout()) {
+    const std::array<const char*, 13> texts = {
+        "",           "a",         "abc",        "abc  ",    "abc\t", "abcdefgh", "abcdefghi",
+        "abcdefgh\1", "Section 1", "Section 10", "\xC3\xA9", "&",     "MATH"};
+    for (int row = 0; row < kRows; ++row) {
+      const uint32_t seed = static_cast<uint32_t>(row + 1) * 2654435761u;
+      for (int n = 1; n <= kFillers; ++n)
+        queue_.Field(n).Assign(Cell::OfText(std::string((row + n) % 5, 'x')));
+      queue_.Field(kName).Assign(Cell::OfText(texts[(seed >> 4) % texts.size()]));
+      queue_.Field(kNumber).Assign(Cell::OfInteger(static_cast<int64_t>((seed >> 9) % 7) - 3));
+      queue_.Field(kReal).Assign(Cell::OfReal(std::array{-1.5, 0.0, 2.25, 1e10}[(seed >> 13) % 4]));
+      queue_.Field(kDecimal).Assign(
+          Cell::OfDecimal((static_cast<int64_t>((seed >> 17) % 5) - 2) * 125, 2));
+      queue_.Field(kCString).Assign(Cell::OfText(texts[(seed >> 21) % texts.size()]));
+      queue_.Field(kId).Assign(Cell::OfInteger(row + 1));
+      queue_.Add();
+    }
+  }
+
+  static LayoutPtr WideLayout() {
+    std::vector<FieldDesc> fields;
+    for (int n = 1; n <= kFillers; ++n)
+      fields.push_back({"W:FILL" + std::to_string(n), TextType(Kind::String, 6)});
+    fields.push_back({"W:NAME", TextType(Kind::String, 12)});
+    fields.push_back({"W:N", SimpleType(Kind::Long)});
+    fields.push_back({"W:R", SimpleType(Kind::Real)});
+    fields.push_back({"W:D", DecimalType(7, 2)});
+    fields.push_back({"W:C", TextType(Kind::CString, 12)});
+    fields.push_back({"W:ID", SimpleType(Kind::Long)});
+    return std::make_shared<const Layout>(std::move(fields));
+  }
+
+  std::vector<int64_t> Ids() const {
+    std::vector<int64_t> ids;
+    for (int64_t i = 1; i <= queue_.Records(); ++i)
+      ids.push_back(AsInteger(queue_.Read(i, kId)));
+    return ids;
+  }
+
+  int CompareEntries(int64_t a, int64_t b, const Parts& parts) const {
+    for (const auto& [number, descending] : parts) {
+      const int order = Compare(queue_.Read(a, number), queue_.Read(b, number));
+      if (order != 0) return descending ? -order : order;
+    }
+    return 0;
+  }
+
+  // The ids in the order a stable sort by the cells as read gives.
+  std::vector<int64_t> StableOrder(const Parts& parts) const {
+    std::vector<int64_t> positions(static_cast<std::size_t>(queue_.Records()));
+    std::iota(positions.begin(), positions.end(), 1);
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](int64_t a, int64_t b) { return CompareEntries(a, b, parts) < 0; });
+    std::vector<int64_t> ids;
+    for (const int64_t position : positions)
+      ids.push_back(AsInteger(queue_.Read(position, kId)));
+    return ids;
+  }
+
+  Queue queue_;
+};
+
+TEST_F(WideKeyQueueTest, SortIsAStableSortOfTheKeyCells) {
+  const struct {
+    const char* order;
+    Parts parts;
+  } cases[] = {
+      {"+W:N", {{kNumber, false}}},
+      {"-W:N", {{kNumber, true}}},
+      {"W:NAME", {{kName, false}}},
+      {"-W:NAME", {{kName, true}}},
+      {"-W:NAME,+W:N", {{kName, true}, {kNumber, false}}},
+      {"+W:NAME,-W:N,+W:R", {{kName, false}, {kNumber, true}, {kReal, false}}},
+      {"-W:R", {{kReal, true}}},
+      {"-W:D,+W:C", {{kDecimal, true}, {kCString, false}}},
+      {"+W:C,-W:NAME", {{kCString, false}, {kName, true}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(queue_.Sort(rt::Key{kId}));
+    ASSERT_TRUE(queue_.GetAt(17));
+    const int64_t current = AsInteger(queue_.Read(17, kId));
+    const std::vector<int64_t> expected = StableOrder(c.parts);
+    ASSERT_TRUE(queue_.Sort(std::string_view(c.order))) << c.order;
+    EXPECT_EQ(Ids(), expected) << c.order;
+    EXPECT_EQ(AsInteger(queue_.Read(queue_.Pointer(), kId)), current) << c.order;
+  }
+  Key byNumbers;
+  for (const auto& [number, descending] : cases[5].parts)
+    byNumbers.emplace_back(number, descending);
+  ASSERT_TRUE(queue_.Sort(rt::Key{kId}));
+  ASSERT_TRUE(queue_.Sort(byNumbers));
+  EXPECT_EQ(Ids(), StableOrder(cases[5].parts));
+}
+
+TEST_F(WideKeyQueueTest, GetByKeyFindsTheFirstEqualEntryUnsorted) {
+  const Parts parts = {{kName, false}, {kNumber, false}};
+  const Key key = {KeyField("W:NAME"), KeyField("w:n")};
+  for (int64_t probe = 1; probe <= kRows; probe += 7) {
+    int64_t first = 1;
+    while (CompareEntries(first, probe, parts) != 0)
+      ++first;
+    ASSERT_TRUE(queue_.GetAt(probe));
+    queue_.Field(kId).Assign(Cell::OfInteger(0));
+    ASSERT_TRUE(queue_.GetByKey(key)) << probe;
+    EXPECT_EQ(queue_.Pointer(), first) << probe;
+  }
+  queue_.Field(kName).Assign(Cell::OfText("abc\x01"));
+  EXPECT_FALSE(queue_.GetByKey(key));
+  EXPECT_EQ(ErrorCode(), EntryNotFound);
 }
 
 TEST(QueueMemoryTest, EntriesCostTheirContent) {
