@@ -1,0 +1,114 @@
+#include "runtime/ui/list/list_cells.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "runtime/data/queue.h"
+#include "runtime/text/picture.h"
+#include "runtime/ui/list/list_format.h"
+#include "runtime/ui/list/list_geometry.h"
+
+namespace rt {
+namespace {
+
+constexpr int64_t kRgbMask = 0xFFFFFF;
+
+int ClampedInt(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+const ListSystemColor* FindSystemColor(int64_t color) {
+  for (const ListSystemColor& known : kListSystemColors) {
+    if (color == kListSystemColorBase + known.index) return &known;
+  }
+  return nullptr;
+}
+
+std::string FormatCell(const Cell& value, const Picture& picture) {
+  if (!picture.Valid()) return AsText(value);
+  switch (value.form) {
+    case Cell::Form::Integer:
+      return picture.FormatInteger(value.integer);
+    case Cell::Form::Real:
+      return picture.FormatReal(value.real);
+    case Cell::Form::Decimal:
+      return picture.FormatDecimal(value.integer, value.scale);
+    case Cell::Form::Text:
+      return picture.FormatText(value.text);
+    case Cell::Form::Empty:
+    case Cell::Form::Pointer:
+      break;
+  }
+  return picture.FormatText("");
+}
+
+int64_t ReadNumber(const Queue& queue, int64_t entry, int field) {
+  return field == 0 ? 0 : AsInteger(queue.Read(entry, field));
+}
+
+ListColors FieldColors(const Queue& queue, int64_t entry, const ListColumnFields& fields) {
+  ListColors colors = kListDefaultColors;
+  if (fields.colors[0] == 0) return colors;
+  for (std::size_t k = 0; k < colors.size(); ++k)
+    colors[k] = NormalizedListColor(ReadNumber(queue, entry, fields.colors[k]));
+  return colors;
+}
+
+ListCell BuildCell(const Queue& queue, int64_t entry, int c, const ListCellContext& context) {
+  const ListColumn& column = *context.format->Column(c);
+  const ListColumnFields& fields = column.fields;
+  ListCell cell;
+  cell.text = FormatCell(queue.Read(entry, fields.text), (*context.pictures)[c - 1]);
+  const int64_t icon = ReadNumber(queue, entry, fields.icon);
+  cell.icon = icon > 0 ? ClampedInt(icon) : 0;
+  const int64_t style = ReadNumber(queue, entry, fields.style);
+  const std::vector<ListStyle>& styles = *context.styles;
+  const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
+  cell.style = styled ? static_cast<int>(style) : 0;
+  if (fields.tip != 0) cell.tip = AsText(queue.Read(entry, fields.tip));
+
+  const ListColors own = FieldColors(queue, entry, fields);
+  for (std::size_t k = 0; k < cell.colors.size(); ++k) {
+    const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
+    cell.colors[k] = fromStyle != kListDefaultColor ? fromStyle
+                     : own[k] != kListDefaultColor  ? own[k]
+                                                    : context.listColors[k];
+  }
+  return cell;
+}
+
+}  // namespace
+
+int64_t NormalizedListColor(int64_t raw) {
+  int64_t color = raw;
+  if (color == kListDefaultColor) return color;
+  if (color < 0 && color >= std::numeric_limits<int32_t>::min()) color += int64_t{1} << 32;
+  if (color >= 0 && color <= kRgbMask) return color;
+  return FindSystemColor(color) != nullptr ? color : kListDefaultColor;
+}
+
+int64_t ListColorRgb(int64_t color) {
+  const ListSystemColor* known = FindSystemColor(color);
+  return known != nullptr ? known->rgb : color;
+}
+
+ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& context,
+                     ListBox box) {
+  ListRow row;
+  row.box = box;
+  if (context.treeColumn != 0) {
+    const int levelField = context.format->Column(context.treeColumn)->fields.treeLevel;
+    row.level = ClampedInt(ReadNumber(queue, entry, levelField));
+    const int64_t depth = std::min<int64_t>(std::abs(int64_t{row.level}), kListMaxTreeLevel);
+    row.depth = static_cast<int>(
+        std::clamp<int64_t>(depth + context.treeLevelOffset, 0, kListMaxTreeLevel));
+  }
+  const int count = context.format->ColumnCount();
+  row.cells.reserve(static_cast<std::size_t>(count));
+  for (int c = 1; c <= count; ++c)
+    row.cells.push_back(BuildCell(queue, entry, c, context));
+  return row;
+}
+
+}  // namespace rt

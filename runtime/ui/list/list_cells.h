@@ -1,0 +1,104 @@
+// What a list row shows: each cell's formatted text, resolved colours, icon, style and tip,
+// with the row's tree depth and expand box; the style table and system colours they use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ui/list/list_lines.h"
+
+namespace rt {
+
+class ListFormat;
+class Picture;
+class Queue;
+
+// Colours are 0x00BBGGRR, -1 for the default, or 0x800000nn for system colour nn.
+inline constexpr int64_t kListDefaultColor = -1;
+inline constexpr int64_t kListSystemColorBase = 0x80000000;
+
+enum ListColorSlot : std::size_t {
+  kListText,
+  kListBackground,
+  kListSelectedText,
+  kListSelectedBackground
+};
+using ListColors = std::array<int64_t, 4>;
+inline constexpr ListColors kListDefaultColors{-1, -1, -1, -1};
+
+// The runtime's system colours. Programs name only these two; any other system colour
+// is the default. The RGB is what a display without a palette of its own (the headless
+// one) draws.
+struct ListSystemColor {
+  int index;
+  std::string_view name;
+  int64_t rgb;
+};
+inline constexpr ListSystemColor kListSystemColors[] = {
+    {0x03, "read-only text", 0x6D6D6D},
+    {0x11, "grey text", 0x808080},
+};
+
+// A colour as stored by a program (LONG fields hold 0x800000nn as a negative number):
+// the colour, a known system colour, or the default for anything else.
+int64_t NormalizedListColor(int64_t raw);
+// The RGB drawn for a normalised colour; -1 stays the default.
+int64_t ListColorRgb(int64_t color);
+
+// Font weight bits of a style.
+inline constexpr int kListWeightMask = 0x07FF;
+inline constexpr int kListItalic = 0x1000;
+inline constexpr int kListUnderline = 0x2000;
+inline constexpr int kListStrikeOut = 0x4000;
+
+// A style of the style table; empty face, size 0 and weight 0 take the list's font.
+struct ListStyle {
+  std::string typeface;
+  int pointSize = 0;
+  int weight = 0;
+  int charset = 0;
+  ListColors colors = kListDefaultColors;
+  friend bool operator==(const ListStyle&, const ListStyle&) = default;
+};
+
+struct ListCell {
+  std::string text;
+  ListColors colors = kListDefaultColors;  // resolved: style, else field, else list
+  int icon = 0;                            // index into the icon list; 0 none
+  int style = 0;                           // index into the style table; 0 none
+  std::string tip;
+  friend bool operator==(const ListCell&, const ListCell&) = default;
+};
+
+struct ListRow {
+  int offset = 0;  // entry within its chunk's block, from 0
+  int level = 0;   // the tree column's level as the queue holds it
+  int depth = 0;   // drawn depth: |level| plus the tree column's offset, at least 0
+  ListBox box = ListBox::None;
+  std::vector<ListCell> cells;  // format order
+  friend bool operator==(const ListRow&, const ListRow&) = default;
+};
+
+// The shown rows of one block of entries.
+struct ListRowChunk {
+  std::vector<ListRow> rows;
+};
+
+// Everything a row's cells depend on besides the queue.
+struct ListCellContext {
+  const ListFormat* format = nullptr;
+  const std::vector<Picture>* pictures = nullptr;  // by format column; malformed = none
+  const std::vector<ListStyle>* styles = nullptr;  // style n at index n - 1
+  ListColors listColors = kListDefaultColors;
+  int treeColumn = 0;  // format column with the tree, 0 none
+  int treeLevelOffset = 0;
+};
+
+// The row of `entry` as it is drawn.
+ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& context,
+                     ListBox box);
+
+}  // namespace rt
