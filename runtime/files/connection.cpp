@@ -124,10 +124,33 @@ sqlite3_stmt* AttachedFile::Prepared(const StatementId& id, FileFailure& failure
   return slot;
 }
 
+sqlite3_stmt* AttachedFile::PreparedText(const std::string& sql, FileFailure& failure) {
+  if (const auto found = textStatements_.find(sql); found != textStatements_.end())
+    return found->second;
+  if (textStatements_.size() >= kMaxTextStatements) {
+    for (auto& [text, statement] : textStatements_)
+      sqlite3_finalize(statement);
+    textStatements_.clear();
+  }
+  sqlite3_stmt* statement = nullptr;
+  const int rc =
+      sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    failure = {ErrorOfSqlite(rc), sqlite3_errmsg(db_)};
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  textStatements_.emplace(sql, statement);
+  return statement;
+}
+
 void AttachedFile::FinalizeStatements() {
   for (auto& [code, statement] : statements_)
     sqlite3_finalize(statement);
   statements_.clear();
+  for (auto& [text, statement] : textStatements_)
+    sqlite3_finalize(statement);
+  textStatements_.clear();
 }
 
 ChangeStamp AttachedFile::Stamp() const {
@@ -174,7 +197,7 @@ Connection::~Connection() {
 }
 
 bool Connection::InTransaction() const {
-  return sqlite3_get_autocommit(db_) == 0;
+  return transaction_.open || sqlite3_get_autocommit(db_) == 0;
 }
 
 FileFailure Connection::FailureOf(int rc) const {
@@ -213,7 +236,9 @@ AttachedFile* Connection::Acquire(const FileDeclaration& declaration, FileFailur
     failure = {FileNotFound, declaration.Path()};
     return nullptr;
   }
-  const std::string schema = "f" + std::to_string(nextSchema_++);
+  // Built in two steps: g++ 12 at -O3 warns falsely (-Wrestrict) on "f" + std::string.
+  std::string schema = "f";
+  schema += std::to_string(nextSchema_++);
   failure = Attach(path, schema, create);
   if (!failure) failure = Inspect(declaration, schema);
   if (failure) {
@@ -226,10 +251,22 @@ AttachedFile* Connection::Acquire(const FileDeclaration& declaration, FileFailur
 }
 
 void Connection::Release(AttachedFile* file) {
-  if (--file->users > 0) return;
+  if (--file->users > 0 || InTransaction()) return;
   const std::string schema = file->SchemaName();
   files_.erase(file->Path());
   Detach(schema);
+}
+
+void Connection::DetachUnused() {
+  for (auto it = files_.begin(); it != files_.end();) {
+    if (it->second->users > 0) {
+      ++it;
+      continue;
+    }
+    const std::string schema = it->second->SchemaName();
+    it = files_.erase(it);
+    Detach(schema);
+  }
 }
 
 FileFailure Connection::Attach(const std::string& path, const std::string& schema, bool create) {
