@@ -65,12 +65,14 @@ void FullPublication(benchmark::State& state) {
 }
 
 void BM_PublishOneRowChange(benchmark::State& state) {
+  state.SetLabel("100 000 rows near the cost of 100");
   PublishOneRowChange(state);
 }
 void BM_PublishOneRowChange_Baseline(benchmark::State& state) {
   PublishOneRowChange(state);
 }
 void BM_PublishOneRowChangeAgainstFull(benchmark::State& state) {
+  state.SetLabel("a small fraction of the first full publication");
   PublishOneRowChange(state);
 }
 void BM_PublishOneRowChangeAgainstFull_Baseline(benchmark::State& state) {

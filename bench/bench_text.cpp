@@ -52,6 +52,7 @@ void RunPrintf(benchmark::State& state, const Values& values, Print print) {
 }
 
 void BM_FormatN3(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "n3", kSmall);
 }
 void BM_FormatN3_Baseline(benchmark::State& state) {
@@ -61,6 +62,7 @@ void BM_FormatN3_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatN52(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "n5.2", kGrades);
 }
 void BM_FormatN52_Baseline(benchmark::State& state) {
@@ -70,6 +72,7 @@ void BM_FormatN52_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatN3B(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "N3B", kSmall);
 }
 void BM_FormatN3B_Baseline(benchmark::State& state) {
@@ -83,6 +86,7 @@ void BM_FormatN3B_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatSsn(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "P###-##-####P", kNumbers);
 }
 void BM_FormatSsn_Baseline(benchmark::State& state) {
@@ -93,6 +97,7 @@ void BM_FormatSsn_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatPage(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "pPage <<<#p", kSmall);
 }
 void BM_FormatPage_Baseline(benchmark::State& state) {
@@ -102,6 +107,7 @@ void BM_FormatPage_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatS20(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "S20", kNames);
 }
 void BM_FormatS20_Baseline(benchmark::State& state) {
@@ -110,6 +116,7 @@ void BM_FormatS20_Baseline(benchmark::State& state) {
 }
 
 void BM_FormatD4(benchmark::State& state) {
+  state.SetLabel("within 3x of snprintf");
   RunCompiled(state, "D4", kDays);
 }
 void BM_FormatD4_Baseline(benchmark::State& state) {
@@ -125,6 +132,7 @@ void BM_FormatD4_Baseline(benchmark::State& state) {
 
 // The picture text through the per-thread cache against the same picture compiled.
 void BM_FormatPictureText(benchmark::State& state) {
+  state.SetLabel("within 1.5x of compiled");
   Run(state, kGrades, [](double v) { return rt::FormatReal(v, "@n5.2"); });
 }
 void BM_FormatPictureText_Baseline(benchmark::State& state) {
@@ -132,6 +140,7 @@ void BM_FormatPictureText_Baseline(benchmark::State& state) {
 }
 
 void BM_DeformatSsn(benchmark::State& state) {
+  state.SetLabel("within 3x of strtol");
   const rt::Picture picture = rt::Picture::Compile("P###-##-####P");
   const std::array<std::string, 4> texts = {"123-45-6789", "000-00-0123", "987-65-4321",
                                             "555-44-3333"};
@@ -143,6 +152,7 @@ void BM_DeformatSsn_Baseline(benchmark::State& state) {
 }
 
 void BM_DeformatN52(benchmark::State& state) {
+  state.SetLabel("within 3x of strtod");
   const rt::Picture picture = rt::Picture::Compile("n5.2");
   const std::array<std::string, 4> texts = {"77.50", "89.75", " 0.00", " 2.68"};
   Run(state, texts, [&](const std::string& t) { return rt::ToReal(picture.DeformatNumber(t)); });

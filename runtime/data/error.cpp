@@ -13,7 +13,7 @@ struct ErrorState {
 
 thread_local ErrorState threadError;
 
-constexpr std::array<std::pair<int, std::string_view>, 27> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 37> kMessages{{
     {EntryNotFound, "Entry not found"},
     {RecordNotAvailable, "Record not available"},
     {RecordHeld, "Record held by another station"},
@@ -41,6 +41,16 @@ constexpr std::array<std::pair<int, std::string_view>, 27> kMessages{{
     {FileSystemError, "File system error"},
     {InvalidFilter, "Invalid filter expression"},
     {FirstWindowError, "Window error"},
+    {ResourceRefused, "Window resource refused"},
+    {UnknownResource, "Unknown window resource"},
+    {SecondFrame, "An application frame is already open"},
+    {MissingBinding, "No variable bound to a use name"},
+    {NoOpenWindow, "No open window"},
+    {InvalidControl, "Invalid control"},
+    {InvalidProperty, "Property not applicable"},
+    {ValueClamped, "Value out of range"},
+    {ControlNumberInUse, "Control number in use"},
+    {NotOwnWindow, "Window of another thread"},
 }};
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Published states of windows: immutable pictures of a window's model that a display
+// draws. A new snapshot shares every control that did not change with the previous one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/list/list_snapshot.h"
+#include "runtime/ui/resource/window_resource.h"
+
+namespace rt {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct ControlSnapshot {
+  int number = 0;
+  ControlKind kind = ControlKind::Prompt;
+  int parent = 0;  // its tab, sheet or toolbar; 0 the window
+  std::string name;
+  std::string text;  // as displayed: entries formatted or as typed
+  Rect place;
+  bool hidden = false;
+  bool disabled = false;
+  bool readOnly = false;
+  bool visible = false;  // effective: own flag, tab selected, sheet shown
+  bool takesInput = false;
+  std::string tip;
+  std::string message;
+  std::string icon;
+  int choice = 0;  // sheet: selected tab, from 1
+  int rangeLow = 0;
+  int rangeHigh = 100;
+  int progress = 0;
+  std::string dropId;
+  std::string dragId;
+  ListSnapshotPtr list;
+};
+
+using ControlSnapshotPtr = std::shared_ptr<const ControlSnapshot>;
+
+struct ToolbarButtonState {
+  int number = 0;
+  std::string icon;
+  std::string tip;
+  bool disabled = false;
+  bool hidden = false;
+};
+
+struct MenuItemSnapshot {
+  int number = 0;
+  int parent = 0;
+  std::string text;
+  std::string status;
+  bool separator = false;
+  bool disabled = false;
+};
+
+struct WindowSnapshot {
+  int64_t window = 0;
+  int thread = 0;
+  WindowKind kind = WindowKind::Plain;
+  std::string caption;
+  Rect place;  // client area in its parent
+  bool maximized = false;
+  bool minimized = false;
+  int focus = 0;  // focused control, 0 none
+  int cursor = 0;
+  std::vector<ControlSnapshotPtr> controls;  // window order
+  // Frame only.
+  std::vector<MenuItemSnapshot> menu;
+  std::vector<int> statusWidths;
+  std::vector<std::string> statusTexts;
+  std::vector<ToolbarButtonState> toolbar;
+  std::string wallpaper;
+  bool mdiTabs = false;
+  uint64_t version = 0;
+
+  const ControlSnapshot* Control(int number) const;
+};
+
+using WindowSnapshotPtr = std::shared_ptr<const WindowSnapshot>;
+
+}  // namespace rt

@@ -1,0 +1,190 @@
+#include "runtime/ui/events/event_loop.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "runtime/data/error.h"
+#include "runtime/text/date_time.h"
+#include "runtime/threads/thread.h"
+#include "runtime/ui/events/input.h"
+#include "runtime/ui/events/window_registry.h"
+
+namespace rt {
+namespace {
+
+std::atomic<bool> handClock{false};
+
+// The first pending event of the running window; a cancelled AlertKey is dropped.
+std::optional<Event> TakePending(ThreadWindows& t, const Window& w) {
+  for (auto it = t.pending.begin(); it != t.pending.end(); ++it) {
+    if (it->window != w.id) continue;
+    Event e = *it;
+    t.pending.erase(it);
+    const bool cancelled = e.payload[2] == 1 && t.current.number == event::PreAlert &&
+                           t.current.window == w.id && t.keyCode == 0;
+    if (cancelled) return TakePending(t, w);
+    return e;
+  }
+  return std::nullopt;
+}
+
+// One Accepted per call while the accept-all pass runs; Completed after the last.
+std::optional<Event> AcceptAllStep(Window& w) {
+  if (w.acceptAllNext < 0) return std::nullopt;
+  while (w.acceptAllNext < static_cast<int>(w.controls.size())) {
+    Control& c = *w.controls[w.acceptAllNext++];
+    if (!c.IsEntryLike() || c.hidden || !w.Enabled(c)) continue;
+    StoreControl(w, c);
+    return Event{event::Accepted, c.number, w.id, {}};
+  }
+  w.acceptAllNext = -1;
+  return Event{event::Completed, 0, w.id, {}};
+}
+
+long TimerRemaining(const Window& w) {
+  if (w.timer <= 0) return -1;
+  const long elapsed = ElapsedHundredths(w.timerStart, Clock());
+  return elapsed >= w.timer ? 0 : w.timer - elapsed;
+}
+
+void Deliver(ThreadWindows& t, const Event& e) {
+  t.current = e;
+  t.keyCode = static_cast<int>(e.payload[0]);
+  t.keyChar = static_cast<int>(e.payload[1]);
+  t.notifyCode = e.number == event::Notify ? static_cast<int>(e.payload[0]) : 0;
+  ClearError();
+}
+
+// Internal events change the model and queue program events; false for program events.
+bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
+  switch (e.number) {
+    case internal_event::RawInput:
+      if (auto input = WindowRegistry::Instance().TakeInput(static_cast<uint64_t>(e.payload[0]))) {
+        ProcessInput(t, w, *input);
+      }
+      return true;
+    case internal_event::Activated:
+      WindowActivated(t, w);
+      return true;
+    case internal_event::ClockMoved:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetActivity(const ThreadWindows& t, const char* what) {
+  const Window* w = t.Running();
+  std::string text = what;
+  if (w) text += " in \"" + w->caption + "\"";
+  WindowRegistry::Instance().SetActivity(CurrentThread(), std::move(text));
+}
+
+}  // namespace
+
+bool Accept() {
+  ThreadWindows& t = CurrentThreadWindows();
+  for (;;) {
+    if (t.closedSignal) {
+      t.closedSignal = false;
+      t.current = {};
+      return false;
+    }
+    Window* w = t.Running();
+    if (!w || !w->open) {
+      SetError(NoOpenWindow);
+      t.current = {};
+      return false;
+    }
+    std::optional<Event> e = TakePending(t, *w);
+    if (e && HandleInternal(t, *w, *e)) continue;
+    if (!e) e = AcceptAllStep(*w);
+    const long remaining = TimerRemaining(*w);
+    if (!e && remaining == 0) {
+      w->timerStart = Clock();
+      e = Event{event::Timer, 0, w->id, {}};
+    }
+    if (e) {
+      Deliver(t, *e);
+      SetActivity(t, "handling an event");
+      return true;
+    }
+    PublishWindows(t);
+    std::optional<Deadline> deadline;
+    if (remaining > 0 && !handClock) {
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(remaining * 10);
+    }
+    SetActivity(t, "waiting in Accept");
+    const int64_t id = w->id;
+    std::optional<Event> taken =
+        WaitEvent([id](const Event& candidate) { return candidate.window == id; }, deadline);
+    if (!taken || HandleInternal(t, *w, *taken)) continue;
+    Deliver(t, *taken);
+    SetActivity(t, "handling an event");
+    return true;
+  }
+}
+
+int CurrentEvent() {
+  return CurrentThreadWindows().current.number;
+}
+
+int EventControl() {
+  return CurrentThreadWindows().current.control;
+}
+
+int AcceptedControl() {
+  const Event& e = CurrentThreadWindows().current;
+  return e.number == event::Accepted ? e.control : 0;
+}
+
+int EventKeyCode() {
+  return CurrentThreadWindows().keyCode;
+}
+
+int EventKeyChar() {
+  return CurrentThreadWindows().keyChar;
+}
+
+void SetEventKeyCode(int code) {
+  CurrentThreadWindows().keyCode = code;
+}
+
+int NotifyCode() {
+  return CurrentThreadWindows().notifyCode;
+}
+
+void PostEvent(int number, int control, int thread, int code) {
+  if (thread == 0) thread = CurrentThread();
+  Event e{number, control, 0, {code, 0, 0, 0}};
+  if (!WindowRegistry::Instance().PostToRunning(thread, e)) SetError(NoOpenWindow);
+}
+
+void QueueKeystroke(int code) {
+  ThreadWindows& t = CurrentThreadWindows();
+  Window* w = t.Running();
+  if (!w) {
+    SetError(NoOpenWindow);
+    return;
+  }
+  RawInput input;
+  input.kind = RawInput::Kind::Key;
+  input.window = w->id;
+  input.key = code;
+  const uint64_t id = WindowRegistry::Instance().StoreInput(input);
+  t.pending.push_back(
+      Event{internal_event::RawInput, 0, w->id, {static_cast<int64_t>(id), 0, 0, 0}});
+}
+
+void SetHandClock(bool hand) {
+  handClock = hand;
+}
+
+void ClockMoved() {
+  WindowRegistry& registry = WindowRegistry::Instance();
+  for (int thread : registry.ThreadsWithWindows()) {
+    registry.PostToRunning(thread, Event{internal_event::ClockMoved, 0, 0, {}});
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,211 @@
+#include "runtime/ui/events/window_registry.h"
+
+#include <algorithm>
+
+namespace rt {
+
+WindowRegistry& WindowRegistry::Instance() {
+  static WindowRegistry registry;
+  return registry;
+}
+
+int64_t WindowRegistry::Add(int thread, WindowKind kind) {
+  std::lock_guard lock(mutex_);
+  const int64_t id = nextId_++;
+  windows_[id] = {thread, kind, false};
+  stacks_[thread].push_back(id);
+  if (kind == WindowKind::Frame) frame_ = id;
+  return id;
+}
+
+void WindowRegistry::Opened(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  if (found != windows_.end()) found->second.open = true;
+}
+
+void WindowRegistry::Closed(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  if (found == windows_.end()) return;
+  found->second.open = false;
+  auto& stack = stacks_[found->second.thread];
+  std::erase(stack, window);
+  if (active_ == window) active_ = 0;
+  // Under the lock, so no post can address the window after its events are gone.
+  DropEvents([window](const Event& e) { return e.window == window; });
+  std::erase_if(inputs_, [window](const auto& entry) { return entry.second.window == window; });
+}
+
+void WindowRegistry::Remove(int64_t window) {
+  Closed(window);
+  std::lock_guard lock(mutex_);
+  if (frame_ == window) {
+    frame_ = 0;
+    toolbar_.clear();
+  }
+  windows_.erase(window);
+}
+
+int64_t WindowRegistry::RunningLocked(int thread) const {
+  auto found = stacks_.find(thread);
+  if (found == stacks_.end() || found->second.empty()) return 0;
+  return found->second.back();
+}
+
+int64_t WindowRegistry::RunningWindow(int thread) {
+  std::lock_guard lock(mutex_);
+  return RunningLocked(thread);
+}
+
+int WindowRegistry::OwnerOf(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  return found == windows_.end() ? 0 : found->second.thread;
+}
+
+bool WindowRegistry::IsLive(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  return found != windows_.end() && found->second.open;
+}
+
+bool WindowRegistry::IsFrame(int64_t window) {
+  std::lock_guard lock(mutex_);
+  return window != 0 && window == frame_;
+}
+
+int64_t WindowRegistry::Frame() {
+  std::lock_guard lock(mutex_);
+  return frame_;
+}
+
+int WindowRegistry::FrameThread() {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(frame_);
+  return found == windows_.end() ? 0 : found->second.thread;
+}
+
+std::vector<int> WindowRegistry::ThreadsWithWindows() {
+  std::lock_guard lock(mutex_);
+  std::vector<int> threads;
+  for (const auto& [thread, stack] : stacks_) {
+    if (!stack.empty()) threads.push_back(thread);
+  }
+  return threads;
+}
+
+std::vector<int64_t> WindowRegistry::OpenWindowsOf(int thread) {
+  std::lock_guard lock(mutex_);
+  std::vector<int64_t> open;
+  for (int64_t window : stacks_[thread]) {
+    if (windows_[window].open) open.push_back(window);
+  }
+  return open;
+}
+
+bool WindowRegistry::PostToRunning(int thread, Event event) {
+  std::lock_guard lock(mutex_);
+  event.window = RunningLocked(thread);
+  if (event.window == 0) return false;
+  return PostToThread(thread, event);
+}
+
+bool WindowRegistry::PostToWindow(int64_t window, Event event) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  if (found == windows_.end()) return false;
+  const auto& stack = stacks_[found->second.thread];
+  if (std::find(stack.begin(), stack.end(), window) == stack.end()) return false;
+  event.window = window;
+  return PostToThread(found->second.thread, event);
+}
+
+int64_t WindowRegistry::Activate(int64_t window) {
+  std::lock_guard lock(mutex_);
+  const int64_t previous = active_;
+  active_ = window;
+  return previous == window ? 0 : previous;
+}
+
+int64_t WindowRegistry::Active() {
+  std::lock_guard lock(mutex_);
+  return active_;
+}
+
+int WindowRegistry::ActiveThread() {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(active_);
+  return found == windows_.end() ? 0 : found->second.thread;
+}
+
+bool WindowRegistry::RefusesInput(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = windows_.find(window);
+  if (found == windows_.end() || !found->second.open) return true;
+  const int thread = found->second.thread;
+  return RunningLocked(thread) != window || inRequest_[thread];
+}
+
+void WindowRegistry::SetInRequest(int thread, bool inRequest) {
+  std::lock_guard lock(mutex_);
+  inRequest_[thread] = inRequest;
+}
+
+uint64_t WindowRegistry::StoreInput(RawInput input) {
+  std::lock_guard lock(mutex_);
+  const uint64_t id = nextInput_++;
+  inputs_.emplace(id, std::move(input));
+  return id;
+}
+
+std::optional<RawInput> WindowRegistry::TakeInput(uint64_t id) {
+  std::lock_guard lock(mutex_);
+  auto found = inputs_.find(id);
+  if (found == inputs_.end()) return std::nullopt;
+  RawInput input = std::move(found->second);
+  inputs_.erase(found);
+  return input;
+}
+
+void WindowRegistry::SetFrameToolbar(std::vector<ToolbarButtonState> buttons) {
+  std::lock_guard lock(mutex_);
+  toolbar_ = std::move(buttons);
+}
+
+std::optional<ToolbarButtonState> WindowRegistry::ToolbarButton(int number) {
+  std::lock_guard lock(mutex_);
+  for (const ToolbarButtonState& button : toolbar_) {
+    if (button.number == number) return button;
+  }
+  return std::nullopt;
+}
+
+bool WindowRegistry::UpdateToolbarButton(int number, const ToolbarButtonState& state) {
+  std::lock_guard lock(mutex_);
+  for (ToolbarButtonState& button : toolbar_) {
+    if (button.number == number) {
+      button = state;
+      button.number = number;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<ToolbarButtonState> WindowRegistry::Toolbar() {
+  std::lock_guard lock(mutex_);
+  return toolbar_;
+}
+
+void WindowRegistry::SetActivity(int thread, std::string activity) {
+  std::lock_guard lock(mutex_);
+  activities_[thread] = std::move(activity);
+}
+
+std::map<int, std::string> WindowRegistry::Activities() {
+  std::lock_guard lock(mutex_);
+  return activities_;
+}
+
+}  // namespace rt

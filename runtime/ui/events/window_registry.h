@@ -1,0 +1,92 @@
+// What every thread may know about every window: owner, nesting order, the active
+// window, threads in a request, the frame's toolbar and raw input on its way to an
+// owner. The models themselves stay with their threads; this is the shared index.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/threads/event_queue.h"
+#include "runtime/ui/display/display.h"
+
+namespace rt {
+
+// Internal events, never seen by the program.
+namespace internal_event {
+inline constexpr int RawInput = 0x7F01;    // payload[0]: the input's id
+inline constexpr int Activated = 0x7F02;   // the window became active
+inline constexpr int ClockMoved = 0x7F03;  // the hand clock moved: look at timers
+}  // namespace internal_event
+
+class WindowRegistry {
+ public:
+  static WindowRegistry& Instance();
+
+  int64_t Add(int thread, WindowKind kind);
+  void Opened(int64_t window);
+  // Closed: no longer running, its queued events dropped (the caller is its owner).
+  void Closed(int64_t window);
+  void Remove(int64_t window);
+
+  int64_t RunningWindow(int thread);
+  int OwnerOf(int64_t window);
+  bool IsLive(int64_t window);
+  bool IsFrame(int64_t window);
+  int64_t Frame();
+  int FrameThread();
+  std::vector<int> ThreadsWithWindows();
+  std::vector<int64_t> OpenWindowsOf(int thread);
+
+  // Posts to the thread's running window as it is now; false when it has none.
+  bool PostToRunning(int thread, Event event);
+  bool PostToWindow(int64_t window, Event event);
+
+  // Activation; answers the window that lost it (0 none).
+  int64_t Activate(int64_t window);
+  int64_t Active();
+  int ActiveThread();
+
+  // Input to a window is refused while a newer window of its thread runs or its thread
+  // waits on a request.
+  bool RefusesInput(int64_t window);
+  void SetInRequest(int thread, bool inRequest);
+
+  uint64_t StoreInput(RawInput input);
+  std::optional<RawInput> TakeInput(uint64_t id);
+
+  // The frame's toolbar, reachable from every thread; empty without a frame.
+  void SetFrameToolbar(std::vector<ToolbarButtonState> buttons);
+  std::optional<ToolbarButtonState> ToolbarButton(int number);
+  bool UpdateToolbarButton(int number, const ToolbarButtonState& state);
+  std::vector<ToolbarButtonState> Toolbar();
+
+  // What a thread is doing, for the driver's dump.
+  void SetActivity(int thread, std::string activity);
+  std::map<int, std::string> Activities();
+
+ private:
+  struct Record {
+    int thread = 0;
+    WindowKind kind = WindowKind::Plain;
+    bool open = false;
+  };
+  int64_t RunningLocked(int thread) const;
+
+  std::mutex mutex_;
+  int64_t nextId_ = 1;
+  std::map<int64_t, Record> windows_;
+  std::map<int, std::vector<int64_t>> stacks_;  // not closed, oldest first
+  int64_t active_ = 0;
+  int64_t frame_ = 0;
+  std::map<int, bool> inRequest_;
+  uint64_t nextInput_ = 1;
+  std::map<uint64_t, RawInput> inputs_;
+  std::vector<ToolbarButtonState> toolbar_;
+  std::map<int, std::string> activities_;
+};
+
+}  // namespace rt

@@ -1,0 +1,265 @@
+#include "runtime/ui/headless/test_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "runtime/text/date_time.h"
+#include "runtime/threads/blocking_wait.h"
+#include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/events/window_registry.h"
+
+namespace rt {
+namespace {
+
+std::atomic<long> handClockValue{0};
+
+void Fail(const std::string& message) {
+  ADD_FAILURE() << message;
+}
+
+}  // namespace
+
+TestDriver::TestDriver() : display_(Fail) {
+  clock_ = ClockValue(9, 0, 0, 0);
+  handClockValue = clock_;
+  SetTimeSource([] {
+    LocalTime now;
+    now.date = CivilDate{2025, 1, 6};
+    now.hundredths = handClockValue - 1;
+    return now;
+  });
+  SetHandClock(true);
+  SetDisplay(&display_);
+}
+
+TestDriver::~TestDriver() {
+  SetDisplay(nullptr);
+  SetHandClock(false);
+  SetTimeSource({});
+}
+
+int TestDriver::Run(Procedure procedure) {
+  const int thread = StartProgram(procedure);
+  return thread != 0 ? thread : StartThread(std::move(procedure), 0);
+}
+
+bool TestDriver::WaitIdle(std::chrono::milliseconds timeout) {
+  if (WaitUntilAllIdle(timeout)) return true;
+  std::string dump = "threads still busy after " + std::to_string(timeout.count()) + " ms:";
+  for (const auto& [thread, activity] : WindowRegistry::Instance().Activities()) {
+    dump += "\n  thread " + std::to_string(thread) + ": " + activity;
+  }
+  Fail(dump);
+  return false;
+}
+
+bool TestDriver::WaitEnd(std::chrono::milliseconds timeout) {
+  if (WaitForProgramEnd(timeout)) return true;
+  Fail("the program's threads did not end");
+  return false;
+}
+
+void TestDriver::AdvanceClock(long hundredths) {
+  clock_ += hundredths;
+  handClockValue = clock_;
+  ClockMoved();
+}
+
+std::vector<WindowSnapshotPtr> TestDriver::Windows() const {
+  return display_.Windows();
+}
+
+WindowSnapshotPtr TestDriver::FindWindow(const std::string& caption) const {
+  for (const auto& window : display_.Windows()) {
+    if (window->caption == caption) return window;
+  }
+  return nullptr;
+}
+
+bool TestDriver::IsActive(const WindowSnapshot& window) const {
+  return WindowRegistry::Instance().Active() == window.window;
+}
+
+bool TestDriver::RefusesInput(const WindowSnapshot& window) const {
+  return WindowRegistry::Instance().RefusesInput(window.window);
+}
+
+const ControlSnapshot* TestDriver::FindControl(const std::string& caption, int control) const {
+  WindowSnapshotPtr window = FindWindow(caption);
+  return window ? window->Control(control) : nullptr;
+}
+
+std::vector<ToolbarButtonState> TestDriver::Toolbar() const {
+  return WindowRegistry::Instance().Toolbar();
+}
+
+bool TestDriver::Reach(const std::string& caption, int control, WindowSnapshotPtr& window) const {
+  window = FindWindow(caption);
+  if (!window) {
+    Fail("no window \"" + caption + "\" on the screen");
+    return false;
+  }
+  if (RefusesInput(*window)) {
+    Fail("window \"" + caption + "\" refuses input");
+    return false;
+  }
+  if (control == 0) return true;
+  const ControlSnapshot* c = window->Control(control);
+  if (!c || !c->visible || c->disabled) {
+    Fail("control " + std::to_string(control) + " of \"" + caption +
+         "\" is missing, hidden or disabled");
+    return false;
+  }
+  return true;
+}
+
+void TestDriver::Send(RawInput input) const {
+  SendInput(input);
+}
+
+bool TestDriver::Press(const std::string& caption, int control, int x, int y, int button,
+                       bool doubleClick) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, control, window)) return false;
+  RawInput input;
+  input.kind = doubleClick ? RawInput::Kind::DoubleClick : RawInput::Kind::Press;
+  input.window = window->window;
+  input.control = control;
+  input.x = x;
+  input.y = y;
+  input.button = button;
+  const ControlSnapshot* c = window->Control(control);
+  if (c && c->list) input.topLine = c->list->topLine;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Release(const std::string& caption, int control, int x, int y) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, control, window)) return false;
+  RawInput input;
+  input.kind = RawInput::Kind::Release;
+  input.window = window->window;
+  input.control = control;
+  input.x = x;
+  input.y = y;
+  const ControlSnapshot* c = window->Control(control);
+  if (c && c->list) input.topLine = c->list->topLine;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Click(const std::string& caption, int control) {
+  return Press(caption, control) && Release(caption, control);
+}
+
+bool TestDriver::Type(const std::string& caption, int control, const std::string& text) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, control, window)) return false;
+  const ControlSnapshot* c = window->Control(control);
+  if (c->readOnly || (c->kind != ControlKind::Entry && c->kind != ControlKind::Text)) {
+    Fail("control " + std::to_string(control) + " of \"" + caption + "\" takes no typing");
+    return false;
+  }
+  if (window->focus != control) {
+    RawInput focus;
+    focus.kind = RawInput::Kind::Focus;
+    focus.window = window->window;
+    focus.control = control;
+    Send(focus);
+  }
+  RawInput input;
+  input.kind = RawInput::Kind::Text;
+  input.window = window->window;
+  input.control = control;
+  input.text = text;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Key(const std::string& caption, int code) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, 0, window)) return false;
+  RawInput input;
+  input.kind = RawInput::Kind::Key;
+  input.window = window->window;
+  input.key = code;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::ChooseTab(const std::string& caption, int sheet, int tab) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, sheet, window)) return false;
+  RawInput input;
+  input.kind = RawInput::Kind::Tab;
+  input.window = window->window;
+  input.control = sheet;
+  input.value = tab;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Activate(const std::string& caption) {
+  WindowSnapshotPtr window = FindWindow(caption);
+  if (!window) {
+    Fail("no window \"" + caption + "\" to activate");
+    return false;
+  }
+  RawInput input;
+  input.kind = RawInput::Kind::Activate;
+  input.window = window->window;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Close(const std::string& caption) {
+  WindowSnapshotPtr window;
+  if (!Reach(caption, 0, window)) return false;
+  RawInput input;
+  input.kind = RawInput::Kind::Close;
+  input.window = window->window;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::Resize(const std::string& caption, int width, int height) {
+  WindowSnapshotPtr window = FindWindow(caption);
+  if (!window) {
+    Fail("no window \"" + caption + "\" to resize");
+    return false;
+  }
+  RawInput input;
+  input.kind = RawInput::Kind::Resized;
+  input.window = window->window;
+  input.width = width;
+  input.height = height;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::ToolbarButton(int number) {
+  auto button = WindowRegistry::Instance().ToolbarButton(number);
+  if (!button || button->hidden) {
+    Fail("no toolbar button " + std::to_string(number) + " to press");
+    return false;
+  }
+  RawInput input;
+  input.kind = RawInput::Kind::ToolbarButton;
+  input.window = WindowRegistry::Instance().Frame();
+  input.key = number;
+  Send(input);
+  return true;
+}
+
+bool TestDriver::MenuItem(int number) {
+  RawInput input;
+  input.kind = RawInput::Kind::MenuItem;
+  input.window = WindowRegistry::Instance().Frame();
+  input.key = number;
+  Send(input);
+  return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,74 @@
+// Properties of the system, the running window and its controls: reading and writing
+// them by number. Writes are synchronous and idempotent; a property that does not apply,
+// or an index out of range, reads 0 or empty, ignores writes and sets the error.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/data/value.h"
+
+namespace rt {
+
+// The target of system properties; 0 is the running window; other numbers its controls
+// (and the frame's toolbar for 3001-3013 the window lacks).
+inline constexpr int kSystemTarget = -0x7FFF0000;
+
+// Property numbers are this runtime's own; programs use them only by name.
+enum class Prop : int {
+  Active = 1,   // system
+  Icon,         // system
+  LazyDisplay,  // system
+  Thread,
+  Xpos,
+  Ypos,
+  Width,
+  Height,
+  MinWidth,
+  MinHeight,
+  Maximized,
+  Minimized,
+  Timer,
+  AcceptAll,
+  Alrt,
+  StatusText,
+  MdiTabs,
+  Type,
+  Parent,
+  Text,
+  Hide,
+  Disable,
+  Visible,
+  Tip,
+  DragId,
+  DropId,
+  ChoiceFEQ,
+  Selected,
+  Imm,
+  Items,
+  VScrollPos,
+  LineHeight,
+  HeaderHeight,
+  IconList,
+  ListPressRow,
+  ListPressColumn,
+  ListPressZone,
+  ListReleaseRow,
+  ListReleaseZone,
+  ListDragRow,
+  ColumnPicture,
+  ColumnWidth,
+  ColumnFieldNumber,
+  ColumnTreeLevelOffset,
+  RangeLow,
+  RangeHigh,
+  Progress,
+};
+
+Value GetControlProperty(int control, Prop prop, int index = 0);
+void SetControlProperty(int control, Prop prop, const Cell& value, int index = 0);
+void SetControlProperty(int control, Prop prop, int64_t value, int index = 0);
+void SetControlProperty(int control, Prop prop, std::string_view value, int index = 0);
+void SetControlPropertyFromRef(int control, Prop prop, const ValueRef& value, int index = 0);
+
+}  // namespace rt

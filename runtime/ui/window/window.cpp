@@ -1,0 +1,183 @@
+#include "runtime/ui/window/window.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/text/picture.h"
+#include "runtime/threads/thread_data.h"
+#include "runtime/ui/events/window_registry.h"
+
+namespace rt {
+
+bool Control::TakesFocusKind() const {
+  switch (kind) {
+    case ControlKind::Entry:
+    case ControlKind::Text:
+    case ControlKind::Button:
+    case ControlKind::List:
+    case ControlKind::Sheet:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Control* Window::Find(int number) const {
+  if (number == 0) return nullptr;
+  for (const auto& control : controls) {
+    if (control->number == number) return control.get();
+  }
+  return nullptr;
+}
+
+int Window::IndexOf(int number) const {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i]->number == number) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Window::Visible(const Control& control) const {
+  if (control.hidden) return false;
+  if (control.parent == 0) return true;
+  const Control* parent = Find(control.parent);
+  if (!parent) return true;
+  if (control.kind == ControlKind::Tab) {
+    const int tabPlace = [&] {
+      int n = 0;
+      for (const auto& c : controls) {
+        if (c->kind == ControlKind::Tab && c->parent == parent->number) {
+          ++n;
+          if (c.get() == &control) return n;
+        }
+      }
+      return 0;
+    }();
+    if (parent->choice != tabPlace) return false;
+  }
+  return Visible(*parent);
+}
+
+bool Window::Enabled(const Control& control) const {
+  if (control.disabled) return false;
+  const Control* parent = Find(control.parent);
+  return !parent || Enabled(*parent);
+}
+
+bool Window::CanFocus(const Control& control) const {
+  return control.TakesFocusKind() && Visible(control) && Enabled(control);
+}
+
+int Window::NextFocus(int from, bool backwards) const {
+  const int count = static_cast<int>(controls.size());
+  if (count == 0) return 0;
+  int start = IndexOf(from);
+  if (start < 0) start = backwards ? 0 : count - 1;
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((start + (backwards ? -step : step)) % count + count) % count;
+    if (controls[i]->number != 0 && CanFocus(*controls[i])) return controls[i]->number;
+  }
+  return 0;
+}
+
+ThreadWindows::~ThreadWindows() {
+  Display* display = CurrentDisplay();
+  for (auto& window : windows) {
+    WindowRegistry::Instance().Remove(window->id);
+    if (display) display->Withdraw(window->id);
+  }
+}
+
+Window* ThreadWindows::Running() const {
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!(*it)->closed) return it->get();
+  }
+  return nullptr;
+}
+
+Window* ThreadWindows::FindWindow(int64_t id) const {
+  for (const auto& window : windows) {
+    if (window->id == id) return window.get();
+  }
+  return nullptr;
+}
+
+ThreadWindows& CurrentThreadWindows() {
+  return ThreadData<ThreadWindows>();
+}
+
+namespace {
+
+std::string ShownText(const Control& control) {
+  std::string value = control.use.Text();
+  if (control.picture.empty()) {
+    if (control.use.Type().kind == Kind::String) {
+      value.erase(value.find_last_not_of(' ') + 1);
+    }
+    return value;
+  }
+  return FormatText(value, control.picture);
+}
+
+}  // namespace
+
+void RefreshControl(Window& window, Control& control) {
+  if (control.use.IsNull()) return;
+  if (control.kind == ControlKind::Progress) {
+    control.progress = static_cast<int>(
+        std::clamp<int64_t>(control.use.Integer(), control.rangeLow, control.rangeHigh));
+  } else if (control.kind != ControlKind::List) {
+    control.text = ShownText(control);
+  }
+  control.changed = false;
+  window.Touch(control);
+}
+
+bool StoreControl(Window& window, Control& control) {
+  if (!control.changed) return false;
+  if (!control.use.IsNull()) {
+    const std::string value =
+        control.picture.empty() ? control.text : Deformat(control.text, control.picture);
+    control.use.Assign(Cell::OfText(value));
+    RefreshControl(window, control);
+  }
+  control.changed = false;
+  return true;
+}
+
+std::string FilterEntryText(std::string_view picture, std::string_view typed) {
+  if (picture.empty()) return std::string(typed);
+  const Picture compiled = Picture::Compile(picture);
+  std::size_t width = 0;
+  std::string literals;
+  switch (compiled.GetKind()) {
+    case Picture::Kind::Number:
+      width = compiled.FormatInteger(0).size();
+      literals = "-. ";
+      break;
+    case Picture::Kind::Pattern: {
+      width = compiled.FormatInteger(0).size();
+      for (char c : compiled.FormatInteger(0)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) literals += c;
+      }
+      literals += ' ';
+      break;
+    }
+    case Picture::Kind::String:
+      width = compiled.FormatText("").size();
+      break;
+    default:
+      return std::string(typed);
+  }
+  std::string kept;
+  const bool digitsOnly = compiled.GetKind() != Picture::Kind::String;
+  for (char c : typed) {
+    if (kept.size() >= width) break;
+    const bool digit = std::isdigit(static_cast<unsigned char>(c));
+    if (digitsOnly && !digit && literals.find(c) == std::string::npos) continue;
+    kept += c;
+  }
+  return kept;
+}
+
+}  // namespace rt

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/data/error.h"
+#include "runtime/threads/thread.h"
+#include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/headless/test_driver.h"
+#include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/properties.h"
+
+namespace rt {
+namespace {
+
+// Events as the program saw them, "number:control[:key]".
+class EventLog {
+ public:
+  void Add(std::string entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(entries_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+std::string Current() {
+  std::string entry = std::to_string(CurrentEvent()) + ":" + std::to_string(EventControl());
+  if (CurrentEvent() == event::AlertKey || CurrentEvent() == event::PreAlert) {
+    entry += ":" + std::to_string(EventKeyCode());
+  }
+  return entry;
+}
+
+constexpr int kEntry = 2, kNumber = 4, kOk = 5, kNested = 6;
+
+void RegisterForm(const std::string& label, const std::string& caption) {
+  WindowResource w;
+  w.caption = caption;
+  w.place = {0, 0, 200, 100};
+  auto make = [](ControlKind kind, std::string name, std::string text, std::string picture,
+                 std::string use) {
+    ControlResource c;
+    c.kind = kind;
+    c.name = std::move(name);
+    c.text = std::move(text);
+    c.picture = std::move(picture);
+    c.use = std::move(use);
+    return c;
+  };
+  ControlResource prompt = make(ControlKind::Prompt, "?NAME:PROMPT", "&Name", "", "");
+  ControlResource entry = make(ControlKind::Entry, "?NAME", "", "@s10", "NAME");
+  ControlResource numberPrompt = make(ControlKind::Prompt, "?N:PROMPT", "N&umber", "", "");
+  ControlResource number = make(ControlKind::Entry, "?N", "", "@n3", "N");
+  number.alerts = {key::F10};
+  ControlResource ok = make(ControlKind::Button, "?OK", "&OK", "", "");
+  ControlResource nested = make(ControlKind::Button, "?NESTED", "Ne&sted", "", "");
+  w.controls = {prompt, entry, numberPrompt, number, ok, nested};
+  ASSERT_TRUE(RegisterWindowResource("TEST$LOOP", label, w)) << ErrorText();
+}
+
+// A form whose loop logs every event; OK closes it, Nested runs a nested form.
+struct Form {
+  std::string name = "          ";
+  int32_t number = 0;
+  EventLog* log = nullptr;
+  int cancelPreAlert = 0;
+
+  void Run(const std::string& label, int postsBeforeOpen = 0) {
+    Window* w = ConstructWindow("TEST$LOOP", label,
+                                {{"NAME", ValueRef(TextType(Kind::String, 10), name.data())},
+                                 {"N", ValueRef(SimpleType(Kind::Long), &number)}});
+    for (int i = 1; i <= postsBeforeOpen; ++i)
+      PostEvent(event::FirstProgramEvent + i);
+    OpenWindow(w);
+    while (Accept()) {
+      log->Add(label + " " + Current());
+      if (CurrentEvent() == event::PreAlert && cancelPreAlert) SetEventKeyCode(0);
+      if (AcceptedControl() == kOk || CurrentEvent() == event::CloseWindow) CloseWindow(w);
+      if (AcceptedControl() == kNested) {
+        Form inner{.log = log};
+        inner.Run("INNER");
+      }
+    }
+    DisposeWindow(w);
+  }
+};
+
+class EventLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterForm("OUTER", "Outer");
+    RegisterForm("INNER", "Inner");
+  }
+  TestDriver driver;
+  EventLog log;
+};
+
+TEST_F(EventLoopTest, OpenWindowComesFirstThenEarlierPostsInOrder) {
+  Form form{.log = &log};
+  driver.Run([&] { form.Run("OUTER", 2); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 515:0", "OUTER 518:0", "OUTER 1025:0",
+                                                  "OUTER 1026:0"}));
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+TEST_F(EventLoopTest, EventsForTheLowerWindowWaitForTheNestedOneThenArriveInOrder) {
+  Form form{.log = &log};
+  const int thread = driver.Run([&] { form.Run("OUTER"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click("Outer", kNested));
+  ASSERT_TRUE(driver.WaitIdle());
+  log.Take();
+  EXPECT_TRUE(driver.RefusesInput(*driver.FindWindow("Outer")));
+  PostEvent(event::FirstProgramEvent + 1, 0, thread);  // to Inner, the running window
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click("Inner", kOk));
+  ASSERT_TRUE(driver.WaitIdle());
+  // Inner closed: Outer regains activation, then its focused control is selected.
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"INNER 1025:0", "INNER 257:5", "INNER 1:5",
+                                                  "OUTER 518:0", "OUTER 257:6"}));
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+  PostEvent(event::FirstProgramEvent, 0, thread);  // an ended thread: nothing
+}
+
+TEST_F(EventLoopTest, LeavingAChangedEntryStoresAndAcceptsItUnchangedRaisesNothing) {
+  Form form{.log = &log};
+  driver.Run([&] { form.Run("OUTER"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  log.Take();
+  ASSERT_TRUE(driver.Key("Outer", key::Tab));  // leaves the unchanged name
+  ASSERT_TRUE(driver.Type("Outer", kNumber, "4x2-9"));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("Outer", kNumber)->text, "42-");  // "n3": three, no letters
+  ASSERT_TRUE(driver.Key("Outer", key::Tab));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 257:4", "OUTER 1:4", "OUTER 257:5"}));
+  EXPECT_EQ(form.number, 42);
+  EXPECT_EQ(driver.FindControl("Outer", kNumber)->text, " 42");
+  ASSERT_TRUE(driver.Key("Outer", key::Alt + 'N'));  // mnemonic of a prompt: next control
+  ASSERT_TRUE(driver.Type("Outer", kEntry, "Ada"));
+  ASSERT_TRUE(driver.Key("Outer", key::Enter));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 257:2", "OUTER 1:2"}));
+  EXPECT_EQ(form.name, "Ada       ");
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+TEST_F(EventLoopTest, AlertedKeysRaisePreAlertThenAlertKeyUnlessCancelled) {
+  Form form{.log = &log};
+  driver.Run([&] { form.Run("OUTER"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Type("Outer", kNumber, "7"));
+  ASSERT_TRUE(driver.Key("Outer", key::F10 + key::Extended));
+  ASSERT_TRUE(driver.WaitIdle());
+  std::vector<std::string> events = log.Take();
+  const std::vector<std::string> tail(events.end() - 2, events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"OUTER 16:4:121", "OUTER 15:4:121"}));
+  form.cancelPreAlert = 1;
+  ASSERT_TRUE(driver.Key("Outer", key::F10));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 16:4:121"}));
+  EXPECT_EQ(driver.FindControl("Outer", kNumber)->text, "7");  // the key's own action skipped
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+TEST_F(EventLoopTest, TimerEventsFollowTheHandClockOneAtATime) {
+  Form form{.log = &log};
+  driver.Run([&] {
+    Window* w = ConstructWindow("TEST$LOOP", "OUTER");
+    OpenWindow(w);
+    SetControlProperty(0, Prop::Timer, 50);
+    while (Accept()) {
+      log.Add(Current());
+      if (CurrentEvent() == event::CloseWindow) CloseWindow(w);
+    }
+    DisposeWindow(w);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  log.Take();
+  driver.AdvanceClock(49);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(log.Take().empty());
+  driver.AdvanceClock(500);  // ten periods pass: one Timer
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"523:0"}));
+  ASSERT_TRUE(driver.Close("Outer"));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+}  // namespace
+}  // namespace rt
