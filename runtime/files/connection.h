@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/files/schema.h"
 
@@ -29,6 +30,7 @@ class FileDeclaration;
 constexpr const char* kAnchorName = "rudazaro.anchor";
 // Lock waits end after the framework's transaction timeout.
 constexpr int kLockTimeoutMs = 2000;
+constexpr std::size_t kMaxTextStatements = 64;
 
 // The runtime error code of an SQLite result code (0 for success).
 int ErrorOfSqlite(int rc);
@@ -74,6 +76,9 @@ class AttachedFile {
 
   // The statement, prepared on first use; null with failure set when it cannot be.
   sqlite3_stmt* Prepared(const StatementId& id, FileFailure& failure);
+  // A statement built elsewhere (a view's reads with its filter pushed down), cached by
+  // its text; the cache is emptied when it grows past kMaxTextStatements.
+  sqlite3_stmt* PreparedText(const std::string& sql, FileFailure& failure);
   void FinalizeStatements();
 
   ChangeStamp Stamp() const;
@@ -89,6 +94,7 @@ class AttachedFile {
   std::atomic<uint64_t>& processChanges_;
   uint64_t localChanges_ = 0;
   std::unordered_map<uint32_t, sqlite3_stmt*> statements_;
+  std::unordered_map<std::string, sqlite3_stmt*> textStatements_;
 };
 
 class Connection {
@@ -103,12 +109,25 @@ class Connection {
   sqlite3* Handle() const { return db_; }
   bool HasAnchor() const { return anchored_; }
   bool IsEmpty() const { return files_.empty(); }
+  // A runtime transaction is open (even one SQLite has rolled back by itself), or an
+  // SQLite one is.
   bool InTransaction() const;
+
+  // The thread's runtime transaction (transaction.h).
+  struct Transaction {
+    bool open = false;
+    int savepoints = 0;
+    std::vector<AttachedFile*> written;  // attached until the transaction ends
+  };
+  Transaction& CurrentTransaction() { return transaction_; }
 
   // The file attached and checked (created if missing and allowed); a second
   // instance over the same path shares it.
   AttachedFile* Acquire(const FileDeclaration& declaration, FileFailure& failure);
-  void Release(AttachedFile* file);  // detached after its last user
+  // Detached after its last user; inside a transaction only when it ends, since SQLite
+  // cannot detach a file in one (DetachUnused).
+  void Release(AttachedFile* file);
+  void DetachUnused();
 
   // Runs SQL without results; failure set on error.
   bool Exec(const std::string& sql, FileFailure& failure);
@@ -129,6 +148,7 @@ class Connection {
   bool anchored_;
   int nextSchema_ = 1;
   std::map<std::string, std::unique_ptr<AttachedFile>> files_;  // by absolute path
+  Transaction transaction_;
 };
 
 }  // namespace rt

@@ -8,6 +8,8 @@
 #include "runtime/data/error.h"
 #include "runtime/files/numbering.h"
 #include "runtime/files/position.h"
+#include "runtime/files/transaction.h"
+#include "runtime/files/view.h"
 
 namespace rt {
 namespace {
@@ -25,6 +27,7 @@ struct ThreadFiles {
     if (connection && connection->InTransaction()) {
       sqlite3_exec(connection->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    CloseThreadViews();
     for (auto& [declaration, instance] : instances)
       instance->CloseCompletely();
     connection.reset();
@@ -69,6 +72,16 @@ const std::string& ErrorFile() {
 
 Connection* ThreadConnection() {
   return threadFiles.connection.get();
+}
+
+void SetErrorFile(std::string_view name) {
+  threadFiles.errorFile = name;
+}
+
+void DetachClosedFiles() {
+  if (!threadFiles.connection) return;
+  threadFiles.connection->DetachUnused();
+  CloseIdleConnection();
 }
 
 const KeyDeclaration& KeyInstance::Declaration() const {
@@ -175,6 +188,10 @@ bool FileInstance::Open() {
     ++openCount_;
     return Succeed();
   }
+  // Files attach outside transactions only: a transaction's files are all open first.
+  if (threadFiles.connection && threadFiles.connection->InTransaction()) {
+    return Fail(TransactionError, "a file cannot be opened inside a transaction");
+  }
   FileFailure failure;
   Connection* connection = OpenThreadConnection(failure);
   if (connection != nullptr) file_ = connection->Acquire(declaration_, failure);
@@ -204,6 +221,14 @@ void FileInstance::CloseCompletely() {
     threadFiles.connection->Release(file);
     CloseIdleConnection();
   }
+}
+
+void FileInstance::TakeViewRow(const StoredRow* row) {
+  if (row != nullptr) return Deliver(*row);
+  buffer_->Clear();
+  memo_.assign(memo_.size(), ' ');
+  blob_.clear();
+  currentId_ = 0;
 }
 
 void FileInstance::Deliver(const StoredRow& row) {
@@ -335,6 +360,7 @@ bool FileInstance::WriteFailed(int rc, const StoredRow& row, int64_t except) {
 
 bool FileInstance::Add() {
   if (!Ready()) return false;
+  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
   FileFailure failure;
   sqlite3_stmt* statement = Prepared({StatementKind::Insert, 0, false, 0}, failure);
   if (statement == nullptr) return Fail(failure);
@@ -372,6 +398,7 @@ bool FileInstance::CheckVersionFailure() {
 
 bool FileInstance::Put() {
   if (!Ready()) return false;
+  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
   if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record");
   FileFailure failure;
   sqlite3_stmt* statement = Prepared({StatementKind::Update, 0, false, 0}, failure);
@@ -400,6 +427,7 @@ bool FileInstance::Put() {
 
 bool FileInstance::Delete() {
   if (!Ready()) return false;
+  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
   if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record");
   FileFailure failure;
   sqlite3_stmt* statement = Prepared({StatementKind::Delete, 0, false, 0}, failure);

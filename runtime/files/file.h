@@ -124,6 +124,9 @@ class FileInstance {
   // For the transaction and view code.
   AttachedFile* Attached() const { return file_; }
   int64_t CurrentId() const { return currentId_; }
+  // A view's row: the record becomes current with its version, so a Put after it is
+  // checked; none clears buffer, memo and blob and leaves no current record.
+  void TakeViewRow(const StoredRow* row);
   void CloseCompletely();  // the thread is ending: every open undone, no error state set
 
  private:
@@ -165,5 +168,10 @@ const std::string& ErrorFile();
 
 // The calling thread's connection; null while it has no file open.
 Connection* ThreadConnection();
+
+// For the transaction code: names the file of the thread's last error (empty: none), and
+// once a transaction has ended, detaches the files closed during it.
+void SetErrorFile(std::string_view name);
+void DetachClosedFiles();
 
 }  // namespace rt

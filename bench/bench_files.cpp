@@ -1,0 +1,554 @@
+// The file driver against raw SQLite over the same generated school files in one run:
+// each BM_X beside its BM_X_Baseline, which runs prepared statements on the same file and
+// reads the same columns, in the same order, into a plain struct. The program ends with
+// a table of time per operation, ratio and target.
+// Flags besides Google Benchmark's: --smoke (tiny data in a fresh directory, one
+// iteration each; checks no time), --students=N, --seed=N, --data-dir=PATH (the
+// directory the data directory goes in; /dev/shm when present, else /tmp).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/school_data.h"
+#include "runtime/data/error.h"
+#include "runtime/files/file.h"
+#include "runtime/files/transaction.h"
+
+namespace {
+
+constexpr int32_t kGets = 100'000;
+constexpr int kAddBatch = 1000;  // records per transaction
+constexpr int32_t kSmokeStudents = 200;
+
+struct Options {
+  bool smoke = false;
+  int32_t students = 100'000;
+  uint64_t seed = 1;
+  std::filesystem::path root = bench::DefaultDataRoot();
+};
+
+// The raw twins' statements on the driver's own connection, finalized before it closes.
+struct RawStatements {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* scan = nullptr;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* removeAdded = nullptr;
+
+  RawStatements() = default;
+  RawStatements(const RawStatements&) = delete;
+  RawStatements& operator=(const RawStatements&) = delete;
+  ~RawStatements() {
+    for (sqlite3_stmt* statement : {scan, get, insert, removeAdded})
+      sqlite3_finalize(statement);
+  }
+};
+
+// What every benchmark of the run shares.
+struct Bench {
+  bench::SchoolSize size;
+  std::vector<int32_t> getNumbers;          // random student numbers
+  std::vector<bench::StudentValues> batch;  // one transaction of new students
+  RawStatements raw;
+};
+
+// The plain structs the raw twins read into.
+struct EnrollmentRow {
+  int64_t id = 0;
+  int64_t version = 0;
+  int32_t studentNumber = 0;
+  int32_t classNumber = 0;
+  int16_t midtermExam = 0;
+  int16_t finalExam = 0;
+  int16_t termPaper = 0;
+};
+
+struct StudentRow {
+  int64_t id = 0;
+  int64_t version = 0;
+  bench::StudentValues values;
+  std::string photograph;
+};
+
+constexpr std::string_view kStudentColumns =
+    R"("NUMBER", "FIRSTNAME", "LASTNAME", "ADDRESS", "ADDRESS2", "CITY", "STATE", "ZIP", )"
+    R"("TELEPHONE", "Major", "GRADYEAR", "PHOTOGRAPH")";
+
+std::string TableOf(rt::FileInstance& file) {
+  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
+}
+
+// ---- the table printed at the end
+
+struct Row {
+  const char* name;
+  const char* title;
+  const char* target;
+  double limit;  // 0: reported, no target
+};
+
+constexpr Row kRows[] = {
+    {"BM_KeyOrderScan", "key-order scan", "<= 2.0x", 2.0},
+    {"BM_GetByKey", "get by key", "<= 2.0x", 2.0},
+    {"BM_AddWithFiveKeys", "add with 5 keys", "<= 1.5x", 1.5},
+    // Registered once views exist; reported without a target.
+    {"BM_FilteredViewScan", "filtered view scan", "reported", 0},
+    {"BM_TwoJoins", "two joins", "reported", 0},
+};
+
+// Shows the runs as the chosen format does and keeps each one's time per operation.
+class SummaryReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        ++errors_;
+      } else if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        // With repetitions the median, reported after the runs, has the last word.
+        const auto ops = run.counters.find("ops");
+        if (ops != run.counters.end() && ops->second.value > 0 && run.iterations > 0) {
+          perOp_[run.run_name.function_name] = run.real_accumulated_time * 1e9 /
+                                               static_cast<double>(run.iterations) /
+                                               ops->second.value;
+        }
+      }
+    }
+    display_->ReportRuns(runs);
+  }
+
+  void Finalize() override { display_->Finalize(); }
+
+  int Errors() const { return errors_; }
+
+  void PrintTable(std::FILE* out) const {
+    std::fprintf(out, "\n%-20s %14s %14s %8s  %s\n", "benchmark", "driver/op", "raw/op", "ratio",
+                 "target");
+    for (const Row& row : kRows) {
+      const auto driver = perOp_.find(row.name);
+      const auto raw = perOp_.find(std::string(row.name) + "_Baseline");
+      if (driver == perOp_.end() || raw == perOp_.end()) {
+        std::fprintf(out, "%-20s %14s %14s %8s  %s (not measured)\n", row.title, "-", "-", "-",
+                     row.target);
+        continue;
+      }
+      const double ratio = driver->second / raw->second;
+      const char* verdict = row.limit == 0 ? "" : ratio <= row.limit ? " met" : " MISSED";
+      std::fprintf(out, "%-20s %11.1f ns %11.1f ns %8.2f  %s%s\n", row.title, driver->second,
+                   raw->second, ratio, row.target, verdict);
+    }
+    std::fprintf(out, "(real time per record read or written)\n");
+  }
+
+ private:
+  benchmark::BenchmarkReporter* display_;
+  std::map<std::string, double> perOp_;  // nanoseconds, by benchmark
+  int errors_ = 0;
+};
+
+// ---- benchmarks
+
+// Every benchmark counts what it did: a wrong count is an error, never a time.
+void Finish(benchmark::State& state, int64_t done, int64_t expected, int64_t opsPerIteration,
+            const char* label) {
+  if (done != expected) {
+    const std::string message =
+        "did " + std::to_string(done) + " of " + std::to_string(expected) + ": " + rt::ErrorText();
+    state.SkipWithError(message.c_str());
+  }
+  state.counters["ops"] = static_cast<double>(opsPerIteration);
+  state.SetLabel(label);
+}
+
+void KeyOrderScan(benchmark::State& state, Bench& bench) {
+  rt::FileInstance& file = rt::ThreadFile(school::Enrollment());
+  const auto& record = file.BufferAs<school::EnrollmentRecord>();
+  const rt::KeyInstance& key = file.Key("ENR:StuSeq");
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    file.Set(key);
+    while (file.Next()) {
+      benchmark::DoNotOptimize(record.StudentNumber);
+      ++rows;
+    }
+  }
+  Finish(state, rows, bench.size.Enrollments(), bench.size.Enrollments(), "target <= 2.0x");
+}
+
+void ReadEnrollment(sqlite3_stmt* statement, EnrollmentRow& row) {
+  row.id = sqlite3_column_int64(statement, 0);
+  row.version = sqlite3_column_int64(statement, 1);
+  row.studentNumber = sqlite3_column_int(statement, 2);
+  row.classNumber = sqlite3_column_int(statement, 3);
+  row.midtermExam = static_cast<int16_t>(sqlite3_column_int(statement, 4));
+  row.finalExam = static_cast<int16_t>(sqlite3_column_int(statement, 5));
+  row.termPaper = static_cast<int16_t>(sqlite3_column_int(statement, 6));
+}
+
+void KeyOrderScanBaseline(benchmark::State& state, Bench& bench) {
+  sqlite3_stmt* statement = bench.raw.scan;
+  EnrollmentRow row;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      ReadEnrollment(statement, row);
+      benchmark::DoNotOptimize(row);
+      ++rows;
+    }
+    sqlite3_reset(statement);
+  }
+  Finish(state, rows, bench.size.Enrollments(), bench.size.Enrollments(), "raw twin");
+}
+
+void GetByKey(benchmark::State& state, Bench& bench) {
+  rt::FileInstance& file = rt::ThreadFile(school::Students());
+  auto& record = file.BufferAs<school::StudentRecord>();
+  const rt::KeyInstance& key = file.Key("STU:KeyStudentNumber");
+  const auto gets = static_cast<int64_t>(bench.getNumbers.size());
+  int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (const int32_t number : bench.getNumbers) {
+      record.Number = number;
+      found += file.Get(key) ? 1 : 0;
+    }
+  }
+  Finish(state, found, gets, gets, "target <= 2.0x");
+}
+
+void ReadText(sqlite3_stmt* statement, int column, std::string& text) {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  text.assign(data == nullptr ? "" : data,
+              static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+void ReadStudent(sqlite3_stmt* statement, StudentRow& row) {
+  row.id = sqlite3_column_int64(statement, 0);
+  row.version = sqlite3_column_int64(statement, 1);
+  row.values.number = sqlite3_column_int(statement, 2);
+  ReadText(statement, 3, row.values.firstName);
+  ReadText(statement, 4, row.values.lastName);
+  ReadText(statement, 5, row.values.address);
+  ReadText(statement, 6, row.values.address2);
+  ReadText(statement, 7, row.values.city);
+  ReadText(statement, 8, row.values.state);
+  row.values.zip = sqlite3_column_int(statement, 9);
+  ReadText(statement, 10, row.values.telephone);
+  row.values.major = sqlite3_column_int(statement, 11);
+  row.values.gradYear = sqlite3_column_int(statement, 12);
+  const auto* photograph = static_cast<const char*>(sqlite3_column_blob(statement, 13));
+  row.photograph.assign(photograph == nullptr ? "" : photograph,
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 13)));
+}
+
+void GetByKeyBaseline(benchmark::State& state, Bench& bench) {
+  sqlite3_stmt* statement = bench.raw.get;
+  const auto gets = static_cast<int64_t>(bench.getNumbers.size());
+  StudentRow row;
+  int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (const int32_t number : bench.getNumbers) {
+      sqlite3_reset(statement);
+      sqlite3_bind_int(statement, 1, number);
+      if (sqlite3_step(statement) == SQLITE_ROW) {
+        ReadStudent(statement, row);
+        benchmark::DoNotOptimize(row);
+        ++found;
+      }
+    }
+    sqlite3_reset(statement);
+  }
+  Finish(state, found, gets, gets, "raw twin");
+}
+
+// The records a run added go again (untimed), so the data stays as generated.
+void RemoveAdded(Bench& bench) {
+  sqlite3_stmt* statement = bench.raw.removeAdded;
+  sqlite3_bind_int(statement, 1, bench.size.students);
+  sqlite3_exec(bench.raw.db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_exec(bench.raw.db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void AddWithFiveKeys(benchmark::State& state, Bench& bench) {
+  rt::FileInstance& file = rt::ThreadFile(school::Students());
+  auto& record = file.BufferAs<school::StudentRecord>();
+  int32_t number = bench.size.students;
+  int64_t added = 0;
+  for (auto _ : state) {
+    rt::BeginTransaction(std::chrono::milliseconds(rt::kLockTimeoutMs), {&file});
+    for (const bench::StudentValues& values : bench.batch) {
+      FillStudent(record, values);
+      record.Number = ++number;
+      added += file.Add() ? 1 : 0;
+    }
+    if (!rt::Commit()) added = -1;
+  }
+  RemoveAdded(bench);
+  const auto batch = static_cast<int64_t>(bench.batch.size());
+  Finish(state, added, state.iterations() * batch, batch, "target <= 1.5x");
+}
+
+void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
+  sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                    SQLITE_STATIC);
+}
+
+void BindStudent(sqlite3_stmt* statement, const bench::StudentValues& values) {
+  sqlite3_bind_int(statement, 1, values.number);
+  BindText(statement, 2, values.firstName);
+  BindText(statement, 3, values.lastName);
+  BindText(statement, 4, values.address);
+  BindText(statement, 5, values.address2);
+  BindText(statement, 6, values.city);
+  BindText(statement, 7, values.state);
+  sqlite3_bind_int(statement, 8, values.zip);
+  BindText(statement, 9, values.telephone);
+  sqlite3_bind_int(statement, 10, values.major);
+  sqlite3_bind_int(statement, 11, values.gradYear);
+  sqlite3_bind_blob(statement, 12, "", 0, SQLITE_STATIC);
+}
+
+void AddWithFiveKeysBaseline(benchmark::State& state, Bench& bench) {
+  sqlite3_stmt* statement = bench.raw.insert;
+  bench::StudentValues values;
+  int32_t number = bench.size.students;
+  int64_t added = 0;
+  for (auto _ : state) {
+    sqlite3_exec(bench.raw.db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const bench::StudentValues& next : bench.batch) {
+      values = next;
+      values.number = ++number;
+      BindStudent(statement, values);
+      added += sqlite3_step(statement) == SQLITE_DONE ? 1 : 0;
+      sqlite3_reset(statement);
+    }
+    if (sqlite3_exec(bench.raw.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) added = -1;
+  }
+  RemoveAdded(bench);
+  const auto batch = static_cast<int64_t>(bench.batch.size());
+  Finish(state, added, state.iterations() * batch, batch, "raw twin");
+}
+
+// The view rows (BM_FilteredViewScan, BM_TwoJoins and their baselines) register here
+// beside the others once the driver has views.
+void Register(Bench& bench, bool smoke) {
+  using Function = void (*)(benchmark::State&, Bench&);
+  const std::pair<const char*, Function> benchmarks[] = {
+      {"BM_KeyOrderScan", KeyOrderScan},
+      {"BM_KeyOrderScan_Baseline", KeyOrderScanBaseline},
+      {"BM_GetByKey", GetByKey},
+      {"BM_GetByKey_Baseline", GetByKeyBaseline},
+      {"BM_AddWithFiveKeys", AddWithFiveKeys},
+      {"BM_AddWithFiveKeys_Baseline", AddWithFiveKeysBaseline},
+  };
+  for (const auto& [name, function] : benchmarks) {
+    auto* registered = benchmark::RegisterBenchmark(
+        name, [function = function, &bench](benchmark::State& state) { function(state, bench); });
+    registered->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (smoke) registered->Iterations(1);
+  }
+}
+
+// ---- setup
+
+// A raw twin that fell back to a table scan or a sort would make every ratio meaningless.
+bool UsesIndexWithoutSort(sqlite3* db, const std::string& sql, std::string& error) {
+  sqlite3_stmt* plan = nullptr;
+  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) !=
+      SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    return false;
+  }
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    const bool scansTable = detail.starts_with("SCAN") && detail.find("INDEX") == std::string::npos;
+    if (scansTable || detail.find("TEMP B-TREE") != std::string::npos) {
+      error = "raw twin without its index (" + detail + "): " + sql;
+    }
+  }
+  sqlite3_finalize(plan);
+  return error.empty();
+}
+
+bool Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt*& statement, std::string& error) {
+  if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
+      SQLITE_OK) {
+    return true;
+  }
+  error = std::string(sqlite3_errmsg(db)) + ": " + sql;
+  return false;
+}
+
+// The raw twins write what a program would by hand; the WHERE terms repeat the partial
+// indexes' conditions, without which SQLite cannot use them.
+bool PrepareRaw(RawStatements& raw, std::string& error) {
+  const std::string enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
+  const std::string students = TableOf(rt::ThreadFile(school::Students()));
+  const std::string columns(kStudentColumns);
+  const std::string scan =
+      R"(SELECT id, version, "StudentNumber", "ClassNumber", "MidtermExam", "FinalExam", )"
+      R"("TermPaper" FROM )" +
+      enrollment +
+      R"( WHERE ("StudentNumber" <> 0 OR "ClassNumber" <> 0) ORDER BY "StudentNumber", )"
+      R"("ClassNumber")";
+  const std::string get = "SELECT id, version, " + columns + " FROM " + students +
+                          R"( WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)";
+  const std::string insert = "INSERT INTO " + students + "(version, " + columns +
+                             ") VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+  const std::string remove = "DELETE FROM " + students + R"( WHERE "NUMBER" > ?1)";
+  raw.db = rt::ThreadConnection()->Handle();
+  return UsesIndexWithoutSort(raw.db, scan, error) && UsesIndexWithoutSort(raw.db, get, error) &&
+         Prepare(raw.db, scan, raw.scan, error) && Prepare(raw.db, get, raw.get, error) &&
+         Prepare(raw.db, insert, raw.insert, error) &&
+         Prepare(raw.db, remove, raw.removeAdded, error);
+}
+
+void MakeInputs(Bench& bench, uint64_t seed) {
+  std::mt19937_64 random(seed + 1);
+  std::uniform_int_distribution<int32_t> student(1, bench.size.students);
+  bench.getNumbers.resize(std::min(kGets, bench.size.students));
+  for (int32_t& number : bench.getNumbers)
+    number = student(random);
+  for (int n = 0; n < kAddBatch; ++n)
+    bench.batch.push_back(bench::MakeStudent(random, 0, bench.size));
+}
+
+// Holds the data directory for the run: two runs never generate into it at once, and
+// none removes a record another is reading.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& directory)
+      : fd_(open((directory / "bench.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// In the data directory, with the files generated (or kept) and open.
+int RunIn(const Options& options) {
+  Bench bench;
+  bench.size = bench::SchoolSize::ForStudents(options.students);
+  std::string error;
+  if (!bench::EnsureSchoolData(bench.size, options.seed, error)) {
+    std::fprintf(stderr, "bench_files: generating the data: %s\n", error.c_str());
+    return 1;
+  }
+  for (rt::FileInstance* file :
+       {&rt::ThreadFile(school::Enrollment()), &rt::ThreadFile(school::Students())}) {
+    if (!file->Open()) {
+      std::fprintf(stderr, "bench_files: opening %s: %s\n", file->Name().c_str(),
+                   rt::ErrorText().c_str());
+      return 1;
+    }
+  }
+  if (!PrepareRaw(bench.raw, error)) {
+    std::fprintf(stderr, "bench_files: %s\n", error.c_str());
+    return 1;
+  }
+  MakeInputs(bench, options.seed);
+  Register(bench, options.smoke);
+  std::printf("school data: %d students, %" PRId64 " enrollments, seed %" PRIu64 ", in %s\n",
+              bench.size.students, bench.size.Enrollments(), options.seed,
+              std::filesystem::current_path().c_str());
+  std::fflush(stdout);
+  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::fflush(stdout);
+  reporter.PrintTable(stdout);
+  return reporter.Errors() == 0 ? 0 : 1;
+}
+
+std::filesystem::path DataDirectory(const Options& options) {
+  if (!options.smoke) return options.root / "rudazaro-school-data";
+  std::string pattern = (options.root / "rudazaro-bench-smoke-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+int Run(const Options& options) {
+  const std::filesystem::path directory = DataDirectory(options);
+  std::error_code failed;
+  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
+    std::fprintf(stderr, "bench_files: cannot make a data directory in %s\n", options.root.c_str());
+    return 1;
+  }
+  const std::filesystem::path previous = std::filesystem::current_path();
+  int result;
+  {
+    DirectoryLock lock(directory);
+    std::filesystem::current_path(directory);
+    result = lock.Held() ? RunIn(options) : 1;
+    rt::CloseThreadFiles();
+    std::filesystem::current_path(previous);
+  }
+  if (options.smoke) std::filesystem::remove_all(directory, failed);
+  return result;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int n = 1; n < argc; ++n) {
+    const std::string_view argument = argv[n];
+    const auto value = [&](std::string_view flag) -> const char* {
+      return argument.starts_with(flag) ? argv[n] + flag.size() : nullptr;
+    };
+    if (argument == "--smoke") {
+      options.smoke = true;
+      options.students = kSmokeStudents;
+    } else if (const char* students = value("--students=")) {
+      options.students = static_cast<int32_t>(std::strtol(students, nullptr, 10));
+      if (options.students < 1) return false;
+    } else if (const char* seed = value("--seed=")) {
+      options.seed = std::strtoull(seed, nullptr, 10);
+    } else if (const char* directory = value("--data-dir=")) {
+      options.root = directory;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: bench_files [benchmark flags] [--smoke] [--students=N] [--seed=N] "
+                 "[--data-dir=PATH]\n");
+    return 2;
+  }
+  const int result = Run(options);
+  benchmark::Shutdown();
+  return result;
+}

@@ -1,0 +1,383 @@
+#include "bench/school_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "runtime/data/error.h"
+#include "runtime/files/file.h"
+#include "runtime/files/transaction.h"
+
+namespace bench {
+namespace {
+
+// Part of the stamp: a change to what is generated must make old data stale.
+constexpr int kGeneratorVersion = 1;
+constexpr int kBatchRecords = 1000;
+constexpr const char* kStampName = "school.stamp";
+
+using Names = std::vector<std::string_view>;
+
+const Names kSubjects = {
+    "Accounting", "Anthropology", "Architecture", "Art History", "Astronomy",   "Biochemistry",
+    "Biology",    "Botany",       "Chemistry",    "Classics",    "Computing",   "Dance",
+    "Economics",  "Education",    "Engineering",  "English",     "Finance",     "French",
+    "Geography",  "Geology",      "German",       "History",     "Journalism",  "Latin",
+    "Law",        "Linguistics",  "Management",   "Marketing",   "Mathematics", "Medicine",
+    "Music",      "Nursing",      "Philosophy",   "Physics",     "Politics",    "Psychology",
+    "Sociology",  "Spanish",      "Statistics",   "Theatre"};
+const Names kFirstNames = {"Ada",   "Alan",  "Beatrix", "Boris", "Carla",   "Chen",  "Dmitri",
+                           "Edith", "Emil",  "Fatima",  "Felix", "Greta",   "Hugo",  "Ingrid",
+                           "Ivan",  "Jamal", "Jonas",   "Kai",   "Lena",    "Luis",  "Maya",
+                           "Nils",  "Olga",  "Omar",    "Paula", "Quentin", "Rosa",  "Sami",
+                           "Tove",  "Ugo",   "Vera",    "Wim",   "Xenia",   "Yusuf", "Zoe"};
+const Names kSyllables = {"an",  "bel", "cor", "dan", "el",  "far", "gar", "hol",
+                          "is",  "jen", "kar", "lin", "mor", "nor", "ost", "par",
+                          "qui", "ros", "sel", "tor", "ul",  "ven", "wil", "yar"};
+const Names kPrefixes = {"Mc", "Mac", "O'", "De", "Van ", "St. "};
+// Names outside ASCII, so the folding collation leaves its fast path now and then.
+const Names kAccented = {"Müller", "Åberg",   "Öztürk", "Núñez",    "Şahin",
+                         "Čapek",  "Ærøskov", "Straße", "Ångström", "Élie"};
+const Names kStreets = {"Oak St",  "Elm Ave", "Mill Rd", "High St",
+                        "Park Ln", "Lake Dr", "Hill Rd", "Church St"};
+const Names kCities = {"Springfield", "Riverton", "Lakeside", "Fairview",
+                       "Greenville",  "Kingston", "Ashford",  "Brookfield"};
+const Names kStates = {"CA", "NY", "TX", "WA", "OR", "MA", "IL", "FL"};
+const Names kSlots = {"MWF 08:00-08:50", "MWF 10:00-10:50", "MWF 13:00-13:50",
+                      "TTh 09:30-10:45", "TTh 14:00-15:15", "W 18:00-20:50"};
+const Names kLevels = {"Introduction to", "Principles of", "Topics in", "Advanced", "Seminar in"};
+
+int32_t Between(std::mt19937_64& random, int32_t low, int32_t high) {
+  return std::uniform_int_distribution<int32_t>(low, high)(random);
+}
+
+bool Chance(std::mt19937_64& random, int percent) {
+  return Between(random, 1, 100) <= percent;
+}
+
+std::string_view Pick(std::mt19937_64& random, const Names& names) {
+  return names[Between(random, 0, static_cast<int32_t>(names.size()) - 1)];
+}
+
+std::string AsciiCase(std::string text, int (*convert)(int)) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(convert(c));
+  }
+  return text;
+}
+
+// Mixed case: mostly capitalised, some upper or lower case, a few prefixed or accented.
+std::string LastName(std::mt19937_64& random) {
+  if (Chance(random, 3)) return std::string(Pick(random, kAccented));
+  std::string stem;
+  for (int n = Between(random, 2, 3); n > 0; --n)
+    stem += Pick(random, kSyllables);
+  stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+  std::string name = Chance(random, 15) ? std::string(Pick(random, kPrefixes)) + stem : stem;
+  const int casing = Between(random, 1, 100);
+  if (casing <= 8) return AsciiCase(std::move(name), std::toupper);
+  if (casing <= 12) return AsciiCase(std::move(name), std::tolower);
+  return name;
+}
+
+std::string FirstName(std::mt19937_64& random) {
+  const std::string name(Pick(random, kFirstNames));
+  return Chance(random, 5) ? AsciiCase(name, std::toupper) : name;
+}
+
+std::string Address(std::mt19937_64& random) {
+  return std::to_string(Between(random, 1, 9999)) + " " + std::string(Pick(random, kStreets));
+}
+
+std::string Telephone(std::mt19937_64& random) {
+  return "555-" + std::to_string(Between(random, 100, 999)) + "-" +
+         std::to_string(Between(random, 1000, 9999));
+}
+
+// Unique under case folding, as the majors' description key demands.
+std::string MajorName(int32_t number) {
+  const auto index = static_cast<std::size_t>(number - 1);
+  std::string name(kSubjects[index % kSubjects.size()]);
+  if (index >= kSubjects.size()) name += " " + std::to_string(number);
+  return name;
+}
+
+std::string StampText(const SchoolSize& size, uint64_t seed) {
+  return "school data " + std::to_string(kGeneratorVersion) + ": students " +
+         std::to_string(size.students) + ", enrollments per student " +
+         std::to_string(size.enrollmentsPerStudent) + ", classes " + std::to_string(size.classes) +
+         ", courses " + std::to_string(size.courses) + ", teachers " +
+         std::to_string(size.teachers) + ", majors " + std::to_string(size.majors) + ", seed " +
+         std::to_string(seed) + "\n";
+}
+
+std::string ReadStamp() {
+  std::ifstream in(kStampName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The six physical files (Dept shares the majors' file).
+std::vector<rt::FileInstance*> DataFiles() {
+  return {&rt::ThreadFile(school::Majors()),   &rt::ThreadFile(school::Courses()),
+          &rt::ThreadFile(school::Teachers()), &rt::ThreadFile(school::Classes()),
+          &rt::ThreadFile(school::Students()), &rt::ThreadFile(school::Enrollment())};
+}
+
+bool OpenAll(std::string& error) {
+  for (rt::FileInstance* file : DataFiles()) {
+    if (!file->Open()) {
+      error = "opening " + file->Name() + ": " + rt::ErrorText();
+      return false;
+    }
+  }
+  return true;
+}
+
+void CloseAll() {
+  for (rt::FileInstance* file : DataFiles())
+    file->Close();
+}
+
+bool CountsMatch(const SchoolSize& size) {
+  const std::vector<int64_t> expected = {size.majors,  size.courses,  size.teachers,
+                                         size.classes, size.students, size.Enrollments()};
+  const std::vector<rt::FileInstance*> files = DataFiles();
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    if (files[n]->Records() != expected[n]) return false;
+  }
+  return true;
+}
+
+void RemoveData() {
+  std::filesystem::remove(kStampName);
+  for (rt::FileInstance* file : DataFiles()) {
+    const std::string path = file->Declaration().Path();
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-journal");
+  }
+}
+
+// Adds through the driver, committing every kBatchRecords records.
+class BatchWriter {
+ public:
+  BatchWriter() = default;
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  bool Add(rt::FileInstance& file) {
+    if (pending_ == 0 && !Begin()) return Failed("beginning a transaction");
+    if (!file.Add()) return Failed("adding to " + file.Name());
+    return ++pending_ < kBatchRecords || Commit();
+  }
+
+  bool Commit() {
+    if (pending_ == 0) return true;
+    pending_ = 0;
+    return rt::Commit() || Failed("committing");
+  }
+
+  // After a failure: nothing of an unfinished batch stays.
+  void Abandon() {
+    if (rt::InTransaction()) rt::Rollback();
+    pending_ = 0;
+  }
+
+  const std::string& Error() const { return error_; }
+
+ private:
+  static bool Begin() {
+    const std::vector<rt::FileInstance*> files = DataFiles();
+    return rt::BeginTransaction(std::chrono::milliseconds(rt::kLockTimeoutMs), files);
+  }
+
+  bool Failed(const std::string& what) {
+    error_ = what + ": " + rt::ErrorText();
+    return false;
+  }
+
+  int pending_ = 0;
+  std::string error_;
+};
+
+bool AddMajors(BatchWriter& writer, const SchoolSize& size) {
+  rt::FileInstance& file = rt::ThreadFile(school::Majors());
+  auto& record = file.BufferAs<school::MajorRecord>();
+  for (int32_t n = 1; n <= size.majors; ++n) {
+    record.Number = n;
+    record.Description = MajorName(n);
+    if (!writer.Add(file)) return false;
+  }
+  return true;
+}
+
+bool AddCourses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
+  rt::FileInstance& file = rt::ThreadFile(school::Courses());
+  auto& record = file.BufferAs<school::CourseRecord>();
+  for (int32_t n = 1; n <= size.courses; ++n) {
+    const std::string subject(Pick(random, kSubjects));
+    const std::string level(Pick(random, kLevels));
+    record.Number = n;
+    record.Description = level + " " + subject;
+    file.Memo().Assign(rt::Cell::OfText("Course " + std::to_string(n) + ": " + level + " " +
+                                        subject + ", " + std::to_string(Between(random, 2, 5)) +
+                                        " credits, taught in " + std::string(Pick(random, kSlots)) +
+                                        " sessions with weekly readings and a final paper."));
+    if (!writer.Add(file)) return false;
+  }
+  return true;
+}
+
+bool AddTeachers(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
+  rt::FileInstance& file = rt::ThreadFile(school::Teachers());
+  auto& record = file.BufferAs<school::TeacherRecord>();
+  for (int32_t n = 1; n <= size.teachers; ++n) {
+    record.Number = n;
+    record.FirstName = FirstName(random);
+    record.LastName = LastName(random);
+    record.Address = Address(random);
+    record.City = Pick(random, kCities);
+    record.State = Pick(random, kStates);
+    record.Zip = Between(random, 10000, 99999);
+    record.Telephone = Telephone(random);
+    record.Department = Between(random, 1, size.majors);
+    if (!writer.Add(file)) return false;
+  }
+  return true;
+}
+
+bool AddClasses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
+  rt::FileInstance& file = rt::ThreadFile(school::Classes());
+  auto& record = file.BufferAs<school::ClassRecord>();
+  for (int32_t n = 1; n <= size.classes; ++n) {
+    record.ClassNumber = n;
+    record.CourseNumber = Between(random, 1, size.courses);
+    record.TeacherNumber = Between(random, 1, size.teachers);
+    record.RoomNumber = Between(random, 100, 499);
+    record.ScheduledTime = Pick(random, kSlots);
+    if (!writer.Add(file)) return false;
+  }
+  return true;
+}
+
+bool AddStudents(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
+  rt::FileInstance& file = rt::ThreadFile(school::Students());
+  auto& record = file.BufferAs<school::StudentRecord>();
+  for (int32_t n = 1; n <= size.students; ++n) {
+    FillStudent(record, MakeStudent(random, n, size));
+    if (!writer.Add(file)) return false;
+  }
+  return true;
+}
+
+// Each student's classes are distinct (the enrollment keys are unique) and in random
+// order, so the class key is not the order of addition.
+bool AddEnrollments(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
+  rt::FileInstance& file = rt::ThreadFile(school::Enrollment());
+  auto& record = file.BufferAs<school::EnrollmentRecord>();
+  std::vector<int32_t> classes;
+  for (int32_t student = 1; student <= size.students; ++student) {
+    classes.clear();
+    while (static_cast<int32_t>(classes.size()) < size.enrollmentsPerStudent) {
+      const int32_t candidate = Between(random, 1, size.classes);
+      if (std::find(classes.begin(), classes.end(), candidate) == classes.end())
+        classes.push_back(candidate);
+    }
+    for (const int32_t number : classes) {
+      record.StudentNumber = student;
+      record.ClassNumber = number;
+      record.MidtermExam = static_cast<int16_t>(Between(random, 0, 100));
+      record.FinalExam = static_cast<int16_t>(Between(random, 0, 100));
+      record.TermPaper = static_cast<int16_t>(Between(random, 0, 100));
+      if (!writer.Add(file)) return false;
+    }
+  }
+  return true;
+}
+
+bool Generate(const SchoolSize& size, uint64_t seed, std::string& error) {
+  std::mt19937_64 random(seed);
+  BatchWriter writer;
+  const bool made = AddMajors(writer, size) && AddCourses(writer, size, random) &&
+                    AddTeachers(writer, size, random) && AddClasses(writer, size, random) &&
+                    AddStudents(writer, size, random) && AddEnrollments(writer, size, random) &&
+                    writer.Commit();
+  if (!made) {
+    error = writer.Error();
+    writer.Abandon();
+  }
+  return made;
+}
+
+}  // namespace
+
+SchoolSize SchoolSize::ForStudents(int32_t students) {
+  SchoolSize size;
+  size.students = students;
+  size.classes = std::max(students / 5, 2 * size.enrollmentsPerStudent);
+  size.courses = std::max(students / 50, 5);
+  size.teachers = std::max(students / 100, 3);
+  return size;
+}
+
+StudentValues MakeStudent(std::mt19937_64& random, int32_t number, const SchoolSize& size) {
+  StudentValues values;
+  values.number = number;
+  values.firstName = FirstName(random);
+  values.lastName = LastName(random);
+  values.address = Address(random);
+  if (Chance(random, 20)) values.address2 = "Apt " + std::to_string(Between(random, 1, 400));
+  values.city = Pick(random, kCities);
+  values.state = Pick(random, kStates);
+  values.zip = Between(random, 10000, 99999);
+  values.telephone = Telephone(random);
+  values.major = Between(random, 1, size.majors);
+  values.gradYear = Between(random, 2000, 2012);
+  return values;
+}
+
+void FillStudent(school::StudentRecord& record, const StudentValues& values) {
+  record.Number = values.number;
+  record.FirstName = values.firstName;
+  record.LastName = values.lastName;
+  record.Address = values.address;
+  record.Address2 = values.address2;
+  record.City = values.city;
+  record.State = values.state;
+  record.Zip = values.zip;
+  record.Telephone = values.telephone;
+  record.Major = values.major;
+  record.GradYear = values.gradYear;
+}
+
+std::filesystem::path DefaultDataRoot() {
+  std::error_code ignored;
+  return std::filesystem::is_directory("/dev/shm", ignored)
+             ? std::filesystem::path("/dev/shm")
+             : std::filesystem::temp_directory_path();
+}
+
+bool EnsureSchoolData(const SchoolSize& size, uint64_t seed, std::string& error) {
+  const std::string stamp = StampText(size, seed);
+  if (ReadStamp() == stamp) {
+    std::string ignored;
+    const bool kept = OpenAll(ignored) && CountsMatch(size);
+    CloseAll();
+    if (kept) return true;
+  }
+  RemoveData();
+  if (!OpenAll(error)) {
+    CloseAll();
+    return false;
+  }
+  const bool made = Generate(size, seed, error);
+  CloseAll();
+  if (made) std::ofstream(kStampName, std::ios::binary) << stamp;
+  return made;
+}
+
+}  // namespace bench

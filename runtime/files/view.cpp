@@ -1,0 +1,697 @@
+#include "runtime/files/view.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "runtime/data/error.h"
+#include "runtime/files/position.h"
+#include "runtime/filter/pushdown.h"
+#include "runtime/text/text.h"
+
+namespace rt {
+namespace {
+
+// A view position is at most 1024 characters: 64 parts of 16.
+constexpr int kMaxViewFiles = 64;
+constexpr int kMaxReadAhead = 64;
+
+bool SameLabel(std::string_view a, std::string_view b) {
+  return !a.empty() && a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+int FieldNumber(const FileDeclaration& file, std::string_view label) {
+  const Layout& layout = file.RecordLayout();
+  for (int n = 1; n <= layout.Count(); ++n) {
+    if (SameLabel(layout.Field(n).label, label)) return n;
+  }
+  return 0;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  return Clip(text);
+}
+
+void CollectNames(const ConditionNode& node, std::vector<std::string>& names);
+
+void CollectOperandNames(const OperandNode& operand, std::vector<std::string>& names) {
+  if (operand.kind == OperandNode::Kind::Name) names.push_back(operand.name);
+  if (operand.kind == OperandNode::Kind::Condition) CollectNames(*operand.condition, names);
+}
+
+void CollectNames(const ConditionNode& node, std::vector<std::string>& names) {
+  for (const ConditionNode& child : node.children)
+    CollectNames(child, names);
+  CollectOperandNames(node.left, names);
+  CollectOperandNames(node.right, names);
+}
+
+// The leaves of the top-level AND, through parenthesised AND groups.
+void AndLeaves(const ConditionNode& node, std::vector<const ConditionNode*>& leaves) {
+  if (node.kind != ConditionNode::Kind::And) return leaves.push_back(&node);
+  for (const ConditionNode& child : node.children)
+    AndLeaves(child, leaves);
+}
+
+void Project(ViewNode& node, const std::vector<std::string_view>& fields) {
+  if (fields.empty()) return;
+  node.memoProjected = false;
+  node.blobProjected = false;
+  for (const std::string_view field : fields) {
+    if (SameLabel(field, node.file->MemoLabel())) {
+      node.memoProjected = true;
+    } else if (SameLabel(field, node.file->BlobLabel())) {
+      node.blobProjected = true;
+    } else if (FieldNumber(*node.file, field) == 0) {
+      throw DeclarationError("view: " + node.file->Label() + " has no field " + std::string(field));
+    }
+  }
+}
+
+// The parts of a view position, 0 for a blank part; none when the primary part is
+// blank or any part malformed.
+std::optional<std::vector<int64_t>> ParseViewPosition(std::string_view text, int parts) {
+  std::vector<int64_t> ids(parts, 0);
+  for (int n = 0; n < parts; ++n) {
+    const std::size_t start = static_cast<std::size_t>(n) * kPositionSize;
+    const std::string_view part =
+        start < text.size() ? text.substr(start, kPositionSize) : std::string_view();
+    if (IsBlankPosition(part)) {
+      if (n == 0) return std::nullopt;
+      continue;
+    }
+    const std::optional<int64_t> id = ParsePosition(part);
+    if (!id) return std::nullopt;
+    ids[n] = *id;
+  }
+  const std::size_t used = static_cast<std::size_t>(parts) * kPositionSize;
+  if (text.size() > used && !IsBlankPosition(text.substr(used))) return std::nullopt;
+  return ids;
+}
+
+struct ThreadViews {
+  std::unordered_map<const ViewDeclaration*, std::unique_ptr<ViewInstance>> views;
+};
+
+// Trivially destructible, so it stays readable while the thread's files are destroyed
+// at thread exit; CloseThreadViews frees what it points to.
+thread_local ThreadViews* threadViews = nullptr;
+
+}  // namespace
+
+ViewDeclaration::ViewDeclaration(const ViewSpec& spec) {
+  if (spec.primary == nullptr) throw DeclarationError("view without a primary file");
+  ViewNode primary;
+  primary.file = spec.primary;
+  Project(primary, spec.fields);
+  nodes_.push_back(std::move(primary));
+  for (const ViewJoinSpec& join : spec.joins)
+    AddJoin(join, 0);
+}
+
+void ViewDeclaration::AddJoin(const ViewJoinSpec& spec, int parent) {
+  if (spec.file == nullptr) throw DeclarationError("view join without a file");
+  const std::string where = "view join of " + spec.file->Label() + ": ";
+  for (const ViewNode& node : nodes_) {
+    if (node.file == spec.file) throw DeclarationError(where + "the file is in the view twice");
+  }
+  if (nodes_.size() >= kMaxViewFiles) throw DeclarationError(where + "too many files");
+  ViewNode node;
+  node.file = spec.file;
+  node.parent = parent;
+  node.key = spec.file->FindKey(spec.key);
+  if (node.key == 0) throw DeclarationError(where + "no key " + std::string(spec.key));
+  const KeyDeclaration& key = spec.file->Key(node.key);
+  if (key.IsDynamic()) throw DeclarationError(where + "a dynamic key cannot join");
+  if (spec.links.empty() || spec.links.size() > key.Components().size()) {
+    throw DeclarationError(where + "the links must name the key's leading components");
+  }
+  for (const std::string_view link : spec.links) {
+    const int field = FieldNumber(*nodes_[parent].file, link);
+    if (field == 0) {
+      throw DeclarationError(where + nodes_[parent].file->Label() + " has no field " +
+                             std::string(link));
+    }
+    node.links.push_back(field);
+  }
+  node.identifying = !(key.IsUnique() && node.links.size() == key.Components().size());
+  Project(node, spec.fields);
+  nodes_.push_back(std::move(node));
+  const int self = static_cast<int>(nodes_.size()) - 1;
+  for (const ViewJoinSpec& nested : spec.joins)
+    AddJoin(nested, self);
+}
+
+bool ViewDeclaration::Descends(int node, int ancestor) const {
+  for (int n = nodes_[node].parent; n >= 0; n = nodes_[n].parent) {
+    if (n == ancestor) return true;
+  }
+  return false;
+}
+
+ViewInstance::ViewInstance(const ViewDeclaration& declaration) : declaration_(declaration) {
+  for (const ViewNode& node : declaration.Nodes())
+    files_.push_back(&ThreadFile(*node.file));
+}
+
+bool ViewInstance::Fail(int code, std::string detail, int node) {
+  std::string text(ErrorMessage(code));
+  if (!detail.empty()) text += ": " + detail;
+  SetError(code, text);
+  SetErrorFile(files_[node]->Name());
+  return false;
+}
+
+bool ViewInstance::Fail(const FileFailure& failure, int node) {
+  return Fail(failure.code, failure.detail, node);
+}
+
+bool ViewInstance::Succeed() {
+  ClearError();
+  SetErrorFile({});
+  return true;
+}
+
+bool ViewInstance::Ready() {
+  if (!open_) return Fail(FileNotOpen, "the view is not open");
+  for (int n = 0; n < FileCount(); ++n) {
+    if (!files_[n]->IsOpen()) return Fail(FileNotOpen, files_[n]->Label(), n);
+  }
+  return true;
+}
+
+bool ViewInstance::Open() {
+  open_ = true;
+  if (!Ready()) {
+    open_ = false;
+    return false;
+  }
+  return Succeed();
+}
+
+void ViewInstance::Close() {
+  if (!open_) return;
+  open_ = false;
+  set_ = false;
+  filter_.reset();
+  filterError_ = {};
+  bindings_.clear();
+  query_.reset();
+  state_ = State::Unpositioned;
+  matches_.clear();
+  index_.clear();
+  current_.clear();
+  ahead_.clear();
+  Succeed();
+}
+
+void ViewInstance::SetOrder(const KeyInstance& key) {
+  orderKey_ = key.Number();
+  orderFile_ = &key.File();
+  orderText_.clear();
+}
+
+void ViewInstance::SetOrder(std::string_view text) {
+  orderKey_ = -1;
+  orderFile_ = nullptr;
+  orderText_ = text;
+}
+
+// The key of the order, 0 for record order; none when the order is no key.
+std::optional<int> ViewInstance::ResolveOrder() {
+  const FileDeclaration& primary = files_[0]->Declaration();
+  if (orderKey_ >= 0) {
+    if (orderFile_ != files_[0] || primary.Key(orderKey_).IsDynamic()) return std::nullopt;
+    return orderKey_;
+  }
+  std::string_view rest = Trim(orderText_);
+  if (rest.empty()) return 0;
+  std::vector<KeyComponent> named;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view part = Trim(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    KeyComponent component;
+    if (!part.empty() && (part.front() == '+' || part.front() == '-')) {
+      component.ascending = part.front() == '+';
+      part = Trim(part.substr(1));
+    }
+    component.field = FieldNumber(primary, part);
+    if (component.field == 0) return std::nullopt;
+    named.push_back(component);
+  }
+  int leading = 0;
+  for (int k = 1; k <= primary.KeyCount(); ++k) {
+    const auto& components = primary.Key(k).Components();
+    if (components.size() < named.size()) continue;
+    bool same = true;
+    for (std::size_t c = 0; c < named.size(); ++c) {
+      same = same && components[c].field == named[c].field &&
+             components[c].ascending == named[c].ascending;
+    }
+    if (!same) continue;
+    if (components.size() == named.size()) return k;
+    if (leading == 0) leading = k;
+  }
+  if (leading == 0) return std::nullopt;
+  return leading;
+}
+
+// Names resolve through the thread's binding table; the view binds its files' fields
+// (and memos) there first, so its own fields always answer.
+bool ViewInstance::CompileFilter() {
+  filter_.reset();
+  filterError_ = {};
+  bindings_.clear();
+  if (Clip(filterText_).empty()) return true;
+  for (FileInstance* file : files_) {
+    bindings_.push_back(BindFields(file->Buffer()));
+    if (file->Declaration().HasMemo())
+      bindings_.push_back(Bind(file->Declaration().MemoLabel(), file->Memo()));
+  }
+  Filter filter = Filter::Compile(filterText_, BindingResolver());
+  if (!filter.IsValid()) {
+    filterError_ = filter.Error();
+    return false;
+  }
+  filter_.emplace(std::move(filter));
+  return true;
+}
+
+bool ViewInstance::Set() {
+  if (!Ready()) return false;
+  set_ = false;
+  state_ = State::Unpositioned;
+  ahead_.clear();
+  const std::optional<int> order = ResolveOrder();
+  if (!order) {
+    return Fail(FunctionNotSupported,
+                "the order is no key of " + files_[0]->Label() + ": " + orderText_);
+  }
+  set_ = true;
+  if (!CompileFilter()) {
+    return Fail(InvalidFilter,
+                "position " + std::to_string(filterError_.position) + ": " + filterError_.reason);
+  }
+  std::vector<std::string> names;
+  if (filter_) CollectNames(filter_->Root(), names);
+  const auto named = [&](const std::string& label) {
+    for (const std::string& name : names) {
+      if (SameLabel(name, label)) return true;
+    }
+    return false;
+  };
+  columns_.clear();
+  for (const ViewNode& node : declaration_.Nodes()) {
+    columns_.push_back({node.memoProjected || named(node.file->MemoLabel()),
+                        node.blobProjected || named(node.file->BlobLabel())});
+  }
+  std::vector<PushedTerm> pushed;
+  if (filter_ && pushdown_) {
+    for (const PushdownTerm& term : PushdownTerms(*filter_)) {
+      const int field = FieldNumber(files_[0]->Declaration(), term.name);
+      if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
+    }
+  }
+  query_ =
+      std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed), columns_[0]);
+  state_ = State::Fresh;
+  return Succeed();
+}
+
+void ViewInstance::EnsureQuery() {
+  if (query_) return;
+  columns_.clear();
+  for (const ViewNode& node : declaration_.Nodes())
+    columns_.push_back({node.memoProjected, node.blobProjected});
+  query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), 0, std::vector<PushedTerm>{},
+                                       columns_[0]);
+}
+
+// Steps every row of sql (bound by the caller's binder) into rows.
+bool ViewInstance::FetchRows(const std::string& sql, int node, const StoredRow* point, int limit,
+                             std::vector<StoredRow>& rows, FileFailure& failure) {
+  AttachedFile& file = *files_[node]->Attached();
+  sqlite3_stmt* statement = file.PreparedText(sql, failure);
+  if (statement == nullptr) return false;
+  StatementUse use(statement);
+  if (node == 0) {
+    query_->BindTerms(statement);
+    if (point != nullptr) {
+      query_->BindPoint(statement, *point, limit);
+    } else {
+      query_->BindLimit(statement, limit);
+    }
+  } else {
+    const ViewNode& joined = declaration_.Nodes()[node];
+    const int parent = joined.parent;
+    BindLinks(statement, *joined.file, joined.key, *declaration_.Nodes()[parent].file, joined.links,
+              matches_[parent][index_[parent]]);
+  }
+  const FileDeclaration& declaration = files_[node]->Declaration();
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_ROW) {
+      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      return false;
+    }
+    rows.emplace_back();
+    ReadRow(statement, declaration, rows.back());
+  }
+}
+
+bool ViewInstance::FetchMatches(int node, FileFailure& failure) {
+  const ViewNode& joined = declaration_.Nodes()[node];
+  matches_[node].clear();
+  index_[node] = -1;
+  // Under a join that found nothing: cleared, never looked up with cleared link values.
+  if (index_[joined.parent] < 0) return true;
+  const std::string sql =
+      JoinMatchesSql(*joined.file, joined.key, static_cast<int>(joined.links.size()),
+                     files_[node]->Attached()->SchemaName(), columns_[node]);
+  return FetchRows(sql, node, nullptr, 0, matches_[node], failure);
+}
+
+// Nodes from `from` on start again at their first (or last) match; those under
+// `changed` are looked up again, the others keep their matches.
+bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& failure) {
+  const int count = FileCount();
+  for (int n = from; n < count; ++n) {
+    if (declaration_.Descends(n, changed) && !FetchMatches(n, failure)) return false;
+    const int size = static_cast<int>(matches_[n].size());
+    index_[n] = size == 0 || index_[declaration_.Nodes()[n].parent] < 0 ? -1 : atEnd ? size - 1 : 0;
+  }
+  return true;
+}
+
+// The next combination of the joins' matches for the primary record in point.
+bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
+  for (int n = FileCount() - 1; n >= 1; --n) {
+    if (index_[n] < 0) continue;
+    const int next = index_[n] + (backward ? -1 : 1);
+    if (next < 0 || next >= static_cast<int>(matches_[n].size())) continue;
+    index_[n] = next;
+    return Populate(n + 1, n, backward, failure);
+  }
+  return false;
+}
+
+// The next primary record in the order, after the point or from the start; its joins
+// start at their first (or last) combination.
+bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
+  if (ahead_.empty()) {
+    const std::string& schema = files_[0]->Attached()->SchemaName();
+    std::vector<StoredRow> rows;
+    if (state_ != State::At) {
+      if (!FetchRows(query_->First(schema, backward), 0, nullptr, aheadLimit_, rows, failure))
+        return false;
+    } else {
+      const StoredRow point = matches_[0][0];
+      for (int s = query_->SegmentCount() - 1; s >= 0; --s) {
+        const int limit = aheadLimit_ - static_cast<int>(rows.size());
+        if (limit <= 0) break;
+        if (!FetchRows(query_->After(schema, backward, s), 0, &point, limit, rows, failure))
+          return false;
+      }
+    }
+    aheadLimit_ = std::min(aheadLimit_ * 2, kMaxReadAhead);
+    for (StoredRow& row : rows)
+      ahead_.push_back(std::move(row));
+    if (ahead_.empty()) return false;
+  }
+  matches_.assign(FileCount(), {});
+  index_.assign(FileCount(), -1);
+  matches_[0].push_back(std::move(ahead_.front()));
+  ahead_.pop_front();
+  index_[0] = 0;
+  state_ = State::At;
+  return Populate(1, 0, backward, failure);
+}
+
+std::vector<FileState> ViewInstance::Snapshot() const {
+  std::vector<FileState> saved;
+  if (!filter_) return saved;
+  for (const FileInstance* file : files_)
+    saved.push_back(file->SaveState());
+  return saved;
+}
+
+void ViewInstance::Restore(const std::vector<FileState>& saved) {
+  for (std::size_t n = 0; n < saved.size(); ++n)
+    files_[n]->RestoreState(saved[n]);
+}
+
+void ViewInstance::Deliver() {
+  for (int n = 0; n < FileCount(); ++n)
+    files_[n]->TakeViewRow(index_[n] < 0 ? nullptr : &matches_[n][index_[n]]);
+}
+
+std::vector<int64_t> ViewInstance::RowIds() const {
+  std::vector<int64_t> ids;
+  for (int n = 0; n < FileCount(); ++n)
+    ids.push_back(index_[n] < 0 ? 0 : matches_[n][index_[n]].id);
+  return ids;
+}
+
+bool ViewInstance::Reject(std::vector<FileState>& saved, int code, std::string detail) {
+  Restore(saved);
+  return Fail(code, std::move(detail));
+}
+
+bool ViewInstance::Read(bool backward) {
+  if (!Ready()) return false;
+  if (!set_) return Fail(RecordNotAvailable, "the view is not set");
+  if (!filterError_.reason.empty()) {
+    return Fail(InvalidFilter,
+                "position " + std::to_string(filterError_.position) + ": " + filterError_.reason);
+  }
+  if (state_ == State::Unpositioned) return Fail(RecordNotAvailable, "the view is unpositioned");
+  if (state_ == State::Pending) return ReadPending();
+  if ((state_ == State::BeforeFirst && backward) || (state_ == State::AfterLast && !backward))
+    return Fail(RecordNotAvailable, backward ? "before the first row" : "past the last row");
+  std::vector<FileState> saved = Snapshot();
+  ahead_.clear();
+  aheadLimit_ = 1;
+  FileFailure failure;
+  bool found = (state_ == State::At && StepJoins(backward, failure)) ||
+               (!failure && NextPrimary(backward, failure));
+  for (;;) {
+    if (failure) {
+      state_ = State::Unpositioned;
+      return Reject(saved, failure.code, failure.detail);
+    }
+    if (!found) {
+      state_ = backward ? State::BeforeFirst : State::AfterLast;
+      return Reject(saved, RecordNotAvailable,
+                    backward ? "before the first row" : "past the last row");
+    }
+    Deliver();
+    const FilterResult result = filter_ ? filter_->Evaluate() : FilterResult::Accepted;
+    if (result == FilterResult::Accepted) break;
+    if (result == FilterResult::Failed) {
+      const FilterError error = filter_->Error();
+      return Reject(saved, InvalidFilter,
+                    "position " + std::to_string(error.position) + ": " + error.reason);
+    }
+    found = StepJoins(backward, failure) || (!failure && NextPrimary(backward, failure));
+  }
+  ahead_.clear();
+  current_ = RowIds();
+  return Succeed();
+}
+
+// The row of the ids: the primary record (in the order's range when inRange), each
+// identifying join's record among its matches, the other joins looked up again.
+bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure) {
+  const std::string& schema = files_[0]->Attached()->SchemaName();
+  StoredRow point;
+  point.id = ids[0];
+  std::vector<StoredRow> rows;
+  AttachedFile& primary = *files_[0]->Attached();
+  sqlite3_stmt* statement = primary.PreparedText(query_->ById(schema, inRange), failure);
+  if (statement == nullptr) return false;
+  {
+    StatementUse use(statement);
+    if (inRange) query_->BindTerms(statement);
+    sqlite3_bind_int64(statement, inRange ? static_cast<int>(query_->Terms().size()) + 1 : 1,
+                       ids[0]);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) {
+      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      return false;
+    }
+    ReadRow(statement, files_[0]->Declaration(), point);
+  }
+  matches_.assign(FileCount(), {});
+  index_.assign(FileCount(), -1);
+  matches_[0].push_back(std::move(point));
+  index_[0] = 0;
+  for (int n = 1; n < FileCount(); ++n) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    if (!FetchMatches(n, failure)) return false;
+    const auto& found = matches_[n];
+    if (!node.identifying) {
+      index_[n] = found.empty() ? -1 : 0;
+      continue;
+    }
+    if (ids[n] == 0) {
+      if (!found.empty()) return false;
+      continue;
+    }
+    for (std::size_t m = 0; m < found.size(); ++m) {
+      if (found[m].id == ids[n]) index_[n] = static_cast<int>(m);
+    }
+    if (index_[n] < 0) return false;
+  }
+  return true;
+}
+
+bool ViewInstance::ReadPending() {
+  std::vector<FileState> saved = Snapshot();
+  FileFailure failure;
+  state_ = State::Unpositioned;
+  if (!Locate(pending_, true, failure)) {
+    if (failure) return Fail(failure);
+    return Fail(RecordNotAvailable, "the row at the position is gone or out of range");
+  }
+  Deliver();
+  const FilterResult result = filter_ ? filter_->Evaluate() : FilterResult::Accepted;
+  if (result == FilterResult::Failed) {
+    const FilterError error = filter_->Error();
+    return Reject(saved, InvalidFilter,
+                  "position " + std::to_string(error.position) + ": " + error.reason);
+  }
+  if (result == FilterResult::Rejected)
+    return Reject(saved, RecordNotAvailable, "the row at the position is filtered out");
+  state_ = State::At;
+  current_ = RowIds();
+  return Succeed();
+}
+
+bool ViewInstance::Reset(std::string_view position) {
+  if (!Ready()) return false;
+  const std::optional<std::vector<int64_t>> ids = ParseViewPosition(position, FileCount());
+  if (!set_ || !ids) {
+    state_ = State::Unpositioned;
+    if (!set_) return Fail(RecordNotAvailable, "the view is not set");
+    return Fail(RecordNotAvailable,
+                IsBlankPosition(position) ? "blank position" : "malformed position");
+  }
+  pending_ = *ids;
+  state_ = State::Pending;
+  return Succeed();
+}
+
+bool ViewInstance::Reget(std::string_view position) {
+  if (!Ready()) return false;
+  if (IsBlankPosition(position)) {
+    current_.clear();
+    return Fail(RecordNotFound, "blank position");
+  }
+  const std::optional<std::vector<int64_t>> ids = ParseViewPosition(position, FileCount());
+  if (!ids) return Fail(RecordNotFound, "malformed position " + std::string(position));
+  EnsureQuery();
+  auto matches = std::move(matches_);
+  auto index = std::move(index_);
+  FileFailure failure;
+  if (!Locate(*ids, false, failure)) {
+    matches_ = std::move(matches);
+    index_ = std::move(index);
+    if (failure) return Fail(failure);
+    return Fail(RecordNotFound, "no row at " + std::string(position));
+  }
+  Deliver();
+  // Reading goes on from the row re-read.
+  if (set_ && state_ != State::Unpositioned) state_ = State::At;
+  current_ = RowIds();
+  return Succeed();
+}
+
+std::string ViewInstance::Position() {
+  if (!Ready()) return {};
+  if (current_.empty()) return Fail(RecordNotAvailable, "no current row"), std::string();
+  std::string text;
+  for (const int64_t id : current_)
+    text += id == 0 ? std::string(kPositionSize, ' ') : PositionText(id);
+  Succeed();
+  return text;
+}
+
+// Every leaf of the top-level AND is a comparison answered by SQL.
+bool ViewInstance::FullyPushed() const {
+  std::vector<const ConditionNode*> leaves;
+  AndLeaves(filter_->Root(), leaves);
+  for (const ConditionNode* leaf : leaves) {
+    if (leaf->kind != ConditionNode::Kind::Compare) return false;
+  }
+  return leaves.size() == query_->Terms().size();
+}
+
+int64_t ViewInstance::Records() {
+  if (!Ready()) return -1;
+  for (const ViewNode& node : declaration_.Nodes()) {
+    if (node.parent >= 0 && node.identifying) return Succeed(), -1;
+  }
+  if (!set_ || !filterError_.reason.empty() || (filter_ && !FullyPushed())) return Succeed(), -1;
+  FileFailure failure;
+  AttachedFile& primary = *files_[0]->Attached();
+  sqlite3_stmt* statement = primary.PreparedText(query_->Count(primary.SchemaName()), failure);
+  if (statement == nullptr) return Fail(failure), -1;
+  StatementUse use(statement);
+  query_->BindTerms(statement);
+  const int rc = sqlite3_step(statement);
+  if (rc != SQLITE_ROW) {
+    return Fail({ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))}), -1;
+  }
+  const int64_t count = sqlite3_column_int64(statement, 0);
+  Succeed();
+  return count;
+}
+
+bool ViewInstance::Watch() {
+  return Ready() && Succeed();
+}
+
+std::vector<std::string> ViewInstance::StatementTexts() const {
+  std::vector<std::string> texts;
+  if (!query_ || files_[0]->Attached() == nullptr) return texts;
+  const std::string& schema = files_[0]->Attached()->SchemaName();
+  for (const bool backward : {false, true}) {
+    texts.push_back(query_->First(schema, backward));
+    for (int s = 0; s < query_->SegmentCount(); ++s)
+      texts.push_back(query_->After(schema, backward, s));
+  }
+  texts.push_back(query_->Count(schema));
+  for (int n = 1; n < FileCount(); ++n) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    if (files_[n]->Attached() == nullptr) continue;
+    texts.push_back(JoinMatchesSql(*node.file, node.key, static_cast<int>(node.links.size()),
+                                   files_[n]->Attached()->SchemaName(), columns_[n]));
+  }
+  return texts;
+}
+
+ViewInstance& ThreadView(const ViewDeclaration& declaration) {
+  if (threadViews == nullptr) threadViews = new ThreadViews;
+  auto& instance = threadViews->views[&declaration];
+  if (!instance) instance = std::make_unique<ViewInstance>(declaration);
+  return *instance;
+}
+
+bool HasThreadView(const ViewDeclaration& declaration) {
+  return threadViews != nullptr && threadViews->views.contains(&declaration);
+}
+
+void CloseThreadViews() {
+  delete threadViews;
+  threadViews = nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,171 @@
+// Views: a primary file read in one key order with a tree of outer joins, through a
+// filter, row by row; each thread reads through its own instance, bound to that
+// thread's file and key instances. Every operation sets the thread's error code.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/files/file.h"
+#include "runtime/files/view_query.h"
+#include "runtime/filter/binding.h"
+#include "runtime/filter/filter.h"
+
+namespace rt {
+
+// An outer join: the joined file, its key, the parent's fields matched with the key's
+// leading components (in order), the joined file's fields the view reads, nested joins.
+struct ViewJoinSpec {
+  const FileDeclaration* file = nullptr;
+  std::string_view key{};
+  std::vector<std::string_view> links{};
+  std::vector<std::string_view> fields{};  // the projection; empty: every field
+  std::vector<ViewJoinSpec> joins{};
+};
+
+struct ViewSpec {
+  const FileDeclaration* primary = nullptr;
+  std::vector<std::string_view> fields{};  // the projection; empty: every field
+  std::vector<ViewJoinSpec> joins{};
+};
+
+// One file of a view: the primary (node 0) or a join, in depth-first declaration order,
+// which is the order of PROP:ViewFile and of a view position's parts.
+struct ViewNode {
+  const FileDeclaration* file = nullptr;
+  int parent = -1;            // the node it joins to; -1 for the primary
+  int key = 0;                // the join's key in file
+  std::vector<int> links;     // record field numbers in the parent's file
+  bool identifying = true;    // can give several records (not a full unique key)
+  bool memoProjected = true;  // the memo is read (unless the filter names it)
+  bool blobProjected = true;
+};
+
+// Process-wide and immutable; a malformed declaration throws DeclarationError.
+class ViewDeclaration {
+ public:
+  explicit ViewDeclaration(const ViewSpec& spec);
+  ViewDeclaration(const ViewDeclaration&) = delete;
+  ViewDeclaration& operator=(const ViewDeclaration&) = delete;
+
+  const std::vector<ViewNode>& Nodes() const { return nodes_; }
+  // Whether node lies in the subtree of ancestor (a node is not its own descendant).
+  bool Descends(int node, int ancestor) const;
+
+ private:
+  void AddJoin(const ViewJoinSpec& spec, int parent);
+
+  std::vector<ViewNode> nodes_;
+};
+
+class ViewInstance {
+ public:
+  explicit ViewInstance(const ViewDeclaration& declaration);
+  ViewInstance(const ViewInstance&) = delete;
+  ViewInstance& operator=(const ViewInstance&) = delete;
+
+  // PROP:ViewFileCount and PROP:ViewFile n (from 1: the primary, then the joins).
+  int FileCount() const { return static_cast<int>(files_.size()); }
+  FileInstance& File(int n) { return *files_[n - 1]; }
+
+  // Open needs every file of the view open (106); closing twice does nothing.
+  bool Open();
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // The order: a key of the primary file, or a text naming that key's components in
+  // order ("+CLA:CourseNumber,+CLA:ClassNumber"; a leading part names the key). No
+  // order reads in record order. Checked at Set (80).
+  void SetOrder(const KeyInstance& key);
+  void SetOrder(std::string_view text);
+  // PROP:ViewFilter, verbatim; takes effect at the next Set. Blank: no filter.
+  const std::string& FilterText() const { return filterText_; }
+  void SetFilter(std::string_view text) { filterText_ = text; }
+  // Pushdown of filter terms to SQL (on by default); the rows are the same either way.
+  void SetPushdown(bool on) { pushdown_ = on; }
+
+  // Binds every field of the view's files by label (and each memo), compiles the filter
+  // (112 with its position and reason), fixes the order (80) and positions at the start.
+  bool Set();
+  bool Next() { return Read(false); }
+  bool Previous() { return Read(true); }
+  // The next Next or Previous reads the row at position, then continues; blank or
+  // malformed: 33 and unpositioned.
+  bool Reset(std::string_view position);
+  // The row at position, whatever the filter; 104 when an identifying part is gone.
+  bool Reget(std::string_view position);
+  // The current row's position: each file's part in PROP:ViewFile order, 16 blanks
+  // where an outer join found nothing; "" and 33 without a current row.
+  std::string Position();
+  // Without joins that can give several rows: the order's records (its pushed-down
+  // range when the filter is nothing more); otherwise -1.
+  int64_t Records();
+  bool Watch();
+
+  // The SQL the current Set reads with, for plan checks.
+  std::vector<std::string> StatementTexts() const;
+
+ private:
+  enum class State { Unpositioned, Fresh, BeforeFirst, AfterLast, At, Pending };
+
+  bool Ready();
+  bool Fail(int code, std::string detail, int node = 0);
+  bool Fail(const FileFailure& failure, int node = 0);
+  bool Succeed();
+  std::optional<int> ResolveOrder();
+  bool CompileFilter();
+  bool Read(bool backward);
+  bool StepJoins(bool backward, FileFailure& failure);
+  bool NextPrimary(bool backward, FileFailure& failure);
+  bool Populate(int from, int changed, bool atEnd, FileFailure& failure);
+  bool Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure);
+  bool ReadPending();
+  bool Reject(std::vector<FileState>& saved, int code, std::string detail);
+  std::vector<FileState> Snapshot() const;
+  void Restore(const std::vector<FileState>& saved);
+  bool FetchMatches(int node, FileFailure& failure);
+  bool FetchRows(const std::string& sql, int node, const StoredRow* point, int limit,
+                 std::vector<StoredRow>& rows, FileFailure& failure);
+  void Deliver();
+  void EnsureQuery();
+  bool FullyPushed() const;
+  std::vector<int64_t> RowIds() const;
+
+  const ViewDeclaration& declaration_;
+  std::vector<FileInstance*> files_;
+  bool open_ = false;
+  int orderKey_ = -1;  // a key number set directly; -1: the text decides
+  const FileInstance* orderFile_ = nullptr;
+  std::string orderText_;
+  std::string filterText_;
+  bool pushdown_ = true;
+
+  // Fixed by Set.
+  bool set_ = false;
+  std::optional<Filter> filter_;
+  FilterError filterError_;
+  std::vector<BindingGuard> bindings_;
+  std::unique_ptr<ViewQuery> query_;
+  std::vector<ReadColumns> columns_;  // per node
+
+  State state_ = State::Unpositioned;
+  std::vector<std::vector<StoredRow>> matches_;  // per node, for the row in point
+  std::vector<int> index_;                       // per node; -1: cleared
+  std::vector<int64_t> pending_;                 // Reset: the row's ids per node
+  std::vector<int64_t> current_;                 // the current row's ids; empty: none
+  std::deque<StoredRow> ahead_;                  // primary records read ahead within one read call
+  int aheadLimit_ = 1;
+};
+
+// The calling thread's instance of a view, made on first use; whether it has one.
+ViewInstance& ThreadView(const ViewDeclaration& declaration);
+bool HasThreadView(const ViewDeclaration& declaration);
+// Thread end, before the files close: the thread's views are closed and dropped.
+void CloseThreadViews();
+
+}  // namespace rt

@@ -1,0 +1,277 @@
+#include "runtime/files/view_query.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "runtime/files/collation.h"
+#include "runtime/files/declaration.h"
+#include "runtime/files/schema.h"
+
+namespace rt {
+namespace {
+
+std::string Param(int number) {
+  return "?" + std::to_string(number);
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += separator;
+    joined += part;
+  }
+  return joined;
+}
+
+std::string Column(const FileDeclaration& file, int field) {
+  return QuoteIdentifier(BareLabel(file.RecordLayout().Field(field).label));
+}
+
+bool IsText(const FileDeclaration& file, int field) {
+  return file.RecordLayout().Field(field).type.kind == Kind::String;
+}
+
+// The columns ReadRow expects; a memo or blob not read is selected empty in its place.
+std::string Columns(const FileDeclaration& file, ReadColumns read) {
+  std::string columns = "id, version";
+  for (int n = 1; n <= file.RecordLayout().Count(); ++n)
+    columns += ", " + Column(file, n);
+  if (file.HasMemo())
+    columns += read.memo ? ", " + QuoteIdentifier(BareLabel(file.MemoLabel())) : ", ''";
+  if (file.HasBlob())
+    columns += read.blob ? ", " + QuoteIdentifier(BareLabel(file.BlobLabel())) : ", x''";
+  return columns;
+}
+
+std::string Table(const std::string& schema) {
+  return QuoteIdentifier(schema) + "." + std::string(kRecordTable);
+}
+
+std::string IndexName(const FileDeclaration& file, int key) {
+  return QuoteIdentifier("key_" + file.Key(key).BareLabel());
+}
+
+// The OPT key's index term, written exactly as the index declares it: only then may
+// SQLite use the partial index.
+std::string OptTerm(const FileDeclaration& file, int key) {
+  std::vector<std::string> terms;
+  for (const KeyComponent& component : file.Key(key).Components())
+    terms.push_back(Column(file, component.field) + (component.text ? " <> ''" : " <> 0"));
+  return "(" + Join(terms, " OR ") + ")";
+}
+
+std::string ComponentColumn(const FileDeclaration& file, int key, int component) {
+  return Column(file, file.Key(key).Components()[component].field);
+}
+
+std::string KeyOrderBy(const FileDeclaration& file, int key, bool backward) {
+  std::vector<std::string> terms;
+  if (key > 0) {
+    const auto& components = file.Key(key).Components();
+    for (int c = 0; c < static_cast<int>(components.size()); ++c) {
+      terms.push_back(ComponentColumn(file, key, c) +
+                      (components[c].ascending != backward ? "" : " DESC"));
+    }
+  }
+  terms.push_back(backward ? "id DESC" : "id");
+  return " ORDER BY " + Join(terms, ", ");
+}
+
+const char* RelopText(FilterRelop relop) {
+  switch (relop) {
+    case FilterRelop::Equal:
+      return " = ";
+    case FilterRelop::NotEqual:
+      return " <> ";
+    case FilterRelop::Less:
+      return " < ";
+    case FilterRelop::LessEqual:
+      return " <= ";
+    case FilterRelop::Greater:
+      return " > ";
+    case FilterRelop::GreaterEqual:
+      return " >= ";
+  }
+  return " = ";
+}
+
+// Integers bind as integers, so that they compare exactly with the stored ones.
+void BindNumber(sqlite3_stmt* statement, int parameter, double value) {
+  if (std::trunc(value) == value && std::fabs(value) < 9.0e15) {
+    sqlite3_bind_int64(statement, parameter, static_cast<int64_t>(value));
+  } else {
+    sqlite3_bind_double(statement, parameter, value);
+  }
+}
+
+void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
+  sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                    SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
+                     ReadColumns columns)
+    : primary_(primary), order_(order), terms_(std::move(terms)), columns_(columns) {
+  // Runs of one direction: each run is compared as one row value, so the index serves
+  // a resume as a range; the row id closes the order, ascending.
+  const int count = order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
+  for (int c = 0; c <= count; ++c) {
+    const bool ascending = c == count || primary_.Key(order_).Components()[c].ascending;
+    if (runs_.empty() || runAscending_.back() != ascending) {
+      runs_.emplace_back();
+      runAscending_.push_back(ascending);
+    }
+    runs_.back().push_back(c == count ? -1 : c);
+  }
+}
+
+int ViewQuery::SegmentCount() const {
+  return static_cast<int>(runs_.size());
+}
+
+std::string ViewQuery::Select(const std::string& schema, bool indexed) const {
+  std::string select = "SELECT " + Columns(primary_, columns_) + " FROM " + Table(schema);
+  if (indexed && order_ > 0) select += " INDEXED BY " + IndexName(primary_, order_);
+  return select;
+}
+
+// The OPT term of the order's key, the pushed terms (?1..) and extra, joined by AND.
+std::string ViewQuery::Conditions(const std::string& extra) const {
+  std::vector<std::string> terms;
+  if (order_ > 0 && primary_.Key(order_).IsOptional()) terms.push_back(OptTerm(primary_, order_));
+  for (std::size_t t = 0; t < terms_.size(); ++t) {
+    const PushedTerm& term = terms_[t];
+    std::string column = Column(primary_, term.field);
+    if (term.compare == CompareKind::Text) column += std::string(" COLLATE ") + kTextCollation;
+    if (term.compare == CompareKind::NoCase) column += std::string(" COLLATE ") + kNoCaseCollation;
+    terms.push_back(column + RelopText(term.relop) + Param(static_cast<int>(t) + 1));
+  }
+  if (!extra.empty()) terms.push_back(extra);
+  return terms.empty() ? std::string() : " WHERE " + Join(terms, " AND ");
+}
+
+std::string ViewQuery::OrderBy(bool backward) const {
+  return KeyOrderBy(primary_, order_, backward);
+}
+
+// Equal on the runs before the segment, strictly after the point on the segment's run.
+std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
+  const int first = static_cast<int>(terms_.size()) + 1;
+  const int components =
+      order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
+  const auto column = [&](int c) {
+    return c < 0 ? std::string("id") : ComponentColumn(primary_, order_, c);
+  };
+  const auto param = [&](int c) { return Param(first + (c < 0 ? components : c)); };
+  std::vector<std::string> terms;
+  for (int r = 0; r < segment; ++r) {
+    for (const int c : runs_[r])
+      terms.push_back(column(c) + " = " + param(c));
+  }
+  std::vector<std::string> left;
+  std::vector<std::string> right;
+  for (const int c : runs_[segment]) {
+    left.push_back(column(c));
+    right.push_back(param(c));
+  }
+  const char* relop = runAscending_[segment] != backward ? " > " : " < ";
+  terms.push_back("(" + Join(left, ", ") + ")" + relop + "(" + Join(right, ", ") + ")");
+  return Join(terms, " AND ");
+}
+
+std::string ViewQuery::First(const std::string& schema, bool backward) const {
+  return Select(schema, true) + Conditions("") + OrderBy(backward) + " LIMIT " +
+         Param(static_cast<int>(terms_.size()) + 1);
+}
+
+std::string ViewQuery::After(const std::string& schema, bool backward, int segment) const {
+  const int components =
+      order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
+  return Select(schema, true) + Conditions(SegmentCondition(backward, segment)) +
+         OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
+}
+
+std::string ViewQuery::ById(const std::string& schema, bool inRange) const {
+  if (!inRange) return ReadByIdSql(primary_, schema, columns_);
+  return Select(schema, false) + Conditions("id = " + Param(static_cast<int>(terms_.size()) + 1));
+}
+
+std::string ViewQuery::Count(const std::string& schema) const {
+  return "SELECT count(*) FROM " + Table(schema) +
+         (order_ > 0 ? " INDEXED BY " + IndexName(primary_, order_) : "") + Conditions("");
+}
+
+void ViewQuery::BindTerms(sqlite3_stmt* statement) const {
+  for (std::size_t t = 0; t < terms_.size(); ++t) {
+    const int parameter = static_cast<int>(t) + 1;
+    if (terms_[t].compare == CompareKind::Numeric) {
+      BindNumber(statement, parameter, terms_[t].number.ToDouble());
+    } else {
+      BindText(statement, parameter, terms_[t].text);
+    }
+  }
+}
+
+void ViewQuery::BindPoint(sqlite3_stmt* statement, const StoredRow& point, int limit) const {
+  const int first = static_cast<int>(terms_.size()) + 1;
+  int components = 0;
+  if (order_ > 0) {
+    const auto& key = primary_.Key(order_).Components();
+    components = static_cast<int>(key.size());
+    for (int c = 0; c < components; ++c) {
+      const int field = key[c].field;
+      if (key[c].text) {
+        BindText(statement, first + c, point.texts[field - 1]);
+      } else {
+        sqlite3_bind_int64(statement, first + c, point.numbers[field - 1]);
+      }
+    }
+  }
+  sqlite3_bind_int64(statement, first + components, point.id);
+  sqlite3_bind_int(statement, first + components + 1, limit);
+}
+
+void ViewQuery::BindLimit(sqlite3_stmt* statement, int limit) const {
+  sqlite3_bind_int(statement, static_cast<int>(terms_.size()) + 1, limit);
+}
+
+std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
+                           const std::string& schema, ReadColumns columns) {
+  std::vector<std::string> terms;
+  if (file.Key(key).IsOptional()) terms.push_back(OptTerm(file, key));
+  for (int c = 0; c < links; ++c)
+    terms.push_back(ComponentColumn(file, key, c) + " = " + Param(c + 1));
+  return "SELECT " + Columns(file, columns) + " FROM " + Table(schema) + " INDEXED BY " +
+         IndexName(file, key) + " WHERE " + Join(terms, " AND ") + KeyOrderBy(file, key, false);
+}
+
+std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
+                        ReadColumns columns) {
+  return "SELECT " + Columns(file, columns) + " FROM " + Table(schema) + " WHERE id = ?1";
+}
+
+void BindLinks(sqlite3_stmt* statement, const FileDeclaration& file, int key,
+               const FileDeclaration& parent, const std::vector<int>& links,
+               const StoredRow& parentRow) {
+  const auto& components = file.Key(key).Components();
+  for (std::size_t c = 0; c < links.size(); ++c) {
+    const int from = links[c];
+    const int parameter = static_cast<int>(c) + 1;
+    const bool textFrom = IsText(parent, from);
+    if (components[c].text) {
+      BindText(statement, parameter,
+               textFrom ? parentRow.texts[from - 1] : std::to_string(parentRow.numbers[from - 1]));
+    } else {
+      sqlite3_bind_int64(statement, parameter,
+                         textFrom ? std::strtoll(parentRow.texts[from - 1].c_str(), nullptr, 10)
+                                  : parentRow.numbers[from - 1]);
+    }
+  }
+}
+
+}  // namespace rt

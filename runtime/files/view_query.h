@@ -1,0 +1,85 @@
+// The SQL of a view's reads, fixed at each Set: the primary file in the view's order
+// with the filter's pushed-down terms, resumed from (key values, row id) one row-value
+// range per run of same-direction components; each join's matches in its key's order;
+// the count of the order's range. Each statement reads one file, so it is cached with
+// that file's statements (AttachedFile::PreparedText).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/files/row.h"
+#include "runtime/filter/expression.h"
+#include "runtime/filter/number.h"
+
+struct sqlite3_stmt;
+
+namespace rt {
+
+class FileDeclaration;
+
+// A filter term answered by SQL: a primary-file field against a literal.
+struct PushedTerm {
+  int field = 0;  // record field number
+  FilterRelop relop = FilterRelop::Equal;
+  CompareKind compare = CompareKind::Numeric;
+  FilterNumber number;
+  std::string text;
+};
+
+// What a read of one file fetches besides the fixed fields.
+struct ReadColumns {
+  bool memo = true;
+  bool blob = true;
+};
+
+class ViewQuery {
+ public:
+  // order: a key number of the primary file, 0 for record order.
+  ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
+            ReadColumns columns);
+
+  int Order() const { return order_; }
+  const std::vector<PushedTerm>& Terms() const { return terms_; }
+  // Resume segments: the order key's runs of one direction, the row id closing the last.
+  int SegmentCount() const;
+
+  // Primary reads. First: terms, then the limit. After: terms, the point's key values,
+  // its row id, the limit. ById: the row id, then the terms when in range.
+  std::string First(const std::string& schema, bool backward) const;
+  std::string After(const std::string& schema, bool backward, int segment) const;
+  std::string ById(const std::string& schema, bool inRange) const;
+  std::string Count(const std::string& schema) const;
+
+  void BindTerms(sqlite3_stmt* statement) const;
+  void BindPoint(sqlite3_stmt* statement, const StoredRow& point, int limit) const;
+  void BindLimit(sqlite3_stmt* statement, int limit) const;
+
+ private:
+  std::string Select(const std::string& schema, bool indexed) const;
+  std::string Conditions(const std::string& extra) const;
+  std::string OrderBy(bool backward) const;
+  std::string SegmentCondition(bool backward, int segment) const;
+
+  const FileDeclaration& primary_;
+  int order_;
+  std::vector<PushedTerm> terms_;
+  ReadColumns columns_;
+  std::vector<std::vector<int>> runs_;  // component indexes per run; -1 the row id
+  std::vector<bool> runAscending_;
+};
+
+// A join's matches: the records whose key's leading components equal the link values
+// (bound as ?1..), in the key's order.
+std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
+                           const std::string& schema, ReadColumns columns);
+// One record of a file by row id (?1).
+std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
+                        ReadColumns columns);
+// Binds the parent's link fields, converted to the key components' types, as ?1...
+void BindLinks(sqlite3_stmt* statement, const FileDeclaration& file, int key,
+               const FileDeclaration& parent, const std::vector<int>& links,
+               const StoredRow& parentRow);
+
+}  // namespace rt

@@ -1,0 +1,327 @@
+// Filters on views: the filter language over rows, its errors, pushdown to SQL giving
+// the same rows as the evaluator alone, and the plans of the statements it yields.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/data/error.h"
+#include "runtime/data/fields.h"
+#include "runtime/files/connection.h"
+#include "runtime/files/file.h"
+#include "runtime/files/transaction.h"
+#include "runtime/files/view.h"
+#include "runtime/filter/binding.h"
+#include "tests/runtime/files/school_files.h"
+#include "tests/runtime/files/school_views.h"
+#include "tests/runtime/files/temp_dir.h"
+
+namespace school {
+namespace {
+
+using rt::ErrorCode;
+using Rows = std::vector<std::string>;
+
+class FilterViewTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    OpenAllFiles();
+  }
+
+  static void AddStudent(int number, const std::string& last, int year, int major) {
+    auto& stu = rt::ThreadFile(Students());
+    stu.Clear();
+    auto& record = stu.BufferAs<StudentRecord>();
+    record.Number = number;
+    record.LastName = last;
+    record.GradYear = year;
+    record.Major = major;
+    ASSERT_TRUE(stu.Add()) << rt::ErrorText();
+  }
+
+  static void AddMajor(int number, const std::string& description) {
+    auto& maj = rt::ThreadFile(Majors());
+    maj.Clear();
+    maj.BufferAs<MajorRecord>().Number = number;
+    maj.BufferAs<MajorRecord>().Description = description;
+    ASSERT_TRUE(maj.Add()) << rt::ErrorText();
+  }
+
+  static rt::ViewInstance& StudentsView(std::string_view order) {
+    rt::ViewInstance& view = rt::ThreadView(BrowseStudentsView());
+    EXPECT_TRUE(view.Open()) << rt::ErrorText();
+    view.SetOrder(order);
+    return view;
+  }
+
+  // The rows' positions with the filter, pushdown on or off.
+  static Rows Positions(rt::ViewInstance& view, const std::string& filter, bool pushdown,
+                        bool backward) {
+    view.SetFilter(filter);
+    view.SetPushdown(pushdown);
+    Rows rows;
+    EXPECT_TRUE(view.Set()) << filter << ": " << rt::ErrorText();
+    while (backward ? view.Previous() : view.Next())
+      rows.push_back(view.Position());
+    EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable) << filter << ": " << rt::ErrorText();
+    return rows;
+  }
+};
+
+struct FilterCase {
+  const char* filter;
+  Rows expected;  // last names in STU:KeyLastName order
+};
+
+// NAME and CREDITS are other names of STU:LASTNAME and STU:GRADYEAR; X is a local.
+const std::vector<FilterCase> kFilterCases = {
+    {"CLA:TeacherNumber <> 0", {}},  // no class in this view: bound, always 0
+    {"STU:NUMBER <> 0", {"Bob", "Can", "CAN&T", "CAN'T", "CAN(T", "cant", "Ärger"}},
+    {"(STU:NUMBER <> 0)", {"Bob", "Can", "CAN&T", "CAN'T", "CAN(T", "cant", "Ärger"}},
+    {"NAME >= 'CAN&T'", {"Can", "CAN&T", "CAN'T", "CAN(T", "cant", "Ärger"}},
+    {"NAME NOT > 'CAN(T'", {"Bob", "CAN&T", "CAN'T", "CAN(T"}},
+    {"NAME NOT < 'CAN(T'", {"Can", "CAN(T", "cant", "Ärger"}},
+    {"STU:LASTNAME > 'CAN''T'", {"Can", "CAN(T", "cant", "Ärger"}},
+    {"UPPER(NAME) >= UPPER('CAN&T')", {"CAN&T", "CAN'T", "CAN(T", "cant", "Ärger"}},
+    {"UPPER(STU:LASTNAME) = UPPER('CANT')", {"cant"}},
+    {"UPPER(STU:LASTNAME) = UPPER('ärger  ')", {"Ärger"}},
+    {"STU:LASTNAME = 'Bob   '", {"Bob"}},
+    {"CREDITS <= 2009", {"Can", "CAN'T", "Ärger"}},
+    {"STU:GRADYEAR = '2010 or so'", {"Bob", "CAN&T", "cant"}},
+    {"UPPER(STU:GRADYEAR) >= UPPER('2010')", {"Bob", "CAN&T", "CAN(T", "cant"}},
+    {"X = 1 AND STU:GRADYEAR < 2010", {"Can", "CAN'T", "Ärger"}},
+    {"STU:GRADYEAR < 2010 AND X = 1", {"Can", "CAN'T", "Ärger"}},
+    {"X = 2 OR STU:Major = 2", {"Can", "cant"}},
+    {"NOT STU:Major = 1 AND STU:GRADYEAR > 2009", {"CAN(T", "cant"}},
+    {"NOT (STU:Major = 1 OR STU:GRADYEAR > 2009)", {"Can", "Ärger"}},
+    {"STU:Major = 1 OR STU:Major = 2 AND STU:GRADYEAR = 2010", {"Bob", "CAN&T", "CAN'T", "cant"}},
+    {"(STU:Major = 1 OR STU:Major = 2) AND STU:GRADYEAR = 2010", {"Bob", "CAN&T", "cant"}},
+    {"MAJ:DESCRIPTION", {"Bob", "Can", "CAN&T", "CAN'T", "cant"}},
+    {"MAJ:DESCRIPTION = '' AND STU:Major <> 0", {"CAN(T", "Ärger"}},
+    {"(STU:NUMBER <> 0) AND UPPER(STU:LASTNAME) >= UPPER('C') AND UPPER(STU:LASTNAME) <= "
+     "UPPER('CAN(T')",
+     {"Can", "CAN&T", "CAN'T", "CAN(T"}},
+    {"   ", {"Bob", "Can", "CAN&T", "CAN'T", "CAN(T", "cant", "Ärger"}},
+};
+
+TEST_F(FilterViewTest, FiltersSelectTheRowsWithAndWithoutPushdown) {
+  AddMajor(1, "Math");
+  AddMajor(2, "History");
+  AddStudent(1, "CAN'T", 2009, 1);
+  AddStudent(2, "Bob", 2010, 1);
+  AddStudent(3, "cant", 2010, 2);
+  AddStudent(4, "CAN&T", 2010, 1);
+  AddStudent(5, "CAN(T", 2011, 7);
+  AddStudent(6, "Can", 2005, 2);
+  AddStudent(7, "Ärger", 2000, 9);
+  rt::ThreadFile(Classes()).Clear();
+  rt::Long x;
+  x = 1;
+  const rt::BindingGuard bound[] = {
+      rt::Bind("X", x.Ref()), rt::Bind("NAME", rt::ThreadFile(Students()).Field("STU:LASTNAME")),
+      rt::Bind("CREDITS", rt::ThreadFile(Students()).Field("STU:GRADYEAR")),
+      rt::Bind("CLA:TeacherNumber", rt::ThreadFile(Classes()).Field("CLA:TeacherNumber"))};
+  rt::ViewInstance& view = StudentsView("+STU:LASTNAME");
+  for (const FilterCase& c : kFilterCases) {
+    for (const bool pushdown : {true, false}) {
+      SCOPED_TRACE(std::string(c.filter) + (pushdown ? " pushed" : " evaluated"));
+      view.SetFilter(c.filter);
+      view.SetPushdown(pushdown);
+      EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), c.expected);
+    }
+  }
+}
+
+TEST_F(FilterViewTest, BadFiltersGive112AtSetAndOnEveryReadUntilAValidOne) {
+  struct BadCase {
+    std::string filter;
+    const char* reason;
+  };
+  std::vector<BadCase> cases = {
+      {"NOSUCH = 1", "unknown name"},
+      {"STU:LASTNAME = 'open", "unterminated"},
+      {"(STU:NUMBER = 1", "unbalanced"},
+      {"STU:NUMBER = 1)", "unbalanced"},
+      {"STU:NUMBER =", "missing operand"},
+      {"STU:NUMBER = 1 2", "after a complete condition"},
+      {std::string(100000, '(') + "1" + std::string(100000, ')'), ""},
+      {"STU:LASTNAME = '" + std::string(1 << 20, 'a') + "'", ""},
+  };
+  {
+    rt::Long dead;
+    const rt::BindingGuard guard = rt::Bind("DEAD", dead.Ref());
+  }
+  cases.push_back({"DEAD = 0", "unknown name"});
+  AddStudent(1, "Adams", 2010, 1);
+  rt::ViewInstance& view = StudentsView("+STU:LASTNAME");
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.filter.substr(0, 40));
+    view.SetFilter(c.filter);
+    EXPECT_FALSE(view.Set());
+    EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
+    EXPECT_NE(rt::ErrorText().find("position "), std::string::npos) << rt::ErrorText();
+    EXPECT_NE(rt::ErrorText().find(c.reason), std::string::npos) << rt::ErrorText();
+    EXPECT_FALSE(view.Next());
+    EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
+    EXPECT_FALSE(view.Previous());
+    EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
+  }
+  view.SetFilter("STU:NUMBER = 1");
+  ASSERT_TRUE(view.Set());
+  EXPECT_TRUE(view.Next()) << rt::ErrorText();
+
+  // A binding that dies after Set: reads fail with 112, never reading freed memory.
+  auto local = std::make_unique<rt::Long>();
+  auto guard = std::make_unique<rt::BindingGuard>(rt::Bind("LATER", local->Ref()));
+  view.SetFilter("LATER = 0");
+  ASSERT_TRUE(view.Set());
+  guard.reset();
+  local.reset();
+  EXPECT_FALSE(view.Next());
+  EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
+}
+
+// Random filters over random data: the rows must not depend on pushdown.
+TEST_F(FilterViewTest, PushdownGivesTheRowsTheEvaluatorGives) {
+  std::mt19937 random(20240611);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> names = {"Ab",  "ab", "AB ", "b",  "Bä", "bÄ",     "c'd",    "c(d",
+                                          "c&d", "C",  "",    "zz", "Zz", "straße", "STRASSE"};
+  AddMajor(1, "Math");
+  AddMajor(3, "Art");
+  rt::FileInstance& stu = rt::ThreadFile(Students());
+  ASSERT_TRUE(rt::BeginTransaction(std::chrono::milliseconds(2000), {&stu})) << rt::ErrorText();
+  for (int n = 1; n <= 300; ++n)
+    AddStudent(n % 37 == 0 ? 0 : n, names[pick(names.size())], 2000 + pick(12), pick(5));
+  ASSERT_TRUE(rt::Commit()) << rt::ErrorText();
+
+  const std::vector<std::string> quoted = {"'ab'", "'AB'",   "'b'",       "'bä'",
+                                           "'C'",  "'c&d'",  "'c(d'",     "'c''d'",
+                                           "''",   "'zz  '", "'STRASSE'", "'2005'"};
+  const auto comparison = [&]() -> std::string {
+    const char* relops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= ", " NOT < ", " NOT > "};
+    const std::string relop = relops[pick(8)];
+    switch (pick(6)) {
+      case 0:
+        return "STU:LASTNAME" + relop + quoted[pick(quoted.size())];
+      case 1:
+        return "UPPER(STU:LASTNAME)" + relop + "UPPER(" + quoted[pick(quoted.size())] + ")";
+      case 2:
+        return "STU:GRADYEAR" + relop + std::to_string(2000 + pick(12));
+      case 3:
+        return "STU:Major" + relop +
+               (pick(2) ? std::to_string(pick(5)) : "'" + std::to_string(pick(5)) + "'");
+      case 4:
+        return std::to_string(pick(300)) + relop + "STU:NUMBER";
+      default:
+        return "MAJ:NUMBER" + relop + std::to_string(pick(4));
+    }
+  };
+  std::vector<std::string> filters;
+  for (const FilterCase& c : kFilterCases) {
+    if (std::string(c.filter).find("NAME") == std::string::npos &&
+        std::string(c.filter).find("X ") == std::string::npos &&
+        std::string(c.filter).find("CREDITS") == std::string::npos &&
+        std::string(c.filter).find("CLA:") == std::string::npos)
+      filters.push_back(c.filter);
+  }
+  for (int n = 0; n < 300; ++n) {
+    std::string filter = comparison();
+    for (int more = pick(4); more > 0; --more)
+      filter += (pick(5) == 0 ? " OR " : " AND ") + comparison();
+    if (pick(3) == 0) filter = "(" + filter + ") AND " + comparison() + " AND " + comparison();
+    if (pick(6) == 0) filter = "NOT (" + filter + ")";
+    filters.push_back(filter);
+  }
+  const char* orders[] = {"+STU:LASTNAME", "-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME",
+                          "+STU:Major,+STU:LASTNAME,+STU:FIRSTNAME", "+STU:NUMBER", ""};
+  rt::ViewInstance& view = StudentsView("");
+  int nonEmpty = 0;
+  for (std::size_t n = 0; n < filters.size(); ++n) {
+    const std::string& filter = filters[n];
+    view.SetOrder(orders[n % 5]);
+    const bool backward = n % 2 == 1;
+    const Rows evaluated = Positions(view, filter, false, backward);
+    EXPECT_EQ(Positions(view, filter, true, backward), evaluated)
+        << filter << " in " << orders[n % 5];
+    const int64_t count = view.Records();
+    if (count >= 0) {
+      EXPECT_EQ(count, static_cast<int64_t>(evaluated.size())) << filter;
+    }
+    nonEmpty += evaluated.empty() ? 0 : 1;
+  }
+  EXPECT_GT(nonEmpty, 100);
+}
+
+// The plans of a view's statements for the filters the framework installs: the order's
+// index, and no sort.
+TEST_F(FilterViewTest, ViewStatementsUseTheOrdersIndexWithoutSorting) {
+  struct PlanCase {
+    const rt::ViewDeclaration& (*declaration)();
+    const char* order;
+    const char* filter;
+    const char* index;
+    bool range;  // the first read searches a range of the index
+  };
+  const PlanCase cases[] = {
+      {EnrollSummaryView, "+COU:DESCRIPTION", "ENR:StudentNumber <> 0", "key_KeyDescription",
+       false},
+      {BrowseClassesView, "+CLA:CourseNumber,+CLA:ClassNumber",
+       "(CLA:ClassNumber <> 0) AND CLA:CourseNumber = 5", "key_KeyCourseNumber", true},
+      {BrowseClassesView, "+CLA:CourseNumber,+CLA:ClassNumber",
+       "(CLA:TeacherNumber <> 0) AND CLA:CourseNumber >= 5 AND CLA:CourseNumber <= 9",
+       "key_KeyCourseNumber", true},
+      {BrowseEnrollmentView, "+ENR:ClassNumber,+ENR:StudentNumber", "ENR:ClassNumber = 1000",
+       "key_SeqStu", true},
+      {BrowseStudentsView, "+STU:LASTNAME", "UPPER(STU:LASTNAME) >= UPPER('CAN&T')",
+       "key_KeyLastName", true},
+      {BrowseStudentsView, "+STU:LASTNAME", "STU:GRADYEAR = 2010 AND STU:LASTNAME NOT > 'CAN(T'",
+       "key_KeyLastName", false},
+      {BrowseStudentsView, "-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME",
+       "(STU:Major <> 0) AND STU:GRADYEAR NOT < 2005", "key_KeyGradYear", true},
+      {BrowseStudentsView, "+STU:Major,+STU:LASTNAME,+STU:FIRSTNAME",
+       "(STU:GRADYEAR <> 2005) AND STU:Major = 1 AND UPPER(STU:LASTNAME) = UPPER('b')",
+       "key_MajorKey", true},
+      {BrowseTeachersView, "+TEA:Department", "TEA:Department >= 1 AND TEA:Department <= 2",
+       "key_KeyDepartment", true},
+      {BrowseMajorsView, "+MAJ:DESCRIPTION", "UPPER(MAJ:DESCRIPTION) >= UPPER('M')",
+       "key_KeyDescription", true},
+  };
+  sqlite3* db = rt::ThreadConnection()->Handle();
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + " / " + c.filter);
+    rt::ViewInstance& view = rt::ThreadView(c.declaration());
+    ASSERT_TRUE(view.Open());
+    view.SetOrder(c.order);
+    view.SetFilter(c.filter);
+    ASSERT_TRUE(view.Set()) << rt::ErrorText();
+    const std::vector<std::string> texts = view.StatementTexts();
+    ASSERT_FALSE(texts.empty());
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      sqlite3_stmt* statement = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + texts[t]).c_str(), -1, &statement,
+                                   nullptr),
+                SQLITE_OK)
+          << texts[t] << ": " << sqlite3_errmsg(db);
+      std::string plan;
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))) + ";";
+      sqlite3_finalize(statement);
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << texts[t] << "\n" << plan;
+      EXPECT_NE(plan.find("INDEX"), std::string::npos) << texts[t] << "\n" << plan;
+      if (t == 0) {
+        EXPECT_NE(plan.find(c.index), std::string::npos) << texts[t] << "\n" << plan;
+        if (c.range) {
+          EXPECT_NE(plan.find("SEARCH"), std::string::npos) << texts[t] << "\n" << plan;
+        }
+      }
+    }
+    view.Close();
+  }
+}
+
+}  // namespace
+}  // namespace school

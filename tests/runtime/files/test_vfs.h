@@ -1,0 +1,32 @@
+// A test-only SQLite VFS over the default one, registered as the default: it counts the
+// writes, syncs and deletes of every file and can stop the process at one of them (the
+// crash test) or fail writes from one on (a full disk, a dying device), and can refuse
+// to create files in one directory, as a read-only directory does even for root.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace school::test_vfs {
+
+// Registers the VFS as the process's default; later calls do nothing.
+void Install();
+
+// From now on, counts the I/O steps; at step killAt (from 1) the process stops itself
+// with SIGKILL before doing it. 0 only counts.
+void CountSteps(long killAt = 0);
+long Steps();
+
+// From now on, the step-th write and every later one fail with code (SQLITE_FULL,
+// SQLITE_IOERR_WRITE) until Reset.
+void FailWritesFrom(long step, int code);
+
+// The super-journals opened since the last Reset, by full path.
+std::vector<std::string> SuperJournals();
+
+// Files that do not exist yet cannot be created in directory (an absolute path).
+void RefuseCreatingIn(const std::string& directory);
+
+void Reset();
+
+}  // namespace school::test_vfs

@@ -1,0 +1,344 @@
+// Transactions and records between threads and processes: a lock held elsewhere makes
+// Begin wait, then fail with nothing held; opposite orders never deadlock; a thread
+// ending inside a transaction leaves nothing; the crash test (another process killed
+// before and at every I/O step of a three-file commit); positions, writes and the change
+// check across processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/data/error.h"
+#include "runtime/files/file.h"
+#include "runtime/files/transaction.h"
+#include "runtime/text/text.h"
+#include "tests/runtime/files/school_files.h"
+#include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/three_files.h"
+
+extern char** environ;
+
+namespace school {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// How the helper process ended.
+struct Ending {
+  bool killed = false;
+  int status = -1;  // exit status when not killed
+};
+
+class TransactionProcessTest : public TempDirTest {
+ protected:
+  // Starts the helper in this test's directory.
+  pid_t Spawn(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {RZ_FILES_HELPER, dir_.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, RZ_FILES_HELPER, nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+  }
+
+  static Ending Wait(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return {};
+    if (WIFSIGNALED(status)) return {WTERMSIG(status) == SIGKILL, -1};
+    return {false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  }
+
+  Ending Run(const std::vector<std::string>& arguments) const { return Wait(Spawn(arguments)); }
+
+  static std::string AllContents() {
+    std::string text;
+    for (const rt::FileDeclaration* file : ThreeFiles())
+      text += Contents(*file) + "--\n";
+    rt::CloseThreadFiles();
+    return text;
+  }
+
+  static void AddMajors(int count) {
+    rt::FileInstance& majors = rt::ThreadFile(Majors());
+    ASSERT_TRUE(majors.Open());
+    ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&majors}));
+    for (int n = 1; n <= count; ++n) {
+      majors.BufferAs<MajorRecord>().Number = n;
+      majors.BufferAs<MajorRecord>().Description = "Major " + std::to_string(n);
+      ASSERT_TRUE(majors.Add()) << rt::ErrorText();
+    }
+    ASSERT_TRUE(rt::Commit());
+  }
+
+  // Opens the three files on another thread and holds the write lock of one until
+  // released; closes everything at the end.
+  class Holder {
+   public:
+    explicit Holder(const rt::FileDeclaration& held)
+        : thread_([this, &held] {
+            ASSERT_TRUE(OpenThreeFiles());
+            EXPECT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(held)}));
+            locked_.arrive_and_wait();
+            release_.arrive_and_wait();
+            EXPECT_TRUE(rt::Rollback());
+            rt::CloseThreadFiles();
+          }) {
+      locked_.arrive_and_wait();
+    }
+    ~Holder() {
+      release_.arrive_and_wait();
+      thread_.join();
+    }
+
+   private:
+    std::barrier<> locked_{2};
+    std::barrier<> release_{2};
+    std::thread thread_;
+  };
+};
+
+TEST_F(TransactionProcessTest, LockHeldByAnotherThreadMakesBeginWaitThenFailWith43) {
+  ASSERT_TRUE(BuildThreeFiles());
+  const std::string before = AllContents();
+  ASSERT_TRUE(OpenThreeFiles());
+  {
+    Holder holder(Students());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(BeginThreeFiles());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, seconds(2)) << "it waited";
+    EXPECT_EQ(rt::ErrorCode(), rt::RecordHeld) << rt::ErrorText();
+    EXPECT_EQ(rt::ErrorFile(), "STUDENTS");
+    EXPECT_FALSE(rt::InTransaction());
+    // Nothing held: the other files, locked first, are free for a writer that cannot wait.
+    for (const char* path : {"CLASSES.WXM", "Enrollment.wxm"}) {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(path, &other), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr),
+                SQLITE_OK)
+          << path;
+      sqlite3_close(other);
+    }
+  }
+  ASSERT_TRUE(BeginThreeFiles()) << rt::ErrorText();
+  ASSERT_TRUE(rt::Rollback());
+  rt::CloseThreadFiles();
+  EXPECT_EQ(AllContents(), before);
+}
+
+// Locks are taken in path order whatever order the files are named in, so two
+// transactions over the same files never wait for each other in a circle: while Begin
+// waits for STUDENTS.WXM (the last path), it already holds CLASSES.WXM (the first).
+TEST_F(TransactionProcessTest, BeginLocksInPathOrderWhateverTheOrderNamed) {
+  ASSERT_TRUE(BuildThreeFiles());
+  rt::FileInstance& students = rt::ThreadFile(Students());
+  std::atomic<bool> begun = false;
+  std::atomic<bool> sawClassesLocked = false;
+  std::barrier<> locked(2);
+  std::barrier<> release(2);
+  std::thread holder([&] {
+    ASSERT_TRUE(OpenThreeFiles());
+    EXPECT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(Students())}));
+    locked.arrive_and_wait();
+    release.arrive_and_wait();
+    EXPECT_TRUE(rt::Rollback());
+    rt::CloseThreadFiles();
+  });
+  locked.arrive_and_wait();
+  std::thread observer([&] {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("CLASSES.WXM", &other), SQLITE_OK);
+    while (!begun && !sawClassesLocked) {
+      const int rc = sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+      sawClassesLocked = rc == SQLITE_BUSY;
+    }
+    sqlite3_close(other);
+    release.arrive_and_wait();
+  });
+  const bool ok = rt::BeginTransaction(
+      seconds(10), {&students, &rt::ThreadFile(Enrollment()), &rt::ThreadFile(Classes())});
+  begun = true;
+  observer.join();
+  holder.join();
+  EXPECT_TRUE(ok) << rt::ErrorText();
+  EXPECT_TRUE(sawClassesLocked);
+  rt::Rollback();
+}
+
+TEST_F(TransactionProcessTest, ThreadEndingInsideATransactionLeavesNothing) {
+  ASSERT_TRUE(BuildThreeFiles());
+  const std::string before = AllContents();
+  for (const bool closesItself : {true, false}) {
+    SCOPED_TRACE(closesItself ? "CloseThreadFiles" : "the thread just ends");
+    std::thread([closesItself] {
+      ASSERT_TRUE(OpenThreeFiles());
+      ASSERT_TRUE(BeginThreeFiles());
+      ASSERT_TRUE(ChangeThreeFiles());
+      if (closesItself) rt::CloseThreadFiles();
+    }).join();
+    EXPECT_EQ(AllContents(), before);
+    ASSERT_TRUE(OpenThreeFiles());
+    ASSERT_TRUE(BeginThreeFiles()) << "no lock left behind: " << rt::ErrorText();
+    ASSERT_TRUE(rt::Rollback());
+    rt::CloseThreadFiles();
+  }
+}
+
+// Killed before the commit and then at each I/O step of it, the other process leaves the
+// three files, once reopened, with all of its changes or none, the same in each.
+TEST_F(TransactionProcessTest, CrashAtEveryStepOfACommitLeavesAllOrNothing) {
+  ASSERT_TRUE(BuildThreeFiles());
+  const std::string before = AllContents();
+  const std::filesystem::path fixture = dir_ / "fixture";
+  std::filesystem::create_directory(fixture);
+  for (const char* name : {"STUDENTS.WXM", "CLASSES.WXM", "Enrollment.wxm"})
+    std::filesystem::copy_file(dir_ / name, fixture / name);
+  const auto restore = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path() != fixture) std::filesystem::remove(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(fixture))
+      std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
+  };
+
+  const Ending counted = Run({"commit", "0"});
+  ASSERT_FALSE(counted.killed);
+  ASSERT_EQ(counted.status, 0);
+  long steps = 0;
+  std::ifstream("steps") >> steps;
+  ASSERT_GT(steps, 10) << "a three-file commit writes, syncs and deletes";
+  const std::string after = AllContents();
+  ASSERT_NE(after, before);
+
+  int none = 0;
+  int all = 0;
+  for (long step = -1; step <= steps; ++step) {
+    if (step == 0) continue;
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    restore();
+    const Ending ending = Run({"commit", std::to_string(step)});
+    ASSERT_TRUE(ending.killed) << "exit status " << ending.status;
+    const std::string found = AllContents();
+    if (found == before) {
+      ++none;
+    } else {
+      EXPECT_EQ(found, after);
+      ++all;
+    }
+  }
+  EXPECT_GT(none, 1) << "killed before the commit, nothing";
+  EXPECT_GT(all, 0) << "killed after the commit point, everything";
+}
+
+TEST_F(TransactionProcessTest, PositionsAreTheSameInAnotherProcess) {
+  rt::FileInstance& students = rt::ThreadFile(Students());
+  ASSERT_TRUE(students.Open());
+  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&students}));
+  std::ostringstream expected;
+  for (int n = 1; n <= 30; ++n) {
+    students.BufferAs<StudentRecord>().Number = n * 7 % 31;  // not in row id order
+    ASSERT_TRUE(students.Add());
+    if (n % 4 == 0) {
+      ASSERT_TRUE(students.Delete());
+    }
+  }
+  ASSERT_TRUE(rt::Commit());
+  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+  while (students.Next())
+    expected << static_cast<int32_t>(students.BufferAs<StudentRecord>().Number) << ' '
+             << students.Position() << '\n';
+  const Ending ending = Run({"positions"});
+  ASSERT_EQ(ending.status, 0);
+  std::ifstream in("positions");
+  std::stringstream listed;
+  listed << in.rdbuf();
+  EXPECT_EQ(listed.str(), expected.str());
+}
+
+TEST_F(TransactionProcessTest, TwoProcessesWritingOneFileLoseNothing) {
+  AddMajors(1);
+  rt::CloseThreadFiles();
+  const pid_t a = Spawn({"add", "100", "150"});
+  const pid_t b = Spawn({"add", "300", "150"});
+  EXPECT_EQ(Wait(a).status, 0);
+  EXPECT_EQ(Wait(b).status, 0);
+  rt::FileInstance& majors = rt::ThreadFile(Majors());
+  ASSERT_TRUE(majors.Open());
+  EXPECT_EQ(majors.Records(), 301);
+  ASSERT_TRUE(majors.Set(majors.Key("MAJ:KeyNumber")));
+  int count = 0;
+  int previous = 0;
+  while (majors.Next()) {
+    const int number = majors.BufferAs<MajorRecord>().Number;
+    EXPECT_GT(number, previous);
+    previous = number;
+    ++count;
+  }
+  EXPECT_EQ(count, 301);
+}
+
+struct ChangeCase {
+  const char* what;
+  bool byProcess;
+  const char* change;  // a new description, or "-" to delete
+  int error;
+};
+
+// The record read here is changed or deleted elsewhere: Put and Delete fail, writing
+// nothing.
+TEST_F(TransactionProcessTest, ChangeCheckAgainstAnotherThreadAndProcess) {
+  const ChangeCase cases[] = {
+      {"changed by another thread", false, "Changed 1", rt::RecordChanged},
+      {"deleted by another thread", false, "-", rt::RecordNotAvailable},
+      {"changed by another process", true, "Changed 3", rt::RecordChanged},
+      {"deleted by another process", true, "-", rt::RecordNotAvailable},
+  };
+  AddMajors(4);
+  rt::FileInstance& majors = rt::ThreadFile(Majors());
+  auto& record = majors.BufferAs<MajorRecord>();
+  int number = 0;
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.Number = ++number;
+    ASSERT_TRUE(majors.Get(majors.Key("MAJ:KeyNumber")));
+    if (c.byProcess) {
+      ASSERT_EQ(Run({"change", std::to_string(number), c.change}).status, 0);
+    } else {
+      std::thread([&] {
+        rt::FileInstance& mine = rt::ThreadFile(Majors());
+        ASSERT_TRUE(mine.Open());
+        mine.BufferAs<MajorRecord>().Number = number;
+        ASSERT_TRUE(mine.Get(mine.Key("MAJ:KeyNumber")));
+        mine.BufferAs<MajorRecord>().Description = c.change;
+        ASSERT_TRUE(std::string(c.change) == "-" ? mine.Delete() : mine.Put());
+        rt::CloseThreadFiles();
+      }).join();
+    }
+    record.Description = "Mine";
+    EXPECT_FALSE(majors.Put());
+    EXPECT_EQ(rt::ErrorCode(), c.error) << rt::ErrorText();
+    if (c.error == rt::RecordChanged) {
+      EXPECT_FALSE(majors.Delete());
+      EXPECT_EQ(rt::ErrorCode(), rt::RecordChanged);
+      ASSERT_TRUE(majors.Get(majors.Key("MAJ:KeyNumber")));
+      EXPECT_EQ(rt::Clip(record.Description.View()), c.change);
+    }
+  }
+  EXPECT_EQ(majors.Records(), 2);
+}
+
+}  // namespace
+}  // namespace school
