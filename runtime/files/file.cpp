@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "runtime/data/error.h"
@@ -10,6 +11,7 @@
 #include "runtime/files/position.h"
 #include "runtime/files/transaction.h"
 #include "runtime/files/view.h"
+#include "runtime/threads/thread.h"
 
 namespace rt {
 namespace {
@@ -57,6 +59,9 @@ FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {
 }  // namespace
 
 FileInstance& ThreadFile(const FileDeclaration& declaration) {
+  // Runtime threads close their files when they end, before their data goes.
+  static std::once_flag registered;
+  std::call_once(registered, [] { AddThreadCleanup(CloseThreadFiles); });
   auto& instance = threadFiles.instances[&declaration];
   if (!instance) instance = std::make_unique<FileInstance>(declaration);
   return *instance;

@@ -22,6 +22,7 @@
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
+#include "runtime/threads/thread.h"
 #include "tests/runtime/files/school_files.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/runtime/files/three_files.h"
@@ -195,6 +196,30 @@ TEST_F(TransactionProcessTest, ThreadEndingInsideATransactionLeavesNothing) {
     ASSERT_TRUE(rt::Rollback());
     rt::CloseThreadFiles();
   }
+}
+
+// A runtime thread's files are closed as part of its end, so its transaction is gone by
+// the time the thread counts as ended, not whenever the OS thread finally exits.
+TEST_F(TransactionProcessTest, RuntimeThreadEndingInsideATransactionLeavesNoLock) {
+  ASSERT_TRUE(BuildThreeFiles());
+  const std::string before = AllContents();
+  const int thread = rt::StartThread(
+      [] {
+        ASSERT_TRUE(OpenThreeFiles());
+        ASSERT_TRUE(BeginThreeFiles());
+        ASSERT_TRUE(ChangeThreeFiles());
+      },
+      0);
+  ASSERT_NE(thread, 0);
+  ASSERT_TRUE(rt::WaitForProgramEnd(seconds(60)));
+  EXPECT_EQ(AllContents(), before);
+  ASSERT_TRUE(OpenThreeFiles());
+  ASSERT_TRUE(rt::BeginTransaction(
+      milliseconds(0),
+      {&rt::ThreadFile(Students()), &rt::ThreadFile(Classes()), &rt::ThreadFile(Enrollment())}))
+      << "no lock left behind: " << rt::ErrorText();
+  ASSERT_TRUE(rt::Rollback());
+  rt::CloseThreadFiles();
 }
 
 // Killed before the commit and then at each I/O step of it, the other process leaves the
