@@ -15,7 +15,7 @@
 namespace rt {
 
 // Every length and position below is in thousandths of an inch; x grows to the right and
-// y downwards from the top left corner of the paper as oriented.
+// y downwards from the top left corner of the page.
 struct PagePoint {
   int x = 0;
   int y = 0;
@@ -56,15 +56,15 @@ struct PageFont {
 
 enum class PageTextAlign { Left, Center, Right };
 
-// One line of text inside its rectangle, at the top, aligned across its width; the report
-// engine has already formatted it and broken text boxes into runs. Text past the
-// rectangle is clipped.
+// Text inside its rectangle, aligned across its width: one line at the top, or wrapped
+// within the rectangle; always clipped to it. The report engine has formatted it already.
 struct PageText {
   PageRect place;
-  std::string text;
+  std::string text;  // UTF-8
   PageFont font;
   int colour = kPageBlack;
   PageTextAlign align = PageTextAlign::Left;
+  bool wrap = false;
   friend bool operator==(const PageText&, const PageText&) = default;
 };
 
@@ -76,64 +76,47 @@ struct PageLine {
   friend bool operator==(const PageLine&, const PageLine&) = default;
 };
 
-// A rectangle drawn with a pen around it and, when `fill` is given, filled first.
+// A rectangle drawn with a pen around it and, when `fill` is given, filled first; a
+// caption, when there is one, sits on its top edge.
 struct PageBox {
   PageRect place;
   int lineWidth = 10;  // 0: no border
   int colour = kPageBlack;
   std::optional<int> fill;
+  std::string caption;
   friend bool operator==(const PageBox&, const PageBox&) = default;
 };
 
-// A picture scaled into its rectangle. It is either decoded already, shared with whoever
-// decoded it, or the encoded bytes as loaded (a photograph from a record), which the
-// display decodes; bytes that do not decode leave the rectangle empty.
+// A decoded picture scaled into its rectangle, its pixels shared with whoever decoded
+// them (they never change); no picture, or one without pixels, draws nothing.
 struct PageImage {
-  using Decoded = std::shared_ptr<const Image>;
-  using Encoded = std::vector<std::uint8_t>;
-
   PageRect place;
-  std::variant<Decoded, Encoded> picture;
+  std::shared_ptr<const Image> picture;
 
   // Equal pictures are equal by content, not by which copy they share.
   friend bool operator==(const PageImage& a, const PageImage& b) {
-    return a.place == b.place && a.picture.index() == b.picture.index() &&
-           (a.picture.index() == 1 ? std::get<1>(a.picture) == std::get<1>(b.picture)
-                                   : SamePicture(std::get<0>(a.picture), std::get<0>(b.picture)));
-  }
-
- private:
-  static bool SamePicture(const Decoded& a, const Decoded& b) {
-    if (!a || !b) return a == b;
-    return a->width == b->width && a->height == b->height && a->rgba == b->rgba;
+    if (a.place != b.place) return false;
+    if (!a.picture || !b.picture) return a.picture == b.picture;
+    return a.picture->width == b.picture->width && a.picture->height == b.picture->height &&
+           a.picture->rgba == b.picture->rgba;
   }
 };
 
 // Items are drawn in order, later ones over earlier ones.
 using PageItem = std::variant<PageText, PageLine, PageBox, PageImage>;
 
+// A page of its own size (a landscape letter page is 11000 wide).
 struct Page {
+  int width = 8500;
+  int height = 11000;
   std::vector<PageItem> items;
   friend bool operator==(const Page&, const Page&) = default;
 };
 
-enum class PageOrientation { Portrait, Landscape };
-
-struct PageMargins {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  friend bool operator==(const PageMargins&, const PageMargins&) = default;
-};
-
-// A whole report. Copies are independent values, except that decoded pictures
-// are shared, which is safe as they never change.
+// A whole report: its title names the preview and the print job. Copies are independent
+// values, except that decoded pictures are shared.
 struct PageList {
-  int paperWidth = 8500;  // as oriented: a landscape letter page is 11000 wide
-  int paperHeight = 11000;
-  PageOrientation orientation = PageOrientation::Portrait;
-  PageMargins margins;  // the report's page area is the paper less these
+  std::string title;
   std::vector<Page> pages;
   friend bool operator==(const PageList&, const PageList&) = default;
 };

@@ -14,15 +14,15 @@ std::shared_ptr<const Image> Photo(std::uint8_t red) {
 
 // An identification card: a box, two titles, a photograph and a line.
 PageList Card(std::shared_ptr<const Image> photo) {
-  PageList list;
-  list.margins = {250, 250, 250, 250};
+  PageList list{"Student Identification Cards", {}};
   Page page;
-  page.items.emplace_back(PageBox{{0, 0, 4250, 2198}, 10, kPageBlack, std::nullopt});
+  page.items.emplace_back(PageBox{{0, 0, 4250, 2198}, 10, kPageBlack, std::nullopt, "ID"});
   page.items.emplace_back(PageText{{100, 100, 4000, 250},
                                    "Student Identification",
                                    {"Times New Roman", 12, 700 | PageFont::kItalic, 0},
                                    0x800000,
-                                   PageTextAlign::Center});
+                                   PageTextAlign::Center,
+                                   false});
   page.items.emplace_back(PageImage{{100, 400, 1000, 667}, std::move(photo)});
   page.items.emplace_back(PageLine{{100, 1200}, {4100, 1200}, 5, kPageBlack});
   list.pages.push_back(page);
@@ -50,10 +50,9 @@ TEST(PageList, PicturesCompareByContent) {
   EXPECT_NE(Card(Photo(200)), Card(nullptr));
   EXPECT_EQ(Card(nullptr), Card(nullptr));
 
-  const PageImage bytes{{0, 0, 10, 10}, PageImage::Encoded{'B', 'M'}};
-  EXPECT_EQ(bytes, (PageImage{{0, 0, 10, 10}, PageImage::Encoded{'B', 'M'}}));
-  EXPECT_NE(bytes, (PageImage{{0, 0, 10, 10}, PageImage::Encoded{'B', 'N'}}));
-  EXPECT_NE(bytes, (PageImage{{0, 0, 10, 10}, PageImage::Decoded{}}));
+  const PageImage empty{{0, 0, 10, 10}, nullptr};
+  EXPECT_EQ(empty, (PageImage{{0, 0, 10, 10}, nullptr}));
+  EXPECT_NE(empty, (PageImage{{0, 0, 10, 20}, nullptr}));
 }
 
 TEST(PageList, FontStyleSplitsIntoWeightAndFlags) {
