@@ -26,6 +26,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
+#include "runtime/files/view.h"
 
 namespace {
 
@@ -47,13 +48,18 @@ struct RawStatements {
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* removeAdded = nullptr;
+  sqlite3_stmt* filteredStudents = nullptr;
+  sqlite3_stmt* classEnrollments = nullptr;
+  sqlite3_stmt* twoJoins = nullptr;
 
   RawStatements() = default;
   RawStatements(const RawStatements&) = delete;
   RawStatements& operator=(const RawStatements&) = delete;
   ~RawStatements() {
-    for (sqlite3_stmt* statement : {scan, get, insert, removeAdded})
+    for (sqlite3_stmt* statement :
+         {scan, get, insert, removeAdded, filteredStudents, classEnrollments, twoJoins}) {
       sqlite3_finalize(statement);
+    }
   }
 };
 
@@ -62,6 +68,7 @@ struct Bench {
   bench::SchoolSize size;
   std::vector<int32_t> getNumbers;          // random student numbers
   std::vector<bench::StudentValues> batch;  // one transaction of new students
+  int64_t filteredRows = 0;                 // what the raw filtered scan gives
   RawStatements raw;
 };
 
@@ -82,6 +89,58 @@ struct StudentRow {
   bench::StudentValues values;
   std::string photograph;
 };
+
+struct ClassRow {
+  int64_t id = 0;
+  int64_t version = 0;
+  int32_t classNumber = 0;
+  int32_t courseNumber = 0;
+  int32_t teacherNumber = 0;
+  int32_t roomNumber = 0;
+  std::string scheduledTime;
+};
+
+struct ClassEnrollmentRow {
+  ClassRow klass;
+  EnrollmentRow enrollment;
+};
+
+struct EnrollmentJoinRow {
+  EnrollmentRow enrollment;
+  StudentRow student;
+  ClassRow klass;
+};
+
+// The driver's side of the view rows: all fields of every file, as the raw twins read.
+const rt::ViewDeclaration& FilteredStudentsView() {
+  static const rt::ViewDeclaration view({.primary = &school::Students()});
+  return view;
+}
+
+const rt::ViewDeclaration& ClassEnrollmentView() {
+  static const rt::ViewDeclaration view({
+      .primary = &school::Classes(),
+      .joins = {{.file = &school::Enrollment(), .key = "ENR:SeqStu", .links = {"CLA:ClassNumber"}}},
+  });
+  return view;
+}
+
+const rt::ViewDeclaration& TwoJoinsView() {
+  static const rt::ViewDeclaration view({
+      .primary = &school::Enrollment(),
+      .joins = {{.file = &school::Students(),
+                 .key = "STU:KeyStudentNumber",
+                 .links = {"ENR:StudentNumber"}},
+                {.file = &school::Classes(),
+                 .key = "CLA:KeyClassNumber",
+                 .links = {"ENR:ClassNumber"}}},
+  });
+  return view;
+}
+
+constexpr const char* kStudentsFilter =
+    "UPPER(STU:LASTNAME) >= UPPER('M') AND STU:GRADYEAR <> 2005";
+constexpr const char* kClassesFilter = "ENR:StudentNumber <> 0";
 
 constexpr std::string_view kStudentColumns =
     R"("NUMBER", "FIRSTNAME", "LASTNAME", "ADDRESS", "ADDRESS2", "CITY", "STATE", "ZIP", )"
@@ -104,7 +163,6 @@ constexpr Row kRows[] = {
     {"BM_KeyOrderScan", "key-order scan", "<= 2.0x", 2.0},
     {"BM_GetByKey", "get by key", "<= 2.0x", 2.0},
     {"BM_AddWithFiveKeys", "add with 5 keys", "<= 1.5x", 1.5},
-    // Registered once views exist; reported without a target.
     {"BM_FilteredViewScan", "filtered view scan", "reported", 0},
     {"BM_TwoJoins", "two joins", "reported", 0},
 };
@@ -192,14 +250,16 @@ void KeyOrderScan(benchmark::State& state, Bench& bench) {
   Finish(state, rows, bench.size.Enrollments(), bench.size.Enrollments(), "target <= 2.0x");
 }
 
-void ReadEnrollment(sqlite3_stmt* statement, EnrollmentRow& row) {
-  row.id = sqlite3_column_int64(statement, 0);
-  row.version = sqlite3_column_int64(statement, 1);
-  row.studentNumber = sqlite3_column_int(statement, 2);
-  row.classNumber = sqlite3_column_int(statement, 3);
-  row.midtermExam = static_cast<int16_t>(sqlite3_column_int(statement, 4));
-  row.finalExam = static_cast<int16_t>(sqlite3_column_int(statement, 5));
-  row.termPaper = static_cast<int16_t>(sqlite3_column_int(statement, 6));
+// Each reader takes the columns from `first` on and tells where the next file's start.
+int ReadEnrollment(sqlite3_stmt* statement, EnrollmentRow& row, int first = 0) {
+  row.id = sqlite3_column_int64(statement, first);
+  row.version = sqlite3_column_int64(statement, first + 1);
+  row.studentNumber = sqlite3_column_int(statement, first + 2);
+  row.classNumber = sqlite3_column_int(statement, first + 3);
+  row.midtermExam = static_cast<int16_t>(sqlite3_column_int(statement, first + 4));
+  row.finalExam = static_cast<int16_t>(sqlite3_column_int(statement, first + 5));
+  row.termPaper = static_cast<int16_t>(sqlite3_column_int(statement, first + 6));
+  return first + 7;
 }
 
 void KeyOrderScanBaseline(benchmark::State& state, Bench& bench) {
@@ -240,23 +300,35 @@ void ReadText(sqlite3_stmt* statement, int column, std::string& text) {
               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-void ReadStudent(sqlite3_stmt* statement, StudentRow& row) {
-  row.id = sqlite3_column_int64(statement, 0);
-  row.version = sqlite3_column_int64(statement, 1);
-  row.values.number = sqlite3_column_int(statement, 2);
-  ReadText(statement, 3, row.values.firstName);
-  ReadText(statement, 4, row.values.lastName);
-  ReadText(statement, 5, row.values.address);
-  ReadText(statement, 6, row.values.address2);
-  ReadText(statement, 7, row.values.city);
-  ReadText(statement, 8, row.values.state);
-  row.values.zip = sqlite3_column_int(statement, 9);
-  ReadText(statement, 10, row.values.telephone);
-  row.values.major = sqlite3_column_int(statement, 11);
-  row.values.gradYear = sqlite3_column_int(statement, 12);
-  const auto* photograph = static_cast<const char*>(sqlite3_column_blob(statement, 13));
+int ReadStudent(sqlite3_stmt* statement, StudentRow& row, int first = 0) {
+  row.id = sqlite3_column_int64(statement, first);
+  row.version = sqlite3_column_int64(statement, first + 1);
+  row.values.number = sqlite3_column_int(statement, first + 2);
+  ReadText(statement, first + 3, row.values.firstName);
+  ReadText(statement, first + 4, row.values.lastName);
+  ReadText(statement, first + 5, row.values.address);
+  ReadText(statement, first + 6, row.values.address2);
+  ReadText(statement, first + 7, row.values.city);
+  ReadText(statement, first + 8, row.values.state);
+  row.values.zip = sqlite3_column_int(statement, first + 9);
+  ReadText(statement, first + 10, row.values.telephone);
+  row.values.major = sqlite3_column_int(statement, first + 11);
+  row.values.gradYear = sqlite3_column_int(statement, first + 12);
+  const auto* photograph = static_cast<const char*>(sqlite3_column_blob(statement, first + 13));
   row.photograph.assign(photograph == nullptr ? "" : photograph,
-                        static_cast<std::size_t>(sqlite3_column_bytes(statement, 13)));
+                        static_cast<std::size_t>(sqlite3_column_bytes(statement, first + 13)));
+  return first + 14;
+}
+
+int ReadClass(sqlite3_stmt* statement, ClassRow& row, int first = 0) {
+  row.id = sqlite3_column_int64(statement, first);
+  row.version = sqlite3_column_int64(statement, first + 1);
+  row.classNumber = sqlite3_column_int(statement, first + 2);
+  row.courseNumber = sqlite3_column_int(statement, first + 3);
+  row.teacherNumber = sqlite3_column_int(statement, first + 4);
+  row.roomNumber = sqlite3_column_int(statement, first + 5);
+  ReadText(statement, first + 6, row.scheduledTime);
+  return first + 7;
 }
 
 void GetByKeyBaseline(benchmark::State& state, Bench& bench) {
@@ -350,8 +422,93 @@ void AddWithFiveKeysBaseline(benchmark::State& state, Bench& bench) {
   Finish(state, added, state.iterations() * batch, batch, "raw twin");
 }
 
-// The view rows (BM_FilteredViewScan, BM_TwoJoins and their baselines) register here
-// beside the others once the driver has views.
+// Every row of a view from Set on.
+int64_t ReadView(rt::ViewInstance& view, const rt::Long& touched) {
+  int64_t rows = 0;
+  if (!view.Set()) return -1;
+  while (view.Next()) {
+    benchmark::DoNotOptimize(static_cast<int32_t>(touched));
+    ++rows;
+  }
+  return rows;
+}
+
+// Both scans of the row, one after the other, counted together.
+void FilteredViewScan(benchmark::State& state, Bench& bench) {
+  rt::ViewInstance& students = rt::ThreadView(FilteredStudentsView());
+  rt::ViewInstance& classes = rt::ThreadView(ClassEnrollmentView());
+  students.SetOrder(rt::ThreadFile(school::Students()).Key("STU:KeyLastName"));
+  students.SetFilter(kStudentsFilter);
+  classes.SetOrder(rt::ThreadFile(school::Classes()).Key("CLA:KeyClassNumber"));
+  classes.SetFilter(kClassesFilter);
+  const auto& student = rt::ThreadFile(school::Students()).BufferAs<school::StudentRecord>();
+  const auto& enrollment =
+      rt::ThreadFile(school::Enrollment()).BufferAs<school::EnrollmentRecord>();
+  const int64_t expected = bench.filteredRows + bench.size.Enrollments();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = ReadView(students, student.Number) + ReadView(classes, enrollment.StudentNumber);
+  }
+  Finish(state, rows, expected, expected, "reported");
+}
+
+// The raw filtered scans; counts what the students' part gives.
+int64_t StepFilteredStudents(sqlite3_stmt* statement, StudentRow& row) {
+  int64_t rows = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    ReadStudent(statement, row);
+    benchmark::DoNotOptimize(row);
+    ++rows;
+  }
+  sqlite3_reset(statement);
+  return rows;
+}
+
+void FilteredViewScanBaseline(benchmark::State& state, Bench& bench) {
+  const int64_t expected = bench.filteredRows + bench.size.Enrollments();
+  StudentRow student;
+  ClassEnrollmentRow row;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = StepFilteredStudents(bench.raw.filteredStudents, student);
+    sqlite3_stmt* statement = bench.raw.classEnrollments;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      ReadEnrollment(statement, row.enrollment, ReadClass(statement, row.klass));
+      benchmark::DoNotOptimize(row);
+      ++rows;
+    }
+    sqlite3_reset(statement);
+  }
+  Finish(state, rows, expected, expected, "raw twin");
+}
+
+void TwoJoins(benchmark::State& state, Bench& bench) {
+  rt::ViewInstance& view = rt::ThreadView(TwoJoinsView());
+  view.SetOrder(rt::ThreadFile(school::Enrollment()).Key("ENR:StuSeq"));
+  const auto& klass = rt::ThreadFile(school::Classes()).BufferAs<school::ClassRecord>();
+  int64_t rows = 0;
+  for (auto _ : state)
+    rows = ReadView(view, klass.ClassNumber);
+  Finish(state, rows, bench.size.Enrollments(), bench.size.Enrollments(), "reported");
+}
+
+void TwoJoinsBaseline(benchmark::State& state, Bench& bench) {
+  sqlite3_stmt* statement = bench.raw.twoJoins;
+  EnrollmentJoinRow row;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      ReadClass(statement, row.klass,
+                ReadStudent(statement, row.student, ReadEnrollment(statement, row.enrollment)));
+      benchmark::DoNotOptimize(row);
+      ++rows;
+    }
+    sqlite3_reset(statement);
+  }
+  Finish(state, rows, bench.size.Enrollments(), bench.size.Enrollments(), "raw twin");
+}
+
 void Register(Bench& bench, bool smoke) {
   using Function = void (*)(benchmark::State&, Bench&);
   const std::pair<const char*, Function> benchmarks[] = {
@@ -361,6 +518,10 @@ void Register(Bench& bench, bool smoke) {
       {"BM_GetByKey_Baseline", GetByKeyBaseline},
       {"BM_AddWithFiveKeys", AddWithFiveKeys},
       {"BM_AddWithFiveKeys_Baseline", AddWithFiveKeysBaseline},
+      {"BM_FilteredViewScan", FilteredViewScan},
+      {"BM_FilteredViewScan_Baseline", FilteredViewScanBaseline},
+      {"BM_TwoJoins", TwoJoins},
+      {"BM_TwoJoins_Baseline", TwoJoinsBaseline},
   };
   for (const auto& [name, function] : benchmarks) {
     auto* registered = benchmark::RegisterBenchmark(
@@ -400,6 +561,57 @@ bool Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt*& statement, std:
   return false;
 }
 
+constexpr std::string_view kEnrollmentColumns =
+    R"(id, version, "StudentNumber", "ClassNumber", "MidtermExam", "FinalExam", "TermPaper")";
+constexpr std::string_view kClassColumns =
+    R"(id, version, "ClassNumber", "CourseNumber", "TeacherNumber", "ROOMNUMBER", "SCHEDULEDTIME")";
+
+// The columns, each prefixed with a table's alias.
+std::string Qualified(std::string_view columns, const std::string& alias) {
+  std::string qualified;
+  for (std::size_t start = 0; start < columns.size();) {
+    const std::size_t comma = std::min(columns.find(", ", start), columns.size());
+    if (!qualified.empty()) qualified += ", ";
+    qualified += alias + "." + std::string(columns.substr(start, comma - start));
+    start = comma + 2;
+  }
+  return qualified;
+}
+
+// The view rows' twins: the filtered scans (the name's folding is the column's collation)
+// and the outer joins, in the views' orders.
+bool PrepareRawViews(RawStatements& raw, std::string& error) {
+  const std::string enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
+  const std::string students = TableOf(rt::ThreadFile(school::Students()));
+  const std::string classes = TableOf(rt::ThreadFile(school::Classes()));
+  const std::string filtered =
+      "SELECT s.id, s.version, " + Qualified(kStudentColumns, "s") + " FROM " + students +
+      R"( AS s INDEXED BY "key_KeyLastName" WHERE "LASTNAME" >= 'M' AND "GRADYEAR" <> 2005 )"
+      R"(ORDER BY "LASTNAME", id)";
+  const std::string classEnrollments =
+      "SELECT " + Qualified(kClassColumns, "c") + ", " + Qualified(kEnrollmentColumns, "e") +
+      " FROM " + classes + R"( AS c INDEXED BY "key_KeyClassNumber" LEFT JOIN )" + enrollment +
+      R"( AS e INDEXED BY "key_SeqStu" ON e."ClassNumber" = c."ClassNumber" AND )"
+      R"((e."ClassNumber" <> 0 OR e."StudentNumber" <> 0) WHERE c."ClassNumber" <> 0 AND )"
+      R"(e."StudentNumber" <> 0 ORDER BY c."ClassNumber", c.id, e."StudentNumber", e.id)";
+  const std::string twoJoins =
+      "SELECT " + Qualified(kEnrollmentColumns, "e") + ", s.id, s.version, " +
+      Qualified(kStudentColumns, "s") + ", " + Qualified(kClassColumns, "c") + " FROM " +
+      enrollment + R"( AS e INDEXED BY "key_StuSeq" LEFT JOIN )" + students +
+      R"( AS s INDEXED BY "key_KeyStudentNumber" ON s."NUMBER" = e."StudentNumber" AND )"
+      R"(s."NUMBER" <> 0 LEFT JOIN )" +
+      classes +
+      R"( AS c INDEXED BY "key_KeyClassNumber" ON c."ClassNumber" = e."ClassNumber" AND )"
+      R"(c."ClassNumber" <> 0 WHERE (e."StudentNumber" <> 0 OR e."ClassNumber" <> 0) )"
+      R"(ORDER BY e."StudentNumber", e."ClassNumber", e.id)";
+  return UsesIndexWithoutSort(raw.db, filtered, error) &&
+         UsesIndexWithoutSort(raw.db, classEnrollments, error) &&
+         UsesIndexWithoutSort(raw.db, twoJoins, error) &&
+         Prepare(raw.db, filtered, raw.filteredStudents, error) &&
+         Prepare(raw.db, classEnrollments, raw.classEnrollments, error) &&
+         Prepare(raw.db, twoJoins, raw.twoJoins, error);
+}
+
 // The raw twins write what a program would by hand; the WHERE terms repeat the partial
 // indexes' conditions, without which SQLite cannot use them.
 bool PrepareRaw(RawStatements& raw, std::string& error) {
@@ -421,7 +633,7 @@ bool PrepareRaw(RawStatements& raw, std::string& error) {
   return UsesIndexWithoutSort(raw.db, scan, error) && UsesIndexWithoutSort(raw.db, get, error) &&
          Prepare(raw.db, scan, raw.scan, error) && Prepare(raw.db, get, raw.get, error) &&
          Prepare(raw.db, insert, raw.insert, error) &&
-         Prepare(raw.db, remove, raw.removeAdded, error);
+         Prepare(raw.db, remove, raw.removeAdded, error) && PrepareRawViews(raw, error);
 }
 
 void MakeInputs(Bench& bench, uint64_t seed) {
@@ -463,7 +675,8 @@ int RunIn(const Options& options) {
     return 1;
   }
   for (rt::FileInstance* file :
-       {&rt::ThreadFile(school::Enrollment()), &rt::ThreadFile(school::Students())}) {
+       {&rt::ThreadFile(school::Enrollment()), &rt::ThreadFile(school::Students()),
+        &rt::ThreadFile(school::Classes())}) {
     if (!file->Open()) {
       std::fprintf(stderr, "bench_files: opening %s: %s\n", file->Name().c_str(),
                    rt::ErrorText().c_str());
@@ -474,6 +687,15 @@ int RunIn(const Options& options) {
     std::fprintf(stderr, "bench_files: %s\n", error.c_str());
     return 1;
   }
+  for (const rt::ViewDeclaration* view :
+       {&FilteredStudentsView(), &ClassEnrollmentView(), &TwoJoinsView()}) {
+    if (!rt::ThreadView(*view).Open()) {
+      std::fprintf(stderr, "bench_files: opening a view: %s\n", rt::ErrorText().c_str());
+      return 1;
+    }
+  }
+  StudentRow student;
+  bench.filteredRows = StepFilteredStudents(bench.raw.filteredStudents, student);
   MakeInputs(bench, options.seed);
   Register(bench, options.smoke);
   std::printf("school data: %d students, %" PRId64 " enrollments, seed %" PRIu64 ", in %s\n",
@@ -507,6 +729,7 @@ int Run(const Options& options) {
     DirectoryLock lock(directory);
     std::filesystem::current_path(directory);
     result = lock.Held() ? RunIn(options) : 1;
+    rt::CloseThreadViews();
     rt::CloseThreadFiles();
     std::filesystem::current_path(previous);
   }

@@ -236,9 +236,7 @@ AttachedFile* Connection::Acquire(const FileDeclaration& declaration, FileFailur
     failure = {FileNotFound, declaration.Path()};
     return nullptr;
   }
-  // Built in two steps: g++ 12 at -O3 warns falsely (-Wrestrict) on "f" + std::string.
-  std::string schema = "f";
-  schema += std::to_string(nextSchema_++);
+  const std::string schema = "f" + std::to_string(nextSchema_++);
   failure = Attach(path, schema, create);
   if (!failure) failure = Inspect(declaration, schema);
   if (failure) {

@@ -23,6 +23,24 @@ void CopyPoint(const StoredRow& from, StoredRow& to) {
   to.blob.clear();
 }
 
+// Per row read: only what a re-seek binds, the row id and the order key's values.
+void CopyResumePoint(const StoredRow& from, const FileDeclaration& declaration, int order,
+                     StoredRow& to) {
+  to.id = from.id;
+  to.version = from.version;
+  if (order <= 0) return;
+  to.numbers.resize(from.numbers.size());
+  to.texts.resize(from.texts.size());
+  for (const KeyComponent& component : declaration.Key(order).Components()) {
+    const std::size_t field = static_cast<std::size_t>(component.field) - 1;
+    if (component.text) {
+      to.texts[field] = from.texts[field];
+    } else {
+      to.numbers[field] = from.numbers[field];
+    }
+  }
+}
+
 }  // namespace
 
 void ReadCursor::SetOrder(int order) {
@@ -100,7 +118,7 @@ const StoredRow* ReadCursor::Read(AttachedFile& file, const FileDeclaration& dec
       break;
     }
     case State::At:
-      if (BatchServes(file, backward)) return Serve();
+      if (BatchServes(file, backward)) return Serve(declaration);
       if (BatchKnowsEnd(file, backward)) break;
       if (!Fill(file, declaration, backward, &place_.point, failure)) return nullptr;
       break;
@@ -111,7 +129,7 @@ const StoredRow* ReadCursor::Read(AttachedFile& file, const FileDeclaration& dec
     failure = {RecordNotAvailable, backward ? "before the first record" : "past the last record"};
     return nullptr;
   }
-  return Serve();
+  return Serve(declaration);
 }
 
 const StoredRow* ReadCursor::ReadPending(AttachedFile& file, const FileDeclaration& declaration,
@@ -135,12 +153,13 @@ const StoredRow* ReadCursor::ReadPending(AttachedFile& file, const FileDeclarati
   batch_.resize(std::max<std::size_t>(batch_.size(), 1));
   ReadRow(statement, declaration, batch_[0]);
   batchSize_ = 1;
-  return Serve();
+  return Serve(declaration);
 }
 
 bool ReadCursor::BatchIsFresh(AttachedFile& file, bool backward) const {
-  return batchBackward_ == backward && batchStamp_ == file.Stamp() &&
-         ElapsedHundredths(batchClock_, Clock()) <= kBatchAgeHundredths;
+  if (batchBackward_ != backward || !(batchStamp_ == file.Stamp())) return false;
+  const long age = MonotonicHundredths() - batchTick_;
+  return age >= 0 && age <= kBatchAgeHundredths;
 }
 
 bool ReadCursor::BatchServes(AttachedFile& file, bool backward) const {
@@ -151,10 +170,10 @@ bool ReadCursor::BatchKnowsEnd(AttachedFile& file, bool backward) const {
   return served_ >= batchSize_ && batchReachedEnd_ && BatchIsFresh(file, backward);
 }
 
-const StoredRow* ReadCursor::Serve() {
+const StoredRow* ReadCursor::Serve(const FileDeclaration& declaration) {
   const StoredRow& row = batch_[served_++];
   place_.state = State::At;
-  CopyPoint(row, place_.point);
+  CopyResumePoint(row, declaration, place_.order, place_.point);
   return &row;
 }
 
@@ -166,7 +185,7 @@ bool ReadCursor::Fill(AttachedFile& file, const FileDeclaration& declaration, bo
   batchBytes_ = 0;
   batchBackward_ = backward;
   batchStamp_ = file.Stamp();  // before reading: a write meanwhile makes the batch stale
-  batchClock_ = Clock();
+  batchTick_ = MonotonicHundredths();
   nextLimit_ = std::min(limit * 2, kMaxBatchRows);
   const int order = place_.order;
   bool ok = true;

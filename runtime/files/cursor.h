@@ -4,8 +4,9 @@
 //
 // A batch serves Next/Previous only while no write through this connection and no
 // commit in this process touched the file since it was read (ChangeStamp), and while it
-// is younger than kBatchAgeHundredths on the runtime's clock, so commits of other
-// processes show soon. Batches double while reads follow each other in one direction.
+// is younger than kBatchAgeHundredths on the runtime's steady tick (which a test's time
+// source replaces), so commits of other processes show soon. Batches double while reads follow each
+// other in one direction.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class ReadCursor {
     State state = State::Unpositioned;
     int order = -1;  // -1 none, 0 row id order, else the key's number
     int64_t pendingId = 0;
-    StoredRow point;  // memo and blob left empty
+    StoredRow point;  // memo and blob empty; after a read only the id and key values
   };
 
   void SetOrder(int order);
@@ -67,7 +68,7 @@ class ReadCursor {
             const StoredRow* from, FileFailure& failure);
   bool RunSegment(AttachedFile& file, const FileDeclaration& declaration, const StatementId& id,
                   const StoredRow* from, int limit, FileFailure& failure);
-  const StoredRow* Serve();
+  const StoredRow* Serve(const FileDeclaration& declaration);
   void DropBatch();
 
   Place place_;
@@ -77,7 +78,7 @@ class ReadCursor {
   bool batchBackward_ = false;
   bool batchReachedEnd_ = false;
   ChangeStamp batchStamp_;
-  long batchClock_ = 0;
+  long batchTick_ = 0;  // MonotonicHundredths when read
   int nextLimit_ = 1;
   std::size_t batchBytes_ = 0;
 };

@@ -11,10 +11,12 @@
 namespace rt {
 namespace {
 
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+// Into text's own storage: rows read ahead are reused, so most reads allocate nothing.
+void ReadColumnText(sqlite3_stmt* statement, int column, std::string& text) {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   const int size = sqlite3_column_bytes(statement, column);
-  return text == nullptr ? std::string() : std::string(Clip(std::string_view(text, size)));
+  if (data == nullptr) return text.clear();
+  text.assign(Clip(std::string_view(data, static_cast<std::size_t>(size))));
 }
 
 void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
@@ -46,13 +48,13 @@ void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, Stored
   for (int n = 1; n <= layout.Count(); ++n) {
     const int column = FileSchema::kFirstFieldColumn + n - 1;
     if (layout.Field(n).type.kind == Kind::String) {
-      row.texts[n - 1] = ColumnText(statement, column);
+      ReadColumnText(statement, column, row.texts[n - 1]);
     } else {
       row.numbers[n - 1] = sqlite3_column_int64(statement, column);
     }
   }
   const FileSchema& schema = declaration.Schema();
-  if (declaration.HasMemo()) row.memo = ColumnText(statement, schema.MemoColumn());
+  if (declaration.HasMemo()) ReadColumnText(statement, schema.MemoColumn(), row.memo);
   if (declaration.HasBlob()) {
     const auto* bytes =
         static_cast<const char*>(sqlite3_column_blob(statement, schema.BlobColumn()));

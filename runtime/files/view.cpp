@@ -320,6 +320,8 @@ bool ViewInstance::Set() {
   }
   query_ =
       std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed), columns_[0]);
+  primarySql_.clear();
+  joinSql_.clear();
   state_ = State::Fresh;
   return Succeed();
 }
@@ -331,6 +333,33 @@ void ViewInstance::EnsureQuery() {
     columns_.push_back({node.memoProjected, node.blobProjected});
   query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), 0, std::vector<PushedTerm>{},
                                        columns_[0]);
+  primarySql_.clear();
+  joinSql_.clear();
+}
+
+const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
+  const std::string& schema = files_[0]->Attached()->SchemaName();
+  primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1));
+  CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
+  if (cached.sql.empty() || cached.schema != schema) {
+    cached.schema = schema;
+    cached.sql =
+        segment < 0 ? query_->First(schema, backward) : query_->After(schema, backward, segment);
+  }
+  return cached.sql;
+}
+
+const std::string& ViewInstance::JoinSql(int node) {
+  const ViewNode& joined = declaration_.Nodes()[node];
+  const std::string& schema = files_[node]->Attached()->SchemaName();
+  joinSql_.resize(files_.size());
+  CachedSql& cached = joinSql_[node];
+  if (cached.sql.empty() || cached.schema != schema) {
+    cached.schema = schema;
+    cached.sql = JoinMatchesSql(*joined.file, joined.key, static_cast<int>(joined.links.size()),
+                                schema, columns_[node]);
+  }
+  return cached.sql;
 }
 
 // Steps every row of sql (bound by the caller's binder) into rows.
@@ -372,10 +401,7 @@ bool ViewInstance::FetchMatches(int node, FileFailure& failure) {
   index_[node] = -1;
   // Under a join that found nothing: cleared, never looked up with cleared link values.
   if (index_[joined.parent] < 0) return true;
-  const std::string sql =
-      JoinMatchesSql(*joined.file, joined.key, static_cast<int>(joined.links.size()),
-                     files_[node]->Attached()->SchemaName(), columns_[node]);
-  return FetchRows(sql, node, nullptr, 0, matches_[node], failure);
+  return FetchRows(JoinSql(node), node, nullptr, 0, matches_[node], failure);
 }
 
 // Nodes from `from` on start again at their first (or last) match; those under
@@ -406,18 +432,16 @@ bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
 // start at their first (or last) combination.
 bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   if (ahead_.empty()) {
-    const std::string& schema = files_[0]->Attached()->SchemaName();
     std::vector<StoredRow> rows;
     if (state_ != State::At) {
-      if (!FetchRows(query_->First(schema, backward), 0, nullptr, aheadLimit_, rows, failure))
+      if (!FetchRows(PrimarySql(backward, -1), 0, nullptr, aheadLimit_, rows, failure))
         return false;
     } else {
-      const StoredRow point = matches_[0][0];
+      const StoredRow& point = matches_[0][0];
       for (int s = query_->SegmentCount() - 1; s >= 0; --s) {
         const int limit = aheadLimit_ - static_cast<int>(rows.size());
         if (limit <= 0) break;
-        if (!FetchRows(query_->After(schema, backward, s), 0, &point, limit, rows, failure))
-          return false;
+        if (!FetchRows(PrimarySql(backward, s), 0, &point, limit, rows, failure)) return false;
       }
     }
     aheadLimit_ = std::min(aheadLimit_ * 2, kMaxReadAhead);

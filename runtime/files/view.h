@@ -131,6 +131,8 @@ class ViewInstance {
   bool FetchMatches(int node, FileFailure& failure);
   bool FetchRows(const std::string& sql, int node, const StoredRow* point, int limit,
                  std::vector<StoredRow>& rows, FileFailure& failure);
+  const std::string& PrimarySql(bool backward, int segment);
+  const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
   bool FullyPushed() const;
@@ -152,6 +154,15 @@ class ViewInstance {
   std::vector<BindingGuard> bindings_;
   std::unique_ptr<ViewQuery> query_;
   std::vector<ReadColumns> columns_;  // per node
+  // The SQL of the reads, built once per Set and again only when a file was reopened
+  // under another schema name: per primary direction and segment (-1 the first read),
+  // and per join.
+  struct CachedSql {
+    std::string schema;
+    std::string sql;
+  };
+  std::vector<CachedSql> primarySql_;
+  std::vector<CachedSql> joinSql_;
 
   State state_ = State::Unpositioned;
   std::vector<std::vector<StoredRow>> matches_;  // per node, for the row in point

@@ -140,13 +140,38 @@ std::string ViewQuery::Select(const std::string& schema, bool indexed) const {
   return select;
 }
 
+// Whether a pushed term bounds where a read in that direction starts: a bound on the
+// order key's leading component on the side the read comes from.
+bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward) const {
+  if (order_ <= 0) return false;
+  const KeyComponent& leading = primary_.Key(order_).Components()[0];
+  if (term.field != leading.field) return false;
+  const bool upward = leading.ascending != backward;
+  switch (term.relop) {
+    case FilterRelop::Greater:
+    case FilterRelop::GreaterEqual:
+      return upward;
+    case FilterRelop::Less:
+    case FilterRelop::LessEqual:
+      return !upward;
+    default:
+      return false;
+  }
+}
+
 // The OPT term of the order's key, the pushed terms (?1..) and extra, joined by AND.
-std::string ViewQuery::Conditions(const std::string& extra) const {
+// A resume (resumeBackward set) must seek from its point: SQLite takes one lower bound
+// per index column, and a range's start chosen instead would make every resume scan the
+// range again from its start. Such terms still filter, written as "+column" so that
+// the index cannot seek by them.
+std::string ViewQuery::Conditions(const std::string& extra,
+                                  std::optional<bool> resumeBackward) const {
   std::vector<std::string> terms;
   if (order_ > 0 && primary_.Key(order_).IsOptional()) terms.push_back(OptTerm(primary_, order_));
   for (std::size_t t = 0; t < terms_.size(); ++t) {
     const PushedTerm& term = terms_[t];
     std::string column = Column(primary_, term.field);
+    if (resumeBackward && BoundsStart(term, *resumeBackward)) column = "+" + column;
     if (term.compare == CompareKind::Text) column += std::string(" COLLATE ") + kTextCollation;
     if (term.compare == CompareKind::NoCase) column += std::string(" COLLATE ") + kNoCaseCollation;
     terms.push_back(column + RelopText(term.relop) + Param(static_cast<int>(t) + 1));
@@ -192,7 +217,7 @@ std::string ViewQuery::First(const std::string& schema, bool backward) const {
 std::string ViewQuery::After(const std::string& schema, bool backward, int segment) const {
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  return Select(schema, true) + Conditions(SegmentCondition(backward, segment)) +
+  return Select(schema, true) + Conditions(SegmentCondition(backward, segment), backward) +
          OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ class ViewQuery {
 
  private:
   std::string Select(const std::string& schema, bool indexed) const;
-  std::string Conditions(const std::string& extra) const;
+  bool BoundsStart(const PushedTerm& term, bool backward) const;
+  std::string Conditions(const std::string& extra,
+                         std::optional<bool> resumeBackward = std::nullopt) const;
   std::string OrderBy(bool backward) const;
   std::string SegmentCondition(bool backward, int segment) const;
 

@@ -1,6 +1,7 @@
 #include "runtime/text/date_time.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <ctime>
 #include <mutex>
@@ -45,6 +46,14 @@ LocalTime SystemNow() {
 
 std::mutex sourceMutex;
 TimeSource currentSource;
+// Whether currentSource is set: MonotonicHundredths reads it without the lock.
+std::atomic<bool> sourceInstalled{false};
+
+long SourceHundredths(const TimeSource& source) {
+  const LocalTime now = source();
+  const long day = DayNumber(now.date.year, now.date.month, now.date.day);
+  return day * kHundredthsPerDay + now.hundredths;
+}
 
 }  // namespace
 
@@ -85,6 +94,7 @@ long ElapsedHundredths(long from, long to) {
 void SetTimeSource(TimeSource source) {
   std::lock_guard lock(sourceMutex);
   currentSource = std::move(source);
+  sourceInstalled.store(static_cast<bool>(currentSource), std::memory_order_release);
 }
 
 LocalTime LocalNow() {
@@ -105,6 +115,22 @@ long Clock() {
   const long hundredths = LocalNow().hundredths;
   if (hundredths < 0 || hundredths >= kHundredthsPerDay) return 0;
   return hundredths + 1;
+}
+
+long MonotonicHundredths() {
+  if (sourceInstalled.load(std::memory_order_acquire)) {
+    TimeSource source;
+    {
+      std::lock_guard lock(sourceMutex);
+      source = currentSource;
+    }
+    if (source) return SourceHundredths(source);
+  }
+  // The coarse clock is read without a system call; its few milliseconds of resolution
+  // are plenty for ages counted in hundredths.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<long>(now.tv_sec) * 100 + now.tv_nsec / 10000000;
 }
 
 }  // namespace rt

@@ -58,4 +58,10 @@ LocalTime LocalNow();
 long Today();
 long Clock();
 
+// A cheap steady tick for ages of a few hundredths (the file driver's read-ahead):
+// hundredths of a second from an arbitrary start, never going back, lock-free. While a
+// replaced time source is installed it follows that source instead (its day and
+// hundredths), so a test steps ages by hand.
+long MonotonicHundredths();
+
 }  // namespace rt

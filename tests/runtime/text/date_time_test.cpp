@@ -90,6 +90,29 @@ TEST_F(TimeSourceTest, ImpossibleReadingsGiveZero) {
   EXPECT_EQ(Clock(), 0);
 }
 
+TEST_F(TimeSourceTest, TheMonotonicTickFollowsAReplacedSourceAcrossMidnight) {
+  StandAt({2025, 1, 5}, 100000);
+  const long start = MonotonicHundredths();
+  StandAt({2025, 1, 5}, 100006);
+  EXPECT_EQ(MonotonicHundredths() - start, 6);
+  StandAt({2025, 1, 5}, kHundredthsPerDay - 1);
+  const long beforeMidnight = MonotonicHundredths();
+  StandAt({2025, 1, 6}, 4);
+  EXPECT_EQ(MonotonicHundredths() - beforeMidnight, 5);
+}
+
+TEST_F(TimeSourceTest, TheMonotonicTickNeverGoesBackOnTheSystemClock) {
+  StandAt({2025, 1, 5}, 100000);
+  SetTimeSource({});  // back to the system clock, which the tick then reads again
+  long previous = MonotonicHundredths();
+  EXPECT_LT(previous, DayNumber(2025, 1, 5) * kHundredthsPerDay);  // no longer the source's
+  for (int n = 0; n < 100000; ++n) {
+    const long now = MonotonicHundredths();
+    ASSERT_GE(now, previous);
+    previous = now;
+  }
+}
+
 TEST_F(TimeSourceTest, TheSystemClockGivesAPlausibleMoment) {
   EXPECT_GT(Today(), DayNumber(2020, 1, 1));
   EXPECT_GE(Clock(), 1);
