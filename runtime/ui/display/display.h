@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/display/display_request.h"
 #include "runtime/ui/display/snapshot.h"
 
 namespace rt {
@@ -17,41 +18,16 @@ struct DisplayMetrics {
   int dpi = 96;
   double pixelsPerDialogUnitX = 1.0;
   double pixelsPerDialogUnitY = 1.0;
-};
-
-// A modal question from a runtime thread. Only the asking thread waits; the display
-// answers through Answer, from any thread.
-class DisplayRequest {
- public:
-  enum class Kind { Message };
-  enum Buttons : int { Ok = 1, OkCancel, YesNo, YesNoCancel, RetryCancel };
-  // Button answers.
-  static constexpr int kOk = 1, kCancel = 2, kYes = 3, kNo = 4, kRetry = 5;
-
-  DisplayRequest();
-
-  Kind kind = Kind::Message;
-  int thread = 0;
-  std::string caption;
-  std::string text;
-  std::string icon;
-  int buttons = Ok;
-  int defaultButton = kOk;
-
-  void Answer(int button);
-  // Blocks the asking thread (idle meanwhile) until answered.
-  int Wait();
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
+  // The screen in pixels: restored windows are pulled back into it.
+  int screenWidth = 1024;
+  int screenHeight = 768;
 };
 
 struct RawInput {
   enum class Kind {
     Press,
-    Release,
-    Move,
+    Release,  // over the control under the pointer, wherever the press was: a drag's end
+    Move,     // relative to the pressed control while a button is down
     DoubleClick,
     Key,
     Text,  // an entry's whole text as the user left it typed
@@ -69,6 +45,7 @@ struct RawInput {
     Close,
     MenuItem,
     ToolbarButton,
+    ListScrollBar,  // a list's scroll bar: value = ListScrollAction, x = the thumb 0-100
   };
   Kind kind = Kind::Press;
   int64_t window = 0;

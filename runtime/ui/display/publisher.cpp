@@ -1,9 +1,7 @@
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
-#include "runtime/threads/blocking_wait.h"
 #include "runtime/ui/display/display.h"
+#include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/window_registry.h"
 
@@ -35,6 +33,7 @@ ControlSnapshotPtr BuildControl(const Window& w, const Control& c, ListSnapshotP
   s->dropId = c.dropId;
   s->dragId = c.dragId;
   s->list = std::move(list);
+  s->image = c.image.picture;
   return s;
 }
 
@@ -101,43 +100,50 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   return s;
 }
 
+namespace {
+
+// While the display is lazy only progress bars move (a tree's bar during a long load): the
+// window's last snapshot with its bars rebuilt; a window never shown stays unshown.
+WindowSnapshotPtr BuildProgressSnapshot(Window& w) {
+  if (!w.published) return nullptr;
+  bool changed = false;
+  std::vector<ControlSnapshotPtr> controls;
+  for (auto& c : w.controls) {
+    if (c->kind == ControlKind::Progress) {
+      if (c->dirty || !c->published) {
+        c->published = BuildControl(w, *c, nullptr);
+        c->dirty = false;
+        changed = true;
+      }
+      controls.push_back(c->published);
+      continue;
+    }
+    for (const ControlSnapshotPtr& shown : w.published->controls) {
+      if (shown->number == c->number) controls.push_back(shown);
+    }
+  }
+  if (!changed) return w.published;
+  auto s = std::make_shared<WindowSnapshot>(*w.published);
+  s->controls = std::move(controls);
+  s->version = ++w.version;
+  w.published = s;
+  return s;
+}
+
+}  // namespace
+
 void PublishWindows(ThreadWindows& thread, bool force) {
   Display* display = CurrentDisplay();
-  if (!display || (thread.lazy && !force)) return;
+  if (!display) return;
+  const bool lazy = thread.lazy && !force;
   for (auto& window : thread.windows) {
     if (!window->open) continue;
     WindowSnapshotPtr before = window->published;
-    WindowSnapshotPtr now = BuildSnapshot(*window);
-    if (now != before) display->Publish(now);
+    WindowSnapshotPtr now = lazy ? BuildProgressSnapshot(*window) : BuildSnapshot(*window);
+    if (now == before) continue;
+    NoteDropTargets(now);
+    display->Publish(now);
   }
-}
-
-struct DisplayRequest::State {
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool done = false;
-  int answer = 0;
-};
-
-DisplayRequest::DisplayRequest() : state_(std::make_shared<State>()) {}
-
-void DisplayRequest::Answer(int button) {
-  std::lock_guard lock(state_->mutex);
-  if (state_->done) return;
-  state_->done = true;
-  state_->answer = button;
-  MarkBusy(thread);
-  state_->answered.notify_all();
-}
-
-int DisplayRequest::Wait() {
-  BlockingWait wait;
-  std::unique_lock lock(state_->mutex);
-  while (!state_->done) {
-    wait.Idle();
-    state_->answered.wait(lock);
-  }
-  return state_->answer;
 }
 
 }  // namespace rt

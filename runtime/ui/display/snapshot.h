@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ui/artwork/artwork.h"
 #include "runtime/ui/list/list_snapshot.h"
 #include "runtime/ui/resource/window_resource.h"
 
@@ -42,6 +43,7 @@ struct ControlSnapshot {
   std::string dropId;
   std::string dragId;
   ListSnapshotPtr list;
+  ImagePtr image;  // an image control's picture, decoded; drawn scaled to the place
 };
 
 using ControlSnapshotPtr = std::shared_ptr<const ControlSnapshot>;

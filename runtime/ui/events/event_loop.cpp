@@ -6,7 +6,9 @@
 #include "runtime/data/error.h"
 #include "runtime/text/date_time.h"
 #include "runtime/threads/thread.h"
+#include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
+#include "runtime/ui/events/standard_actions.h"
 #include "runtime/ui/events/window_registry.h"
 
 namespace rt {
@@ -28,17 +30,22 @@ std::optional<Event> TakePending(ThreadWindows& t, const Window& w) {
   return std::nullopt;
 }
 
-// One Accepted per call while the accept-all pass runs; Completed after the last.
+// One Accepted per call while the accept-all pass runs, in number order (controls made
+// at run time included); Completed after the last.
 std::optional<Event> AcceptAllStep(Window& w) {
   if (w.acceptAllNext < 0) return std::nullopt;
-  while (w.acceptAllNext < static_cast<int>(w.controls.size())) {
-    Control& c = *w.controls[w.acceptAllNext++];
-    if (!c.IsEntryLike() || c.hidden || !w.Enabled(c)) continue;
-    StoreControl(w, c);
-    return Event{event::Accepted, c.number, w.id, {}};
+  Control* next = nullptr;
+  for (auto& c : w.controls) {
+    if (c->number < w.acceptAllNext || !c->IsEntryLike() || c->hidden || !w.Enabled(*c)) continue;
+    if (!next || c->number < next->number) next = c.get();
   }
-  w.acceptAllNext = -1;
-  return Event{event::Completed, 0, w.id, {}};
+  if (!next) {
+    w.acceptAllNext = -1;
+    return Event{event::Completed, 0, w.id, {}};
+  }
+  w.acceptAllNext = next->number + 1;
+  StoreControl(w, *next);
+  return Event{event::Accepted, next->number, w.id, {}};
 }
 
 long TimerRemaining(const Window& w) {
@@ -68,8 +75,11 @@ bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
       return true;
     case internal_event::ClockMoved:
       return true;
+    case internal_event::StandardAction:
+      RunStandardAction(w, static_cast<StandardAction>(e.payload[0]));
+      return true;
     default:
-      return false;
+      return HandleDragEvent(t, w, e);
   }
 }
 
@@ -84,6 +94,7 @@ void SetActivity(const ThreadWindows& t, const char* what) {
 
 bool Accept() {
   ThreadWindows& t = CurrentThreadWindows();
+  DragHandled(t);
   for (;;) {
     if (t.closedSignal) {
       t.closedSignal = false;

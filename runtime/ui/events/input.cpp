@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/events/help.h"
+#include "runtime/ui/events/standard_actions.h"
 #include "runtime/ui/events/window_registry.h"
 
 namespace rt {
@@ -32,6 +34,15 @@ bool RaiseAlert(ThreadWindows& t, const Window& w, const Control* control, int c
 void Accept(ThreadWindows& t, Window& w, Control& control) {
   if (control.IsEntryLike()) StoreControl(w, control);
   PushEvent(t, w, event::Accepted, control.number);
+}
+
+// A button with a standard action (a help button) does it instead of raising Accepted.
+void PressButton(ThreadWindows& t, Window& w, const Control& button) {
+  if (button.action == StandardAction::None) {
+    PushEvent(t, w, event::Accepted, button.number);
+  } else {
+    RunStandardAction(w, button.action);
+  }
 }
 
 int ListKeyOutcomeEvent(ListOutcome outcome) {
@@ -136,7 +147,7 @@ void PressMnemonic(ThreadWindows& t, Window& w, Control& target) {
     MoveFocus(t, w, w.NextFocus(target.number, false), true);
   } else if (w.CanFocus(target)) {
     MoveFocus(t, w, target.number, true);
-    if (target.kind == ControlKind::Button) PushEvent(t, w, event::Accepted, target.number);
+    if (target.kind == ControlKind::Button) PressButton(t, w, target);
   }
 }
 
@@ -151,14 +162,17 @@ void DefaultKey(ThreadWindows& t, Window& w, Control* focused, int code) {
     }
     return;
   }
+  if (code == key::F1) {
+    ShowHelp(w);
+    return;
+  }
   if (!focused) return;
   switch (focused->kind) {
     case ControlKind::Entry:
       if (code == key::Enter) Accept(t, w, *focused);
       break;
     case ControlKind::Button:
-      if (code == key::Enter || code == key::Space)
-        PushEvent(t, w, event::Accepted, focused->number);
+      if (code == key::Enter || code == key::Space) PressButton(t, w, *focused);
       break;
     case ControlKind::List:
       if (focused->list) NavigateList(t, w, *focused, code);
@@ -212,9 +226,7 @@ void ProcessRelease(ThreadWindows& t, Window& w, const RawInput& in) {
     RaiseAlert(t, w, nullptr, code);
     return;
   }
-  if (c->kind == ControlKind::Button && pressed == c->number) {
-    PushEvent(t, w, event::Accepted, c->number);
-  }
+  if (c->kind == ControlKind::Button && pressed == c->number) PressButton(t, w, *c);
   if (c->kind == ControlKind::List && c->list) {
     RaiseListOutcome(t, w, *c, c->list->Release(in.x, in.y, in.topLine), key::MouseLeftUp);
   }
@@ -251,6 +263,14 @@ void ProcessListInput(Window& w, const RawInput& in) {
       break;
   }
   w.Touch(*c);
+}
+
+void ProcessScrollBar(ThreadWindows& t, Window& w, const RawInput& in) {
+  Control* c = w.Find(in.control);
+  if (!c || !c->list || !TakesInput(w, *c)) return;
+  const int action = std::clamp(in.value, static_cast<int>(ListScrollAction::LineUp),
+                                static_cast<int>(ListScrollAction::Thumb));
+  RaiseListOutcome(t, w, *c, c->list->ScrollBar(static_cast<ListScrollAction>(action), in.x), 0);
 }
 
 void ProcessWindowInput(ThreadWindows& t, Window& w, const RawInput& in) {
@@ -346,6 +366,9 @@ void ProcessInput(ThreadWindows& t, Window& w, const RawInput& in) {
     case RawInput::Kind::ColumnMoved:
     case RawInput::Kind::Move:
       ProcessListInput(w, in);
+      break;
+    case RawInput::Kind::ListScrollBar:
+      ProcessScrollBar(t, w, in);
       break;
     default:
       ProcessWindowInput(t, w, in);

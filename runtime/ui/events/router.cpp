@@ -1,7 +1,7 @@
-#include "runtime/threads/thread.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/input.h"
+#include "runtime/ui/events/standard_actions.h"
 #include "runtime/ui/events/window_registry.h"
 
 namespace rt {
@@ -26,7 +26,12 @@ void RouteToolbar(WindowRegistry& registry, int number) {
 }  // namespace
 
 void SendInput(const RawInput& input) {
+  if (RouteDrag(input)) return;
   WindowRegistry& registry = WindowRegistry::Instance();
+  // A press on the frame's own client area is one on the MDI background.
+  if (input.kind == RawInput::Kind::Press && input.control == 0 && registry.IsFrame(input.window)) {
+    RouteActivation(registry, input.window);
+  }
   switch (input.kind) {
     case RawInput::Kind::Activate:
       RouteActivation(registry, input.window);
@@ -35,7 +40,7 @@ void SendInput(const RawInput& input) {
       RouteToolbar(registry, input.key);
       return;
     case RawInput::Kind::MenuItem:
-      registry.PostToRunning(registry.FrameThread(), Event{event::Accepted, input.key, 0, {}});
+      RouteMenuItem(input.key);
       return;
     case RawInput::Kind::Moved:
     case RawInput::Kind::Resized:
@@ -51,31 +56,6 @@ void SendInput(const RawInput& input) {
   const uint64_t id = registry.StoreInput(input);
   Event e{internal_event::RawInput, input.control, 0, {static_cast<int64_t>(id), 0, 0, 0}};
   if (!registry.PostToWindow(input.window, e)) registry.TakeInput(id);
-}
-
-int AskDisplay(const std::shared_ptr<DisplayRequest>& request) {
-  request->thread = CurrentThread();
-  Display* display = CurrentDisplay();
-  if (!display) return request->defaultButton;
-  WindowRegistry& registry = WindowRegistry::Instance();
-  PublishWindows(CurrentThreadWindows(), true);
-  registry.SetInRequest(request->thread, true);
-  display->Ask(request);
-  const int answer = request->Wait();
-  registry.SetInRequest(request->thread, false);
-  return answer;
-}
-
-int MessageBox(std::string_view text, std::string_view caption, std::string_view icon, int buttons,
-               int defaultButton) {
-  auto request = std::make_shared<DisplayRequest>();
-  request->kind = DisplayRequest::Kind::Message;
-  request->text = text;
-  request->caption = caption;
-  request->icon = icon;
-  request->buttons = buttons;
-  request->defaultButton = defaultButton;
-  return AskDisplay(request);
 }
 
 }  // namespace rt

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/threads/thread.h"
 #include "runtime/ui/headless/headless_display.h"
+#include "runtime/ui/list/list_model.h"
 
 namespace rt {
 
@@ -54,12 +56,95 @@ class TestDriver {
   bool MenuItem(int number);
   void Answer(ScriptedAnswer answer) { display_.QueueAnswer(std::move(answer)); }
 
+  // Drags a shown row of a list onto a control of any window: press on the row, a move
+  // past the drag threshold, release over the target (an empty caption: over no window of
+  // the program; a list target takes the drop on its row `targetEntry`, 0 its first shown).
+  // The target must be shown; a disabled one or a window refusing input is fair game.
+  bool DragRow(const std::string& caption, int list, int64_t entry,
+               const std::string& targetCaption, int target, int64_t targetEntry = 0);
+
+  // Scripted answers to the next requests, in order. A message box's answer may check
+  // its caption and text (empty: any).
+  void AnswerButton(int button, std::string caption = "", std::string text = "");
+  void AnswerFile(std::string fileName);  // empty: cancel
+  void AnswerPopup(int item);             // 0: dismissed
+  void AnswerFont(std::optional<FontChoice> font);
+  void AnswerPrinter(std::optional<PrinterChoice> printer);
+  // Placement: where the user leaves the preview; none keeps the one asked for.
+  void AnswerPreview(bool printed, std::optional<Rect> placement = std::nullopt);
+  // Leaves the next request open, its thread waiting in it, until AnswerHeld answers it
+  // (the kind is the request's own); false when no request is open.
+  void HoldRequest();
+  bool AnswerHeld(ScriptedAnswer answer) { return display_.AnswerHeld(std::move(answer)); }
+  // Every request asked so far, arrangements included.
+  std::vector<std::shared_ptr<const DisplayRequest>> AskedRequests() const {
+    return display_.AskedRequests();
+  }
+
+  // Lists: rows are queue entries, columns places in the current order (0: the first
+  // shown). Each action fails the test when the user could not reach its target: the
+  // row, box, header or grip not shown, the list hidden or disabled, the window refusing
+  // input.
+  bool SelectRow(const std::string& caption, int list, int64_t entry, int column = 0);
+  bool RightClickRow(const std::string& caption, int list, int64_t entry, int column = 0);
+  // Press, release, the second press of a double-click, release.
+  bool DoubleClickRow(const std::string& caption, int list, int64_t entry, int column = 0);
+  bool ClickExpandBox(const std::string& caption, int list, int64_t entry);
+  bool DoubleClickExpandBox(const std::string& caption, int list, int64_t entry);
+  bool PressHeader(const std::string& caption, int list, int column);
+  bool ReleaseHeader(const std::string& caption, int list, int column);
+  bool ClickHeader(const std::string& caption, int list, int column);
+  // The scroll bar; ScrollListTo drags a plain list to show `topLine` first.
+  bool ScrollList(const std::string& caption, int list, ListScrollAction action, int thumb = 0);
+  bool ScrollListTo(const std::string& caption, int list, int64_t topLine);
+  // Drags the column's right edge in the header so that it becomes `width` wide.
+  bool ResizeColumn(const std::string& caption, int list, int column, int width);
+  // Drags the column's header to place `to`.
+  bool MoveColumn(const std::string& caption, int list, int from, int to);
+
+  // A list cell as displayed.
+  struct ListCellView {
+    std::string text;
+    ListColors colors = kListDefaultColors;  // resolved, as drawn
+    std::string icon;                        // image name, empty none
+    int style = 0;
+    int level = 0;  // the row's tree level as the queue holds it
+    ListBox box = ListBox::None;
+  };
+  // Nothing (no failure) when the entry is not on a whole row shown.
+  std::optional<ListCellView> ListCell(const std::string& caption, int list, int64_t entry,
+                                       int column) const;
+  // The entries on the whole rows shown, top to bottom.
+  std::vector<int64_t> ListShownEntries(const std::string& caption, int list) const;
+  int64_t ListTopLine(const std::string& caption, int list) const;
+  int64_t ListSelection(const std::string& caption, int list) const;
+
+  // Windows: state changes by the user, and a press on the frame's MDI background.
+  bool Minimize(const std::string& caption);
+  bool Maximize(const std::string& caption);
+  bool Restore(const std::string& caption);
+  bool Move(const std::string& caption, int x, int y);
+  bool ClickMdiBackground();
+  // The menu item under the pointer in an open menu (0: none), and the status bar's zones
+  // as drawn (zone 1 from the highlighted item, the focused control or the frame).
+  void HighlightMenuItem(int number) { highlightedMenuItem_ = number; }
+  std::string StatusText(int zone) const;
+
  private:
   bool Reach(const std::string& caption, int control, WindowSnapshotPtr& window) const;
   void Send(RawInput input) const;
+  // The list as the user sees it, and the window showing it; false (test failed) when
+  // the user could not reach it.
+  bool ReachList(const std::string& caption, int list, WindowSnapshotPtr& window,
+                 ListSnapshotPtr& shown) const;
+  bool ListPoint(const std::string& caption, int list, int64_t entry, int column, bool box,
+                 RawInput& input) const;
+  bool HeaderPoint(const std::string& caption, int list, int column, RawInput& input) const;
+  void SendMouse(RawInput input, RawInput::Kind kind, int button = 1) const;
 
   HeadlessDisplay display_;
   long clock_ = 0;  // hundredths since midnight
+  int highlightedMenuItem_ = 0;
 };
 
 }  // namespace rt

@@ -192,6 +192,50 @@ ListInputResult ListModel::ThumbDragged(int position) {
   return {ListOutcome::ScrollDrag, 0, {}};
 }
 
+ListInputResult ListModel::ScrollBar(ListScrollAction action, int thumb) {
+  Sync();
+  const int64_t page = std::max(Items(), 1);
+  const int64_t last = MaxTop();
+  int64_t top = top_;
+  ListOutcome past = ListOutcome::None;
+  switch (action) {
+    case ListScrollAction::LineUp:
+      top -= 1;
+      past = ListOutcome::ScrollUp;
+      break;
+    case ListScrollAction::LineDown:
+      top += 1;
+      past = ListOutcome::ScrollDown;
+      break;
+    case ListScrollAction::PageUp:
+      top -= page;
+      past = ListOutcome::PageUp;
+      break;
+    case ListScrollAction::PageDown:
+      top += page;
+      past = ListOutcome::PageDown;
+      break;
+    case ListScrollAction::Top:
+      top = 0;
+      past = ListOutcome::ScrollTop;
+      break;
+    case ListScrollAction::Bottom:
+      top = last;
+      past = ListOutcome::ScrollBottom;
+      break;
+    case ListScrollAction::Thumb:
+      if (immediate_) return ThumbDragged(thumb);
+      top = last * std::clamp(thumb, 0, 100) / 100;
+      break;
+  }
+  // An immediate list's ends, and a move that cannot scroll it further, are the program's.
+  const bool beyond = top < 0 || top > last || action == ListScrollAction::Top ||
+                      action == ListScrollAction::Bottom;
+  if (immediate_ && beyond) return Outcome(past);
+  Scrolled(std::clamp<int64_t>(top, 0, last) + 1);
+  return {};
+}
+
 ListRect ListModel::CellRect(int64_t entry, int c) {
   Sync();
   if (!lines_.Shown(entry)) return {};

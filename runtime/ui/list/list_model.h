@@ -36,6 +36,9 @@ struct ListHit {
 
 enum class ListButton { Left, Right };
 enum class ListKey { Up, Down, PageUp, PageDown, Home, End };
+// The user's scroll-bar actions: arrows, the trough either side of the thumb, the ends
+// (the bar's menu) and the thumb dragged to a place 0-100.
+enum class ListScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb };
 
 // What a piece of user input meant. Only NewSelection changed the selection; the box
 // outcomes changed nothing (the program expands or contracts through its queue).
@@ -145,6 +148,9 @@ class ListModel {
   void DropAt(int x, int y, int64_t topLine);
   ListInputResult Navigate(ListKey key);
   ListInputResult ThumbDragged(int position);
+  // Outside immediate mode the bar scrolls the list and raises nothing; in it, moves past
+  // the shown lines and the thumb are the program's to make.
+  ListInputResult ScrollBar(ListScrollAction action, int thumb);
 
   // Where the entry's cell in column c is drawn now; empty when the entry is not shown.
   ListRect CellRect(int64_t entry, int c);

@@ -10,7 +10,9 @@
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/input.h"
+#include "runtime/ui/events/standard_actions.h"
 #include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/image_control.h"
 
 namespace rt {
 namespace {
@@ -87,6 +89,13 @@ void BuildControls(Window& w, const std::vector<Binding>& bindings) {
     });
     c->choice = hasTab ? 1 : 0;
   }
+  // A resource's picture that cannot be loaded shows nothing; the window is still built.
+  for (auto& c : w.controls) {
+    if (c->kind == ControlKind::Image && c->resource && !c->resource->imageFile.empty()) {
+      LoadImageByName(w, *c, c->resource->imageFile);
+    }
+  }
+  ClearError();
   if (!missing.empty()) {
     SetError(MissingBinding, "window resource " + w.resource->module + " " + w.resource->label +
                                  ": nothing bound to " + missing);
@@ -135,7 +144,10 @@ Window* Construct(std::string_view module, std::string_view label,
   w->mdiTabs = r.mdiTabs;
   BuildControls(*w, bindings);
   w->id = registry.Add(w->thread, kind);
-  if (kind == WindowKind::Frame) ShareFrameToolbar(r);
+  if (kind == WindowKind::Frame) {
+    ShareFrameToolbar(r);
+    ShareFrameMenu(resource);
+  }
   ThreadWindows& t = CurrentThreadWindows();
   t.windows.push_back(std::move(w));
   return t.windows.back().get();
@@ -345,6 +357,18 @@ void DestroyControls(int first, int last) {
   w->Touch();
 }
 
+Rect DesignedControlPosition(int control) {
+  Control* c = OwnControl(control);
+  if (!c) return {};
+  ClearError();
+  if (!c->resource) {
+    SetError(InvalidControl, "control " + std::to_string(control) + " was made at run time");
+    return {};
+  }
+  const PlaceResource& p = c->resource->place;
+  return {p.x, p.y, p.width, p.height};
+}
+
 Rect GetControlPosition(int control) {
   Control* c = OwnControl(control);
   if (!c) return {};
@@ -430,12 +454,26 @@ void SetWindowState(Window* window, const WindowState& state) {
   Window* w = Own(window);
   if (!w) return;
   ClearError();
-  w->normal.x = std::clamp(state.normal.x, 0, kMaxExtent - 100);
-  w->normal.y = std::clamp(state.normal.y, 0, kMaxExtent - 100);
   w->maximized = state.maximized;
   w->minimized = state.minimized && !state.maximized;
-  if (w->normal.x != state.normal.x || w->normal.y != state.normal.y) SetError(ValueClamped);
   ApplySize(CurrentThreadWindows(), *w, state.normal.width, state.normal.height);
+  // Out of reach (a screen since made smaller, a damaged INI file): the whole window on the
+  // screen when it fits, else its top-left corner.
+  Display* display = CurrentDisplay();
+  const DisplayMetrics metrics = display ? display->Metrics(w->font) : DisplayMetrics{};
+  const int areaWidth =
+      static_cast<int>(metrics.screenWidth / std::max(metrics.pixelsPerDialogUnitX, 0.01));
+  const int areaHeight =
+      static_cast<int>(metrics.screenHeight / std::max(metrics.pixelsPerDialogUnitY, 0.01));
+  w->normal.x = std::clamp(state.normal.x, 0, std::max(0, areaWidth - w->normal.width));
+  w->normal.y = std::clamp(state.normal.y, 0, std::max(0, areaHeight - w->normal.height));
+  if (!w->maximized && !w->minimized) w->place = w->normal;
+  // Raising a size to the window's minimum is no fault; an absurd size or place is.
+  const auto absurd = [](int size) { return size < 1 || size > kMaxExtent; };
+  if (w->normal.x != state.normal.x || w->normal.y != state.normal.y ||
+      absurd(state.normal.width) || absurd(state.normal.height)) {
+    SetError(ValueClamped);
+  }
 }
 
 double WindowLineUnit(Window* window) {

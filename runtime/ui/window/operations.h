@@ -54,6 +54,8 @@ void DisableControls(int first, int last = 0);
 void DestroyControls(int first, int last = 0);
 
 Rect GetControlPosition(int control);
+// The place the resource gave the control, for a resizer; error for run-time controls.
+Rect DesignedControlPosition(int control);
 void SetControlPosition(int control, const Rect& place);
 
 // A progress bar or an entry made at run time, hidden and without size; answers its

@@ -9,6 +9,8 @@
 #include "runtime/text/date_time.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/image_control.h"
+#include "runtime/ui/window/list_properties.h"
 
 namespace rt {
 namespace {
@@ -261,89 +263,12 @@ int TabAt(const Window& w, const Control& sheet, int choice) {
   return 0;
 }
 
-std::optional<Value> GetList(ListModel& list, Prop prop, int index) {
-  switch (prop) {
-    case Prop::Selected:
-      return Int(list.Selected());
-    case Prop::Imm:
-      return Int(list.Immediate());
-    case Prop::Items:
-      return Int(list.Items());
-    case Prop::VScrollPos:
-      return Int(list.VScrollPos());
-    case Prop::LineHeight:
-      return Int(list.LineHeight());
-    case Prop::HeaderHeight:
-      return Int(list.HeaderHeight());
-    case Prop::IconList:
-      return Text(list.IconName(index));
-    case Prop::ListPressRow:
-      return Int(list.PressRow());
-    case Prop::ListPressColumn:
-      return Int(list.PressColumn());
-    case Prop::ListPressZone:
-      return Int(static_cast<int>(list.PressZone()));
-    case Prop::ListReleaseRow:
-      return Int(list.ReleaseRow());
-    case Prop::ListReleaseZone:
-      return Int(static_cast<int>(list.ReleaseZone()));
-    case Prop::ListDragRow:
-      return Int(list.DragRow());
-    case Prop::ColumnPicture:
-      return Text(list.ColumnPicture(index));
-    case Prop::ColumnWidth:
-      return Int(list.ColumnWidth(index));
-    case Prop::ColumnFieldNumber:
-      return Int(list.ColumnFieldNumber(index));
-    case Prop::ColumnTreeLevelOffset:
-      return Int(list.ColumnTreeLevelOffset(index));
-    default:
-      return std::nullopt;
-  }
-}
-
-bool SetList(ListModel& list, Prop prop, const Cell& value, int index) {
-  const int64_t n = AsInteger(value);
-  const int small = static_cast<int>(std::clamp<int64_t>(n, -kMaxExtent, kMaxExtent));
-  switch (prop) {
-    case Prop::Selected:
-      list.SetSelected(n);
-      return true;
-    case Prop::Imm:
-      list.SetImmediate(n != 0);
-      return true;
-    case Prop::Items:
-      list.SetItems(std::clamp(small, 0, kMaxExtent));
-      return true;
-    case Prop::VScrollPos:
-      list.SetVScrollPos(n);
-      return true;
-    case Prop::LineHeight:
-      list.SetLineHeight(small);
-      return true;
-    case Prop::IconList:
-      if (!list.SetIconName(index, AsText(value))) SetError(InvalidProperty);
-      return true;
-    case Prop::ListPressRow:
-      list.SetPressRow(n);
-      return true;
-    case Prop::ColumnPicture:
-      if (!list.SetColumnPicture(index, AsText(value))) SetError(InvalidProperty);
-      return true;
-    case Prop::ColumnWidth:
-      if (!list.SetColumnWidth(index, small)) SetError(InvalidProperty);
-      return true;
-    case Prop::ColumnTreeLevelOffset:
-      if (!list.SetColumnTreeLevelOffset(index, small)) SetError(InvalidProperty);
-      return true;
-    default:
-      return false;
-  }
-}
-
 Value GetControl(Window& w, Control& c, Prop prop, int index) {
   if (c.list) {
-    if (auto value = GetList(*c.list, prop, index)) return *value;
+    if (auto value = GetListProperty(*c.list, prop, index)) return *value;
+  }
+  if (c.kind == ControlKind::Image) {
+    if (auto value = GetImageProperty(c, prop)) return *value;
   }
   switch (prop) {
     case Prop::Type:
@@ -351,7 +276,7 @@ Value GetControl(Window& w, Control& c, Prop prop, int index) {
     case Prop::Parent:
       return Int(c.parent);
     case Prop::Text:
-      return Text(c.kind == ControlKind::Image ? c.resource ? c.resource->imageFile : "" : c.text);
+      return Text(c.text);
     case Prop::Xpos:
       return Int(c.place.x);
     case Prop::Ypos:
@@ -422,10 +347,13 @@ void SetProgress(Control& c, Prop prop, int value) {
 }
 
 void SetControl(Window& w, Control& c, Prop prop, const Cell& value, int index) {
-  if (c.list && SetList(*c.list, prop, value, index)) {
+  if (c.list && SetListProperty(*c.list, prop, value, index)) {
+    // Writing Items sizes the control.
+    c.place.height = std::min(c.list->Height(), kMaxExtent);
     w.Touch(c);
     return;
   }
+  if (c.kind == ControlKind::Image && SetImageProperty(w, c, prop, value)) return;
   const int n = static_cast<int>(
       std::clamp<int64_t>(AsInteger(value), -kMaxExtent * 1000LL, kMaxExtent * 1000LL));
   switch (prop) {

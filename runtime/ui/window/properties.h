@@ -63,6 +63,25 @@ enum class Prop : int {
   RangeLow,
   RangeHigh,
   Progress,
+  // List columns [c]: 1 if the column has icons, colours, the tree, styles, tips.
+  ColumnIcon,
+  ColumnColor,
+  ColumnTree,
+  ColumnStyle,
+  ColumnTip,
+  // The list's style table [s].
+  ListStyleTypeface,
+  ListStylePointSize,
+  ListStyleWeight,
+  ListStyleCharSet,
+  ListStyleForeground,
+  ListStyleBackground,
+  ListStyleSelectedForeground,
+  ListStyleSelectedBackground,
+  // Image controls.
+  NoWidth,
+  NoHeight,
+  ImageBlob,
 };
 
 Value GetControlProperty(int control, Prop prop, int index = 0);

@@ -11,6 +11,7 @@
 
 #include "runtime/data/value.h"
 #include "runtime/threads/event_queue.h"
+#include "runtime/ui/artwork/artwork.h"
 #include "runtime/ui/display/snapshot.h"
 #include "runtime/ui/list/list_model.h"
 #include "runtime/ui/resource/window_resource.h"
@@ -18,6 +19,16 @@
 namespace rt {
 
 class Queue;
+
+// What an image control shows: the decoded picture (null: nothing), the encoded bytes it
+// came from (empty for a built-in picture), the name written and the natural-size flags.
+struct ControlImage {
+  ImagePtr picture;
+  std::string bytes;
+  std::string name;
+  bool noWidth = false;
+  bool noHeight = false;
+};
 
 struct Control {
   int number = 0;
@@ -46,6 +57,7 @@ struct Control {
   int rangeHigh = 100;
   int progress = 0;
   std::unique_ptr<ListModel> list;
+  ControlImage image;
 
   ControlSnapshotPtr published;
   bool dirty = true;
@@ -79,7 +91,7 @@ class Window {
   int cursor = 0;
   std::vector<std::string> statusTexts;
   bool mdiTabs = true;
-  // The accept-all pass: the next place in number order to look at, -1 when idle.
+  // The accept-all pass: the lowest control number still to look at, -1 when idle.
   int acceptAllNext = -1;
 
   bool dirty = true;

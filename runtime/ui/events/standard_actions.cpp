@@ -1,0 +1,132 @@
+#include "runtime/ui/events/standard_actions.h"
+
+#include <mutex>
+
+#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/events/help.h"
+#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/window.h"
+
+namespace rt {
+namespace {
+
+struct Shared {
+  std::mutex mutex;
+  RegisteredWindowPtr frame;
+  std::string clipboard;
+};
+
+Shared& TheShared() {
+  static Shared shared;
+  return shared;
+}
+
+StandardAction MenuAction(int number) {
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.frame) return StandardAction::None;
+  for (const ResolvedMenuItem& item : shared.frame->menu) {
+    if (item.number == number && item.resource) return item.resource->action;
+  }
+  return StandardAction::None;
+}
+
+Event ActionEvent(StandardAction action) {
+  return Event{internal_event::StandardAction, 0, 0, {static_cast<int64_t>(action), 0, 0, 0}};
+}
+
+bool IsEditAction(StandardAction action) {
+  return action == StandardAction::Cut || action == StandardAction::Copy ||
+         action == StandardAction::Paste;
+}
+
+void EditFocusedEntry(Window& w, StandardAction action) {
+  Control* c = w.Find(w.focus);
+  if (!c || !c->IsEntryLike()) return;
+  if (action != StandardAction::Paste) SetClipboardText(c->text);
+  if (action == StandardAction::Copy || c->readOnly) return;
+  // Entries keep no caret: their whole text counts as selected, as after Tab into them.
+  std::string text = action == StandardAction::Cut   ? std::string()
+                     : c->kind == ControlKind::Entry ? FilterEntryText(c->picture, ClipboardText())
+                                                     : ClipboardText();
+  if (text == c->text) return;
+  c->text = std::move(text);
+  c->changed = true;
+  w.Touch(*c);
+}
+
+}  // namespace
+
+void ShareFrameMenu(RegisteredWindowPtr frame) {
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  shared.frame = std::move(frame);
+}
+
+void RouteMenuItem(int number) {
+  WindowRegistry& registry = WindowRegistry::Instance();
+  const int64_t frame = registry.Frame();
+  if (frame == 0) return;
+  const StandardAction action = MenuAction(number);
+  if (action == StandardAction::None) {
+    registry.PostToRunning(registry.FrameThread(), Event{event::Accepted, number, 0, {}});
+  } else if (action == StandardAction::Exit) {
+    registry.PostToWindow(frame, Event{event::CloseWindow, 0, 0, {}});
+  } else if (action == StandardAction::Help || IsEditAction(action)) {
+    const int64_t active = registry.Active();
+    if (active != 0 && !registry.RefusesInput(active)) {
+      registry.PostToWindow(active, ActionEvent(action));
+    } else if (action == StandardAction::Help) {
+      registry.PostToWindow(frame, ActionEvent(action));
+    }
+  } else {
+    // Printer set-up and the arrangement of the children ask on the frame's thread.
+    registry.PostToWindow(frame, ActionEvent(action));
+  }
+}
+
+void RunStandardAction(Window& window, StandardAction action) {
+  WindowRegistry& registry = WindowRegistry::Instance();
+  switch (action) {
+    case StandardAction::Help:
+      ShowHelp(window);
+      break;
+    case StandardAction::Exit:
+      registry.PostToWindow(registry.Frame(), Event{event::CloseWindow, 0, 0, {}});
+      break;
+    case StandardAction::Cut:
+    case StandardAction::Copy:
+    case StandardAction::Paste:
+      EditFocusedEntry(window, action);
+      break;
+    case StandardAction::PrintSetup:
+      PrinterSetup();
+      break;
+    case StandardAction::Tile:
+      ArrangeWindows(Arrangement::Tile);
+      break;
+    case StandardAction::Cascade:
+      ArrangeWindows(Arrangement::Cascade);
+      break;
+    case StandardAction::ArrangeIcons:
+      ArrangeWindows(Arrangement::ArrangeIcons);
+      break;
+    case StandardAction::None:
+      break;
+  }
+}
+
+std::string ClipboardText() {
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  return shared.clipboard;
+}
+
+void SetClipboardText(std::string_view text) {
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  shared.clipboard = text;
+}
+
+}  // namespace rt

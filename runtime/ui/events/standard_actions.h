@@ -1,0 +1,29 @@
+// Built-in actions of menu items and buttons: exit, help, and cut, copy and paste on the
+// active window's focused entry through the process's clipboard. The input router
+// resolves a chosen menu item here; the owning threads carry the actions out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/ui/resource/window_resource.h"
+
+namespace rt {
+
+class Window;
+
+// The frame's menu, so the router can resolve items without touching the frame's model.
+void ShareFrameMenu(RegisteredWindowPtr frame);
+
+// Display thread, never blocking: an item without an action raises Accepted on the
+// frame's thread; exit posts CloseWindow to the frame; help and the edit actions go to
+// the active window; the others to the frame's thread.
+void RouteMenuItem(int number);
+
+// Owner thread: a button's or forwarded menu item's action on one of its windows.
+void RunStandardAction(Window& window, StandardAction action);
+
+std::string ClipboardText();
+void SetClipboardText(std::string_view text);
+
+}  // namespace rt

@@ -1,0 +1,193 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "runtime/ui/events/help.h"
+#include "runtime/ui/events/standard_actions.h"
+#include "tests/runtime/ui/window_test_support.h"
+
+namespace rt::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class FrameTest : public WindowTest {
+ protected:
+  void ExpectHelp(const std::string& topic) {
+    ScriptedAnswer answer;
+    answer.caption = "Help";
+    answer.text = "Help file \"RIVIZO.HLP\" is not available (topic \"" + topic + "\").";
+    driver.Answer(answer);
+    expectedRequests.push_back(answer.text);
+  }
+  void CheckRequests() {
+    const std::vector<std::string> requests = driver.Requests();
+    ASSERT_EQ(requests.size(), expectedRequests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_NE(requests[i].find(expectedRequests[i]), std::string::npos) << requests[i];
+    }
+  }
+  std::vector<std::string> expectedRequests;
+};
+
+TEST_F(FrameTest, ToolbarWrittenByManyThreadsAtOnceEndsWithOneWritersLastValues) {
+  StartFrame();
+  Child a("A"), b("B"), c("C");
+  StartChild(a);
+  StartChild(b);
+  StartChild(c);
+  std::atomic<int> tornReads{0};
+  for (Child* child : {&a, &b, &c}) {
+    RunOn(child->thread, [&tornReads] {
+      const std::string me = "T" + std::to_string(CurrentThread()) + "-";
+      for (int i = 0; i < 100; ++i) {
+        for (int number = 3001; number <= 3013; ++number) {
+          SetControlProperty(number, Prop::Tip, me + std::to_string(i));
+          SetControlProperty(number, Prop::Disable, i % 2);
+          const std::string tip = AsText(GetControlProperty(number, Prop::Tip).View());
+          if (tip.rfind("T", 0) != 0 && tip.rfind("Tip ", 0) != 0) ++tornReads;
+        }
+      }
+    });
+  }
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(tornReads, 0);
+  const std::vector<ToolbarButtonState> toolbar = driver.Toolbar();
+  ASSERT_EQ(toolbar.size(), 13u);
+  for (const ToolbarButtonState& button : toolbar) {
+    const std::string last = "-99";
+    EXPECT_TRUE(button.tip == "T" + std::to_string(a.thread) + last ||
+                button.tip == "T" + std::to_string(b.thread) + last ||
+                button.tip == "T" + std::to_string(c.thread) + last)
+        << button.tip;
+    EXPECT_TRUE(button.disabled);
+    EXPECT_EQ(button.icon, "TB" + std::to_string(button.number) + ".ICO");
+  }
+  End();
+  // Without a frame the numbers reach nothing.
+  EXPECT_TRUE(driver.Toolbar().empty());
+  EXPECT_EQ(AsInteger(GetControlProperty(3001, Prop::Disable).View()), 0);
+}
+
+TEST_F(FrameTest, WaitIdleOnAStuckHandlerFailsShowingEachThreadsState) {
+  StartFrame();
+  Child stuck("Stuck");
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  stuck.handle = [released] {
+    if (CurrentEvent() == event::FirstProgramEvent) released.wait();
+  };
+  StartChild(stuck);
+  PostEvent(event::FirstProgramEvent, 0, stuck.thread);
+  const std::string stuckLine =
+      "thread " + std::to_string(stuck.thread) + ": handling an event in \"Stuck\"";
+  const std::string frameLine =
+      "thread " + std::to_string(frameThread) + ": waiting in Accept in \"Frame\"";
+  EXPECT_NONFATAL_FAILURE(driver.WaitIdle(std::chrono::milliseconds(100)), stuckLine);
+  EXPECT_NONFATAL_FAILURE(driver.WaitIdle(std::chrono::milliseconds(100)), frameLine);
+  release.set_value();
+  ASSERT_TRUE(driver.WaitIdle());
+  End();
+}
+
+TEST_F(FrameTest, HelpShowsTheFocusedControlsTopicElseTheWindowsElseContents) {
+  RegisterChild("BARE", WindowKind::MdiChild, "");
+  SetHelpFile("", "RIVIZO.HLP");
+  StartFrame();
+  Child a("A");
+  a.handle = [] {
+    if (AcceptedControl() == 3013) QueueKeystroke(key::F1);  // as a toolbar client does
+  };
+  StartChild(a);
+  a.log.Take();
+
+  ExpectHelp("~Number");  // F1 on the entry with its own help id
+  ASSERT_TRUE(driver.Key("A", key::F1));
+  ASSERT_TRUE(driver.WaitIdle());
+  ExpectHelp("~Number");  // the help menu item, for the active window
+  ASSERT_TRUE(driver.MenuItem(MenuNumber("?CONTENTS")));
+  ASSERT_TRUE(driver.WaitIdle());
+  ExpectHelp("~Number");  // toolbar 3013: the client presses F1
+  ASSERT_TRUE(driver.ToolbarButton(3013));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Key("A", key::Tab));
+  ExpectHelp("~UpdateEnrollment");  // a control without one: the window's
+  ASSERT_TRUE(driver.Key("A", key::F1));
+  ASSERT_TRUE(driver.WaitIdle());
+  ExpectHelp("~UpdateEnrollment");  // the help button does help, no Accepted
+  ASSERT_TRUE(driver.Click("A", kHelp));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"1:3013", "257:3", "257:5"}));
+
+  Child bare("Bare", "BARE");
+  StartChild(bare);
+  ASSERT_TRUE(driver.Key("Bare", key::Tab));
+  ExpectHelp("Contents");
+  ASSERT_TRUE(driver.Key("Bare", key::F1));
+  ASSERT_TRUE(driver.WaitIdle());
+  CheckRequests();
+  End();
+}
+
+TEST_F(FrameTest, EditMenuActsOnTheActiveWindowsFocusedEntryAndExitClosesTheFrame) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  a.log.Take();
+  frameLog.Take();
+  ASSERT_TRUE(driver.Type("A", kNumber, "12"));
+  ASSERT_TRUE(driver.MenuItem(MenuNumber("?COPY")));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(ClipboardText(), "12");
+  SetClipboardText("");
+  ASSERT_TRUE(driver.MenuItem(MenuNumber("?CUT")));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(ClipboardText(), "12");
+  EXPECT_EQ(driver.FindControl("A", kNumber)->text, "");
+  SetClipboardText("4x57");  // pasted text passes the picture like typed text
+  ASSERT_TRUE(driver.MenuItem(MenuNumber("?PASTE")));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("A", kNumber)->text, "457");
+  ASSERT_TRUE(driver.Key("A", key::Tab));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"1:2", "257:3"}));
+  EXPECT_EQ(a.number, 457);
+  EXPECT_TRUE(frameLog.Take().empty());  // the edit items raise nothing on the frame
+
+  ASSERT_TRUE(driver.MenuItem(MenuNumber("?EXIT")));
+  ASSERT_TRUE(driver.WaitEnd());
+  EXPECT_EQ(frameLog.Take(), (Log{"513:0"}));
+  EXPECT_EQ(a.log.Take(), (Log{"513:0"}));
+}
+
+TEST_F(FrameTest, StatusZoneOneShowsTheHighlightedItemElseTheFocusedMessageElseTheText) {
+  StartFrame();
+  RunOn(frameThread, [] {
+    SetControlProperty(0, Prop::StatusText, "Ready", 1);
+    SetControlProperty(0, Prop::StatusText, "NUM", 2);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.StatusText(1), "Ready");
+  Child a("A");
+  StartChild(a);
+  EXPECT_EQ(driver.StatusText(1), "Enter the number");
+  EXPECT_EQ(driver.StatusText(2), "NUM");
+  EXPECT_EQ(driver.StatusText(5), "");
+  driver.HighlightMenuItem(MenuNumber("?EXIT"));
+  EXPECT_EQ(driver.StatusText(1), "Leave the program");
+  driver.HighlightMenuItem(0);
+  ASSERT_TRUE(driver.Key("A", key::Tab));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.StatusText(1), "Ready");
+  ASSERT_TRUE(driver.Key("A", key::ShiftTab));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.StatusText(1), "Enter the number");
+  ASSERT_TRUE(driver.ClickMdiBackground());
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.StatusText(1), "Ready");
+  End();
+}
+
+}  // namespace
+}  // namespace rt::test

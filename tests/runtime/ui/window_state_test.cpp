@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "tests/runtime/ui/window_test_support.h"
+
+namespace rt::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class WindowStateTest : public WindowTest {};
+
+struct StateCase {
+  const char* what;
+  WindowState in;
+  WindowState out;
+  bool clamped;
+};
+
+// The headless screen is 1024 x 768 dialog units; the window's minimum is 50 x 40.
+const StateCase kStates[] = {
+    {"normal", {{10, 20, 300, 200}, false, false}, {{10, 20, 300, 200}, false, false}, false},
+    {"maximised", {{10, 20, 300, 200}, true, false}, {{10, 20, 300, 200}, true, false}, false},
+    {"minimised", {{30, 40, 300, 200}, false, true}, {{30, 40, 300, 200}, false, true}, false},
+    {"both: maximised", {{30, 40, 300, 200}, true, true}, {{30, 40, 300, 200}, true, false}, false},
+    {"off-screen",
+     {{5000, 3000, 300, 200}, false, false},
+     {{724, 568, 300, 200}, false, false},
+     true},
+    {"negative", {{-50, -10, 300, 200}, false, false}, {{0, 0, 300, 200}, false, false}, true},
+    {"absurd size", {{0, 0, 100000, -5}, false, false}, {{0, 0, 32000, 40}, false, false}, true},
+    {"below the minimum",
+     {{10, 10, 20, 20}, false, false},
+     {{10, 10, 50, 40}, false, false},
+     false},
+};
+
+struct StateSeen {
+  WindowState state;
+  Rect place;  // PROP:Xpos ... Height
+  bool maximized = false;
+  bool minimized = false;
+  bool clamped = false;
+};
+
+TEST_F(WindowStateTest, RestoringAStateClampsWhatIsOutOfReachAndRaisesOneSized) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  a.log.Take();
+  std::vector<StateSeen> seen;
+  RunOn(a.thread, [&seen] {
+    SetControlProperty(0, Prop::MinWidth, 50);
+    SetControlProperty(0, Prop::MinHeight, 40);
+    for (const StateCase& c : kStates) {
+      StateSeen s;
+      SetWindowState(nullptr, c.in);
+      s.clamped = ErrorCode() == ValueClamped;
+      s.state = GetWindowState(nullptr);
+      s.place = {static_cast<int>(IntegerProperty(0, Prop::Xpos)),
+                 static_cast<int>(IntegerProperty(0, Prop::Ypos)),
+                 static_cast<int>(IntegerProperty(0, Prop::Width)),
+                 static_cast<int>(IntegerProperty(0, Prop::Height))};
+      s.maximized = IntegerProperty(0, Prop::Maximized) != 0;
+      s.minimized = IntegerProperty(0, Prop::Minimized) != 0;
+      seen.push_back(s);
+    }
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_EQ(seen.size(), std::size(kStates));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const StateCase& c = kStates[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(seen[i].state.normal, c.out.normal);
+    EXPECT_EQ(seen[i].state.maximized, c.out.maximized);
+    EXPECT_EQ(seen[i].state.minimized, c.out.minimized);
+    EXPECT_EQ(seen[i].maximized, c.out.maximized);
+    EXPECT_EQ(seen[i].minimized, c.out.minimized);
+    EXPECT_EQ(seen[i].clamped, c.clamped);
+    if (!c.out.maximized && !c.out.minimized) {
+      EXPECT_EQ(seen[i].place, c.out.normal);
+    }
+  }
+  // All those size changes were made within one handler: one Sized.
+  EXPECT_EQ(a.log.Take(), (Log{"561:0"}));
+  EXPECT_EQ(driver.FindWindow("A")->place, (Rect{10, 10, 50, 40}));
+  End();
+}
+
+TEST_F(WindowStateTest, UserStateChangesRaiseSizedAndKeepTheNormalPlace) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  a.log.Take();
+  RunOn(a.thread, [] {
+    SetControlProperty(0, Prop::Width, 250);
+    SetControlProperty(0, Prop::Height, 150);
+    SetControlProperty(0, Prop::MinHeight, 40);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"561:0"}));  // merged
+
+  ASSERT_TRUE(driver.Maximize("A"));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(driver.FindWindow("A")->maximized);
+  ASSERT_TRUE(driver.Restore("A"));
+  ASSERT_TRUE(driver.Move("A", 30, 40));
+  ASSERT_TRUE(driver.Resize("A", 120, 10));  // below the minimum height
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"561:0", "561:0", "561:0"}));
+  WindowSnapshotPtr shown = driver.FindWindow("A");
+  EXPECT_FALSE(shown->maximized);
+  EXPECT_EQ(shown->place, (Rect{30, 40, 120, 40}));
+  ASSERT_TRUE(driver.Minimize("A"));
+  ASSERT_TRUE(driver.WaitIdle());
+  WindowState state;
+  RunOn(a.thread, [&state] { state = GetWindowState(nullptr); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(state.minimized);
+  EXPECT_EQ(state.normal, (Rect{30, 40, 120, 40}));
+  End();
+}
+
+TEST_F(WindowStateTest, ResizersReadTheDesignedPlaceOfResourceControlsOnly) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  Rect designed, moved, made;
+  int madeError = 0;
+  RunOn(a.thread, [&] {
+    SetControlPosition(kNumber, {1, 2, 3, 4});
+    moved = GetControlPosition(kNumber);
+    designed = DesignedControlPosition(kNumber);
+    const int bar = CreateControl(0, ControlKind::Progress);
+    made = DesignedControlPosition(bar);
+    madeError = ErrorCode();
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(moved, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(designed, (Rect{60, 10, 40, 12}));
+  EXPECT_EQ(made, Rect{});
+  EXPECT_EQ(madeError, InvalidControl);
+  End();
+}
+
+TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBars) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  RunOn(a.thread, [&a] {
+    SetControlProperty(kSystemTarget, Prop::LazyDisplay, 1);
+    CreateControl(4050, ControlKind::Progress);
+    UnhideControls(4050);
+    SetControlProperty(4050, Prop::Progress, 40);
+    a.name.replace(0, 7, "Changed");
+    DisplayControls();
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  const ControlSnapshot* bar = driver.FindControl("A", 4050);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->progress, 40);
+  EXPECT_TRUE(bar->visible);
+  EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "          ");
+  RunOn(a.thread, [] { SetControlProperty(4050, Prop::Progress, 70); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("A", 4050)->progress, 70);
+  EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "          ");
+  RunOn(a.thread, [] { SetControlProperty(kSystemTarget, Prop::LazyDisplay, 0); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "Changed   ");
+  End();
+}
+
+}  // namespace
+}  // namespace rt::test
