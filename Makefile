@@ -5,7 +5,7 @@
 RUN_DIR := $(if $(PWD),$(PWD),$(CURDIR))
 JOBS ?= 8
 CMAKE_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE
-SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null)
+SOURCES = $(shell git ls-files --cached --others --exclude-standard -- runtime framework treelib school gui app tests bench | grep -E '\.(h|cpp)$$')
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \

@@ -49,16 +49,16 @@ enum ErrorCodes : int {
 
   // Windows: 400-499.
   FirstWindowError = 400,
-  ResourceRefused = 401,   // a window resource failed validation; the text names the fault
-  UnknownResource = 402,   // no resource under that module and label
-  SecondFrame = 403,       // an application frame already exists
-  MissingBinding = 404,    // a use name the caller gave no variable or queue for
-  NoOpenWindow = 405,      // the thread has no running window
-  InvalidControl = 406,    // no such control in the running window
-  InvalidProperty = 407,   // a property not applicable to the target, or a bad index
-  ValueClamped = 408,      // an absurd size, position or count was pulled into range
+  ResourceRefused = 401,  // a window resource failed validation; the text names the fault
+  UnknownResource = 402,  // no resource under that module and label
+  SecondFrame = 403,      // an application frame already exists
+  MissingBinding = 404,   // a use name the caller gave no variable or queue for
+  NoOpenWindow = 405,     // the thread has no running window
+  InvalidControl = 406,   // no such control in the running window
+  InvalidProperty = 407,  // a property not applicable to the target, or a bad index
+  ValueClamped = 408,     // an absurd size, position or count was pulled into range
   ControlNumberInUse = 409,
-  NotOwnWindow = 410,      // a window of another thread
+  NotOwnWindow = 410,  // a window of another thread
 };
 
 // The standard text of a code ("" for 0, a generic text for a code not in the table).
