@@ -1,0 +1,170 @@
+#include "gui/display/qt_display.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+#include "gui/display/dialog_units.h"
+#include "gui/fonts/font_mapping.h"
+
+namespace gui {
+namespace {
+
+// What a runtime thread gets when the display can no longer measure (it is quitting).
+constexpr rt::DisplayMetrics kFixedMetrics{96, 1.75, 1.625};
+
+bool OnMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+std::tuple<std::string, int, int> KeyOf(const rt::FontResource& font) {
+  return {font.face, font.size, font.style};
+}
+
+}  // namespace
+
+QtDisplay::QtDisplay()
+    : context_(std::make_unique<QObject>()), screen_(std::make_unique<Screen>()) {
+  wake_ = [this] {
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { ApplyPending(); }, Qt::QueuedConnection);
+  };
+}
+
+QtDisplay::~QtDisplay() {
+  {
+    std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  measured_.notify_all();
+  screen_.reset();
+}
+
+void QtDisplay::WakeLocked() const {
+  if (wakePending_) return;
+  wakePending_ = true;
+  wake_();
+}
+
+void QtDisplay::Publish(rt::WindowSnapshotPtr snapshot) {
+  if (!snapshot) return;
+  std::lock_guard lock(mutex_);
+  if (quitting_ || gone_.count(snapshot->window)) return;
+  rt::WindowSnapshotPtr& slot = latest_[snapshot->window];
+  if (!slot || slot->version < snapshot->version) slot = std::move(snapshot);
+  WakeLocked();
+}
+
+void QtDisplay::Withdraw(int64_t window) {
+  std::lock_guard lock(mutex_);
+  if (quitting_) return;
+  latest_.erase(window);
+  gone_.insert(window);
+  withdrawn_.push_back(window);
+  WakeLocked();
+}
+
+rt::DisplayMetrics QtDisplay::MeasureOnMainThread(const rt::FontResource& font) const {
+  const rt::DisplayMetrics measured = MeasureFont(MappedFont(font));
+  std::lock_guard lock(mutex_);
+  metrics_[KeyOf(font)] = measured;
+  return measured;
+}
+
+rt::DisplayMetrics QtDisplay::Metrics(const rt::FontResource& font) const {
+  if (OnMainThread()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto found = metrics_.find(KeyOf(font)); found != metrics_.end()) return found->second;
+    }
+    return MeasureOnMainThread(font);
+  }
+  std::unique_lock lock(mutex_);
+  auto found = metrics_.find(KeyOf(font));
+  if (found != metrics_.end()) return found->second;
+  if (quitting_) return kFixedMetrics;
+  toMeasure_.push_back(font);
+  WakeLocked();
+  measured_.wait(lock, [&] { return quitting_ || metrics_.count(KeyOf(font)) > 0; });
+  found = metrics_.find(KeyOf(font));
+  return found != metrics_.end() ? found->second : kFixedMetrics;
+}
+
+void QtDisplay::MeasurePending() {
+  std::vector<rt::FontResource> fonts;
+  {
+    std::lock_guard lock(mutex_);
+    fonts.swap(toMeasure_);
+  }
+  for (const rt::FontResource& font : fonts)
+    MeasureOnMainThread(font);
+  if (!fonts.empty()) measured_.notify_all();
+}
+
+void QtDisplay::ApplyPending() {
+  MeasurePending();
+  std::map<int64_t, rt::WindowSnapshotPtr> latest;
+  std::vector<int64_t> withdrawn;
+  {
+    std::lock_guard lock(mutex_);
+    latest.swap(latest_);
+    withdrawn.swap(withdrawn_);
+    wakePending_ = false;
+  }
+  const ApplyScope applying;
+  for (int64_t window : withdrawn)
+    screen_->Withdraw(window);
+  // The frame first: MDI children go into its area.
+  for (const auto& [id, snapshot] : latest) {
+    if (snapshot->kind == rt::WindowKind::Frame) screen_->Apply(snapshot);
+  }
+  for (const auto& [id, snapshot] : latest) {
+    if (snapshot->kind != rt::WindowKind::Frame) screen_->Apply(snapshot);
+  }
+  screen_->RefreshStates();
+}
+
+void QtDisplay::Ask(std::shared_ptr<rt::DisplayRequest> request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!quitting_) {
+      QMetaObject::invokeMethod(
+          context_.get(), [this, request] { ShowRequest(request); }, Qt::QueuedConnection);
+      return;
+    }
+  }
+  request->Answer(request->DefaultAnswer());
+}
+
+// Requests are not drawn yet: each is answered as if the user cancelled it, so that the
+// asking thread goes on.
+void QtDisplay::ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request) {
+  std::fprintf(stderr, "rudazaro: the display does not show requests yet: \"%s\" cancelled\n",
+               request->text.c_str());
+  request->Answer(request->DefaultAnswer());
+  screen_->RefreshStates();
+}
+
+void QtDisplay::ProgramEnded() {
+  {
+    std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  measured_.notify_all();
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this] {
+        screen_->CloseAll();
+        QCoreApplication::quit();
+      },
+      Qt::QueuedConnection);
+}
+
+bool QtDisplay::Settled() const {
+  std::lock_guard lock(mutex_);
+  return latest_.empty() && withdrawn_.empty() && toMeasure_.empty() && !wakePending_;
+}
+
+}  // namespace gui

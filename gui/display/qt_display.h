@@ -1,0 +1,69 @@
+// The Qt display: the runtime's display interface over Qt widgets. Runtime threads hand
+// snapshots, withdrawals and requests over without touching Qt (a locked slot per window
+// and one wake of the main thread); the main thread applies the newest snapshot of each
+// window. Font metrics are cached; a runtime thread asking for an unmeasured font waits
+// for the main thread to measure it, never the other way round.
+#pragma once
+
+#include <QObject>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "gui/widgets/screen.h"
+#include "runtime/ui/display/display.h"
+
+namespace gui {
+
+class QtDisplay final : public rt::Display {
+ public:
+  // On the main thread, once the application object exists.
+  QtDisplay();
+  ~QtDisplay() override;
+  QtDisplay(const QtDisplay&) = delete;
+  QtDisplay& operator=(const QtDisplay&) = delete;
+
+  // Any thread.
+  void Publish(rt::WindowSnapshotPtr snapshot) override;
+  void Withdraw(int64_t window) override;
+  rt::DisplayMetrics Metrics(const rt::FontResource& font) const override;
+  void Ask(std::shared_ptr<rt::DisplayRequest> request) override;
+  // The program and all its threads have ended: close every window and leave Qt's loop.
+  // Waiting metrics get fixed ones and later requests are answered cancelled at once.
+  void ProgramEnded();
+
+  // Main thread.
+  // Whether everything handed over has been applied (and no font waits to be measured).
+  bool Settled() const;
+  Screen& Shown() { return *screen_; }
+
+ private:
+  using FontKey = std::tuple<std::string, int, int>;
+
+  void WakeLocked() const;
+  void ApplyPending();
+  void MeasurePending();
+  void ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request);
+  rt::DisplayMetrics MeasureOnMainThread(const rt::FontResource& font) const;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable measured_;
+  std::map<int64_t, rt::WindowSnapshotPtr> latest_;
+  std::vector<int64_t> withdrawn_;
+  std::set<int64_t> gone_;  // withdrawn windows: later snapshots of them are stale
+  mutable std::map<FontKey, rt::DisplayMetrics> metrics_;
+  mutable std::vector<rt::FontResource> toMeasure_;
+  mutable bool wakePending_ = false;
+  bool quitting_ = false;
+  std::function<void()> wake_;        // posts ApplyPending to the main thread
+  std::unique_ptr<QObject> context_;  // lives on the main thread: the target of wakes
+  std::unique_ptr<Screen> screen_;
+};
+
+}  // namespace gui

@@ -1,0 +1,92 @@
+// A test program's threads under the Qt display: run it, settle (process Qt's events until
+// every runtime thread is idle and every published snapshot is drawn) and end it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gui/display/qt_display.h"
+#include "runtime/threads/blocking_wait.h"
+#include "runtime/threads/thread.h"
+#include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/events/window_registry.h"
+
+namespace gui::test {
+
+// Events as the program's threads saw them, "number:control".
+class EventLog {
+ public:
+  void Add(int number, int control) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::to_string(number) + ":" + std::to_string(control));
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(entries_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+class DisplayFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<QtDisplay>();
+    rt::SetDisplay(display_.get());
+  }
+
+  void TearDown() override {
+    EndProgram();
+    rt::SetDisplay(nullptr);
+    display_.reset();
+  }
+
+  // Thread 1 when the process has not run a program yet.
+  int Run(rt::Procedure procedure) {
+    const int thread = rt::StartProgram(procedure);
+    return thread != 0 ? thread : rt::StartThread(std::move(procedure), 0);
+  }
+
+  bool Settle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents();
+      if (rt::AllThreadsIdle() && display_->Settled()) return true;
+      std::this_thread::yield();
+    }
+    std::string state = "not settled after " + std::to_string(timeout.count()) + " ms; display " +
+                        (display_->Settled() ? "settled" : "has snapshots to apply");
+    for (const auto& [thread, activity] : rt::WindowRegistry::Instance().Activities()) {
+      state += "\n  thread " + std::to_string(thread) + ": " + activity;
+    }
+    ADD_FAILURE() << state;
+    return false;
+  }
+
+  // Asks every thread with a window to close it, then waits for the threads to end while
+  // the display keeps drawing (a thread may be waiting for the main thread's metrics).
+  void EndProgram() {
+    for (int thread : rt::WindowRegistry::Instance().ThreadsWithWindows())
+      rt::PostEvent(rt::event::CloseWindow, 0, thread);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents();
+      if (rt::WaitForProgramEnd(std::chrono::milliseconds(1))) return;
+    }
+    ADD_FAILURE() << "the test program's threads did not end";
+  }
+
+  std::unique_ptr<QtDisplay> display_;
+};
+
+}  // namespace gui::test
