@@ -29,8 +29,8 @@ struct RawInput {
     Release,  // over the control under the pointer, wherever the press was: a drag's end
     Move,     // relative to the pressed control while a button is down
     DoubleClick,
-    Key,
-    Text,  // an entry's whole text as the user left it typed
+    Keystroke,  // key: the code with modifiers
+    Text,       // an entry's whole text as the user left it typed
     Focus,
     Tab,  // the user picked tab `value` (from 1) of a sheet
     ListScrolled,

@@ -179,7 +179,7 @@ void QueueKeystroke(int code) {
     return;
   }
   RawInput input;
-  input.kind = RawInput::Kind::Key;
+  input.kind = RawInput::Kind::Keystroke;
   input.window = w->id;
   input.key = code;
   const uint64_t id = WindowRegistry::Instance().StoreInput(input);

@@ -347,7 +347,7 @@ void ProcessInput(ThreadWindows& t, Window& w, const RawInput& in) {
     case RawInput::Kind::Release:
       ProcessRelease(t, w, in);
       break;
-    case RawInput::Kind::Key:
+    case RawInput::Kind::Keystroke:
       ProcessKey(t, w, in.key);
       break;
     case RawInput::Kind::Text:

@@ -182,7 +182,7 @@ bool TestDriver::Key(const std::string& caption, int code) {
   WindowSnapshotPtr window;
   if (!Reach(caption, 0, window)) return false;
   RawInput input;
-  input.kind = RawInput::Kind::Key;
+  input.kind = RawInput::Kind::Keystroke;
   input.window = window->window;
   input.key = code;
   Send(input);

@@ -2,12 +2,9 @@
 
 #include <set>
 
+#include "runtime/data/queue.h"
 #include "tests/runtime/ui/program_formats.h"
 #include "tests/runtime/ui/window_test_support.h"
-
-// After the window headers: included first, the queue's Key makes the raw-input kind Key
-// a shadowing declaration.
-#include "runtime/data/queue.h"
 
 namespace rt::test {
 namespace {
