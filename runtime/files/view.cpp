@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "runtime/data/error.h"
+#include "runtime/files/cursor.h"
 #include "runtime/files/position.h"
 #include "runtime/filter/pushdown.h"
+#include "runtime/text/date_time.h"
 #include "runtime/text/text.h"
 
 namespace rt {
@@ -17,7 +19,6 @@ namespace {
 
 // A view position is at most 1024 characters: 64 parts of 16.
 constexpr int kMaxViewFiles = 64;
-constexpr int kMaxReadAhead = 64;
 
 bool SameLabel(std::string_view a, std::string_view b) {
   return !a.empty() && a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -206,7 +207,7 @@ void ViewInstance::Close() {
   matches_.clear();
   index_.clear();
   current_.clear();
-  ahead_.clear();
+  DropAhead();
   Succeed();
 }
 
@@ -287,7 +288,7 @@ bool ViewInstance::Set() {
   if (!Ready()) return false;
   set_ = false;
   state_ = State::Unpositioned;
-  ahead_.clear();
+  DropAhead();
   const std::optional<int> order = ResolveOrder();
   if (!order) {
     return Fail(FunctionNotSupported,
@@ -392,6 +393,7 @@ bool ViewInstance::FetchRows(const std::string& sql, int node, const StoredRow* 
     }
     rows.emplace_back();
     ReadRow(statement, declaration, rows.back());
+    if (node == 0 && (aheadBytes_ += rows.back().Bytes()) >= kMaxBatchBytes) return true;
   }
 }
 
@@ -428,27 +430,53 @@ bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
   return false;
 }
 
+void ViewInstance::DropAhead() {
+  ahead_.clear();
+  aheadLimit_ = 1;
+}
+
+// Whether the primary records read ahead may still be served: read in this direction,
+// and no write through this connection nor commit in this process has touched the file
+// since, and young enough that other processes' commits show soon.
+bool ViewInstance::AheadIsFresh(bool backward) const {
+  const AttachedFile* file = files_[0]->Attached();
+  if (aheadBackward_ != backward || file != aheadFile_ || !(file->Stamp() == aheadStamp_))
+    return false;
+  const long age = MonotonicHundredths() - aheadTick_;
+  return age >= 0 && age <= kBatchAgeHundredths;
+}
+
+// Reads ahead after the point (or from the start): the innermost segment first, a batch
+// that doubles while reads follow each other, up to kMaxBatchRows rows or kMaxBatchBytes.
+bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
+  AttachedFile* file = files_[0]->Attached();
+  aheadFile_ = file;
+  aheadStamp_ = file->Stamp();  // before reading: a write meanwhile makes the batch stale
+  aheadTick_ = MonotonicHundredths();
+  aheadBackward_ = backward;
+  aheadBytes_ = 0;
+  std::vector<StoredRow> rows;
+  if (state_ != State::At) {
+    if (!FetchRows(PrimarySql(backward, -1), 0, nullptr, aheadLimit_, rows, failure)) return false;
+  } else {
+    const StoredRow& point = matches_[0][0];
+    for (int s = query_->SegmentCount() - 1; s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
+      const int limit = aheadLimit_ - static_cast<int>(rows.size());
+      if (limit <= 0) break;
+      if (!FetchRows(PrimarySql(backward, s), 0, &point, limit, rows, failure)) return false;
+    }
+  }
+  aheadLimit_ = std::min(aheadLimit_ * 2, kMaxBatchRows);
+  for (StoredRow& row : rows)
+    ahead_.push_back(std::move(row));
+  return true;
+}
+
 // The next primary record in the order, after the point or from the start; its joins
 // start at their first (or last) combination.
 bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
-  if (ahead_.empty()) {
-    std::vector<StoredRow> rows;
-    if (state_ != State::At) {
-      if (!FetchRows(PrimarySql(backward, -1), 0, nullptr, aheadLimit_, rows, failure))
-        return false;
-    } else {
-      const StoredRow& point = matches_[0][0];
-      for (int s = query_->SegmentCount() - 1; s >= 0; --s) {
-        const int limit = aheadLimit_ - static_cast<int>(rows.size());
-        if (limit <= 0) break;
-        if (!FetchRows(PrimarySql(backward, s), 0, &point, limit, rows, failure)) return false;
-      }
-    }
-    aheadLimit_ = std::min(aheadLimit_ * 2, kMaxReadAhead);
-    for (StoredRow& row : rows)
-      ahead_.push_back(std::move(row));
-    if (ahead_.empty()) return false;
-  }
+  if (ahead_.empty() && !ReadAhead(backward, failure)) return false;
+  if (ahead_.empty()) return false;
   matches_.assign(FileCount(), {});
   index_.assign(FileCount(), -1);
   matches_[0].push_back(std::move(ahead_.front()));
@@ -500,8 +528,11 @@ bool ViewInstance::Read(bool backward) {
   if ((state_ == State::BeforeFirst && backward) || (state_ == State::AfterLast && !backward))
     return Fail(RecordNotAvailable, backward ? "before the first row" : "past the last row");
   std::vector<FileState> saved = Snapshot();
-  ahead_.clear();
-  aheadLimit_ = 1;
+  // Batches grow while reads follow each other in one direction; what was read ahead
+  // serves them while it is fresh.
+  const bool following = state_ == State::At && aheadBackward_ == backward;
+  if (!following) aheadLimit_ = 1;
+  if (!following || !AheadIsFresh(backward)) ahead_.clear();
   FileFailure failure;
   bool found = (state_ == State::At && StepJoins(backward, failure)) ||
                (!failure && NextPrimary(backward, failure));
@@ -525,7 +556,6 @@ bool ViewInstance::Read(bool backward) {
     }
     found = StepJoins(backward, failure) || (!failure && NextPrimary(backward, failure));
   }
-  ahead_.clear();
   current_ = RowIds();
   return Succeed();
 }
@@ -610,6 +640,7 @@ bool ViewInstance::Reset(std::string_view position) {
   }
   pending_ = *ids;
   state_ = State::Pending;
+  DropAhead();
   return Succeed();
 }
 
@@ -634,6 +665,7 @@ bool ViewInstance::Reget(std::string_view position) {
   Deliver();
   // Reading goes on from the row re-read.
   if (set_ && state_ != State::Unpositioned) state_ = State::At;
+  DropAhead();
   current_ = RowIds();
   return Succeed();
 }

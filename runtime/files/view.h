@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/connection.h"
 #include "runtime/files/file.h"
 #include "runtime/files/view_query.h"
 #include "runtime/filter/binding.h"
@@ -83,6 +84,8 @@ class ViewInstance {
   // order reads in record order. Checked at Set (80).
   void SetOrder(const KeyInstance& key);
   void SetOrder(std::string_view text);
+  // PROP:Order: the order text as set, verbatim; blank after an order set as a key.
+  const std::string& OrderText() const { return orderText_; }
   // PROP:ViewFilter, verbatim; takes effect at the next Set. Blank: no filter.
   const std::string& FilterText() const { return filterText_; }
   void SetFilter(std::string_view text) { filterText_ = text; }
@@ -121,6 +124,9 @@ class ViewInstance {
   bool CompileFilter();
   bool Read(bool backward);
   bool StepJoins(bool backward, FileFailure& failure);
+  void DropAhead();
+  bool AheadIsFresh(bool backward) const;
+  bool ReadAhead(bool backward, FileFailure& failure);
   bool NextPrimary(bool backward, FileFailure& failure);
   bool Populate(int from, int changed, bool atEnd, FileFailure& failure);
   bool Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure);
@@ -169,8 +175,15 @@ class ViewInstance {
   std::vector<int> index_;                       // per node; -1: cleared
   std::vector<int64_t> pending_;                 // Reset: the row's ids per node
   std::vector<int64_t> current_;                 // the current row's ids; empty: none
-  std::deque<StoredRow> ahead_;                  // primary records read ahead within one read call
+  // Primary records read ahead, after the current one; served while fresh (the file
+  // cursor's rule: its ChangeStamp unchanged, younger than kBatchAgeHundredths).
+  std::deque<StoredRow> ahead_;
   int aheadLimit_ = 1;
+  bool aheadBackward_ = false;
+  const AttachedFile* aheadFile_ = nullptr;
+  ChangeStamp aheadStamp_;
+  long aheadTick_ = 0;
+  std::size_t aheadBytes_ = 0;
 };
 
 // The calling thread's instance of a view, made on first use; whether it has one.

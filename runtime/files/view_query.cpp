@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -117,10 +118,13 @@ void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
 ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
                      ReadColumns columns)
     : primary_(primary), order_(order), terms_(std::move(terms)), columns_(columns) {
-  // Runs of one direction: each run is compared as one row value, so the index serves
-  // a resume as a range; the row id closes the order, ascending.
   const int count = order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  for (int c = 0; c <= count; ++c) {
+  while (fixed_ < count && std::any_of(terms_.begin(), terms_.end(),
+                                       [&](const PushedTerm& term) { return Fixes(term, fixed_); }))
+    ++fixed_;
+  // Runs of one direction after the fixed components: each run is compared as one row
+  // value, so the index serves a resume as a range; the row id closes the order, ascending.
+  for (int c = fixed_; c <= count; ++c) {
     const bool ascending = c == count || primary_.Key(order_).Components()[c].ascending;
     if (runs_.empty() || runAscending_.back() != ascending) {
       runs_.emplace_back();
@@ -140,13 +144,26 @@ std::string ViewQuery::Select(const std::string& schema, bool indexed) const {
   return select;
 }
 
-// Whether a pushed term bounds where a read in that direction starts: a bound on the
-// order key's leading component on the side the read comes from.
-bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward) const {
-  if (order_ <= 0) return false;
-  const KeyComponent& leading = primary_.Key(order_).Components()[0];
-  if (term.field != leading.field) return false;
-  const bool upward = leading.ascending != backward;
+// Whether an equality term gives every row in range one value of the order key's
+// component in the index's own collation, so that a resume can seek within that value.
+// A case-ignoring term fixes only a case-ignoring component.
+bool ViewQuery::Fixes(const PushedTerm& term, int component) const {
+  const KeyDeclaration& key = primary_.Key(order_);
+  const KeyComponent& fixed = key.Components()[component];
+  if (term.relop != FilterRelop::Equal || term.field != fixed.field) return false;
+  if (!fixed.text) return term.compare == CompareKind::Numeric;
+  return term.compare == CompareKind::Text ||
+         (term.compare == CompareKind::NoCase && key.IgnoresCase(component + 1));
+}
+
+// Whether a pushed term bounds where a resume in that direction and segment starts: a
+// bound on the segment's first component on the side the read comes from.
+bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward, int segment) const {
+  const int first = runs_[segment].front();
+  if (first < 0) return false;
+  const KeyComponent& component = primary_.Key(order_).Components()[first];
+  if (term.field != component.field) return false;
+  const bool upward = component.ascending != backward;
   switch (term.relop) {
     case FilterRelop::Greater:
     case FilterRelop::GreaterEqual:
@@ -160,18 +177,17 @@ bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward) const {
 }
 
 // The OPT term of the order's key, the pushed terms (?1..) and extra, joined by AND.
-// A resume (resumeBackward set) must seek from its point: SQLite takes one lower bound
-// per index column, and a range's start chosen instead would make every resume scan the
+// A resume (segment >= 0) must seek from its point: SQLite takes one lower bound per
+// index column, and a range's start chosen instead would make every resume scan the
 // range again from its start. Such terms still filter, written as "+column" so that
 // the index cannot seek by them.
-std::string ViewQuery::Conditions(const std::string& extra,
-                                  std::optional<bool> resumeBackward) const {
+std::string ViewQuery::Conditions(const std::string& extra, bool backward, int segment) const {
   std::vector<std::string> terms;
   if (order_ > 0 && primary_.Key(order_).IsOptional()) terms.push_back(OptTerm(primary_, order_));
   for (std::size_t t = 0; t < terms_.size(); ++t) {
     const PushedTerm& term = terms_[t];
     std::string column = Column(primary_, term.field);
-    if (resumeBackward && BoundsStart(term, *resumeBackward)) column = "+" + column;
+    if (segment >= 0 && BoundsStart(term, backward, segment)) column = "+" + column;
     if (term.compare == CompareKind::Text) column += std::string(" COLLATE ") + kTextCollation;
     if (term.compare == CompareKind::NoCase) column += std::string(" COLLATE ") + kNoCaseCollation;
     terms.push_back(column + RelopText(term.relop) + Param(static_cast<int>(t) + 1));
@@ -184,7 +200,8 @@ std::string ViewQuery::OrderBy(bool backward) const {
   return KeyOrderBy(primary_, order_, backward);
 }
 
-// Equal on the runs before the segment, strictly after the point on the segment's run.
+// Equal on the fixed components and the runs before the segment, strictly after the
+// point on the segment's run.
 std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   const int first = static_cast<int>(terms_.size()) + 1;
   const int components =
@@ -194,6 +211,8 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   };
   const auto param = [&](int c) { return Param(first + (c < 0 ? components : c)); };
   std::vector<std::string> terms;
+  for (int c = 0; c < fixed_; ++c)
+    terms.push_back(column(c) + " = " + param(c));
   for (int r = 0; r < segment; ++r) {
     for (const int c : runs_[r])
       terms.push_back(column(c) + " = " + param(c));
@@ -217,7 +236,7 @@ std::string ViewQuery::First(const std::string& schema, bool backward) const {
 std::string ViewQuery::After(const std::string& schema, bool backward, int segment) const {
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  return Select(schema, true) + Conditions(SegmentCondition(backward, segment), backward) +
+  return Select(schema, true) + Conditions(SegmentCondition(backward, segment), backward, segment) +
          OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }
 

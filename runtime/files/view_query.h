@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +58,9 @@ class ViewQuery {
 
  private:
   std::string Select(const std::string& schema, bool indexed) const;
-  bool BoundsStart(const PushedTerm& term, bool backward) const;
-  std::string Conditions(const std::string& extra,
-                         std::optional<bool> resumeBackward = std::nullopt) const;
+  bool Fixes(const PushedTerm& term, int component) const;
+  bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
+  std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
   std::string OrderBy(bool backward) const;
   std::string SegmentCondition(bool backward, int segment) const;
 
@@ -69,6 +68,7 @@ class ViewQuery {
   int order_;
   std::vector<PushedTerm> terms_;
   ReadColumns columns_;
+  int fixed_ = 0;  // leading components an equality term fixes: not part of any run
   std::vector<std::vector<int>> runs_;  // component indexes per run; -1 the row id
   std::vector<bool> runAscending_;
 };

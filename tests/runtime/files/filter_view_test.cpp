@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +255,85 @@ TEST_F(FilterViewTest, PushdownGivesTheRowsTheEvaluatorGives) {
     nonEmpty += evaluated.empty() ? 0 : 1;
   }
   EXPECT_GT(nonEmpty, 100);
+}
+
+// The VM steps of every statement of the thread's connection since the last call: the
+// work SQLite did, whatever the time it took.
+long long TakeSteps() {
+  sqlite3* db = rt::ThreadConnection()->Handle();
+  long long steps = 0;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s))
+    steps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+  return steps;
+}
+
+// A range filter on the order's leading component, or an equality there: each Next
+// resumes after the row before, and must seek there rather than read the range again
+// from its start. Reading twice the rows then costs about twice the work, not four times.
+TEST_F(FilterViewTest, ResumedRangeReadsSeekFromTheResumePoint) {
+  constexpr int kRows = 150;  // read, then twice as many
+  rt::FileInstance& stu = rt::ThreadFile(Students());
+  rt::FileInstance& enr = rt::ThreadFile(Enrollment());
+  ASSERT_TRUE(rt::BeginTransaction(std::chrono::milliseconds(2000), {&stu, &enr}));
+  // In name order A... (2011, major 1), then M... and N... (2010, major 2).
+  char name[16];
+  for (int n = 1; n <= 3 * kRows; ++n) {
+    std::snprintf(name, sizeof name, "%c%04d", "AMN"[n % 3], n);
+    AddStudent(n, name, n % 3 == 0 ? 2011 : 2010, n % 3 == 0 ? 1 : 2);
+  }
+  for (int klass = 4; klass <= 6; ++klass) {
+    for (int student = 1; student <= (klass == 5 ? 3 * kRows : kRows); ++student) {
+      enr.Clear();
+      enr.BufferAs<EnrollmentRecord>().StudentNumber = student;
+      enr.BufferAs<EnrollmentRecord>().ClassNumber = klass;
+      ASSERT_TRUE(enr.Add()) << rt::ErrorText();
+    }
+  }
+  ASSERT_TRUE(rt::Commit()) << rt::ErrorText();
+
+  struct ResumeCase {
+    const rt::ViewDeclaration& (*declaration)();
+    const char* order;
+    const char* filter;
+    bool backward;
+  };
+  const ResumeCase cases[] = {
+      {StudentIDsView, "+STU:LASTNAME", "UPPER(STU:LASTNAME) >= UPPER('M')", false},
+      {StudentIDsView, "+STU:LASTNAME", "UPPER(STU:LASTNAME) <= UPPER('N')", true},
+      {StudentIDsView, "+STU:LASTNAME",
+       "(STU:NUMBER <> 0) AND UPPER(STU:LASTNAME) >= UPPER('B') AND UPPER(STU:LASTNAME) <= "
+       "UPPER('O')",
+       false},
+      {StudentIDsView, "-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME", "STU:GRADYEAR <= 2010", false},
+      {StudentIDsView, "-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME",
+       "UPPER(STU:LASTNAME) >= UPPER('B')", false},
+      {StudentIDsView, "-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME",
+       "STU:GRADYEAR = 2010 AND UPPER(STU:LASTNAME) >= UPPER('B')", false},
+      {StudentIDsView, "+STU:Major,+STU:LASTNAME,+STU:FIRSTNAME", "STU:Major = 2", false},
+      {StudentIDsView, "+STU:Major,+STU:LASTNAME,+STU:FIRSTNAME", "UPPER(STU:Major) = UPPER('2')",
+       true},
+      {BrowseEnrollmentView, "+ENR:ClassNumber,+ENR:StudentNumber", "ENR:ClassNumber = 5", false},
+      {BrowseEnrollmentView, "+ENR:ClassNumber,+ENR:StudentNumber", "(ENR:ClassNumber = 5)", true},
+      {BrowseEnrollmentView, "+ENR:ClassNumber,+ENR:StudentNumber",
+       "ENR:ClassNumber = 5 AND ENR:StudentNumber >= 10", false},
+  };
+  for (const ResumeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + " / " + c.filter + (c.backward ? " backward" : ""));
+    rt::ViewInstance& view = rt::ThreadView(c.declaration());
+    ASSERT_TRUE(view.Open());
+    view.SetOrder(c.order);
+    view.SetFilter(c.filter);
+    long long steps[2] = {};
+    for (const int rows : {kRows, 2 * kRows}) {
+      ASSERT_TRUE(view.Set()) << rt::ErrorText();
+      TakeSteps();
+      for (int n = 0; n < rows; ++n)
+        ASSERT_TRUE(c.backward ? view.Previous() : view.Next()) << n << ": " << rt::ErrorText();
+      steps[rows == kRows ? 0 : 1] = TakeSteps();
+    }
+    EXPECT_LT(steps[1], 3 * steps[0]) << steps[0] << " steps, then " << steps[1];
+    view.Close();
+  }
 }
 
 // The plans of a view's statements for the filters the framework installs: the order's

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "runtime/data/error.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
+#include "runtime/filter/binding.h"
 #include "tests/runtime/files/school_files.h"
 #include "tests/runtime/files/school_views.h"
 #include "tests/runtime/files/temp_dir.h"
@@ -198,6 +200,7 @@ TEST_F(ViewTest, OrdersAreKeysOrTextsNamingTheirComponents) {
     SCOPED_TRACE(c.order);
     view.SetOrder(c.order);
     EXPECT_EQ(view.Set(), c.error == 0);
+    EXPECT_EQ(view.OrderText(), c.order);
     EXPECT_EQ(ErrorCode(), c.error) << rt::ErrorText();
     if (c.error != 0) {
       EXPECT_FALSE(view.Next());
@@ -207,6 +210,7 @@ TEST_F(ViewTest, OrdersAreKeysOrTextsNamingTheirComponents) {
     EXPECT_EQ(Values({"STU:LASTNAME"}), c.first);
   }
   view.SetOrder(rt::ThreadFile(Students()).Key("STU:KeyGradYear"));
+  EXPECT_EQ(view.OrderText(), "");
   EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), (Rows{"Davis", "Adams", "Clark", "baker"}));
   view.SetOrder(rt::ThreadFile(Students()).Key("STU:DynoKey"));
   EXPECT_FALSE(view.Set());
@@ -364,6 +368,18 @@ TEST_F(ViewTest, MemoAndBlobAreReadOnlyWhenProjectedOrFiltered) {
   courses.SetFilter("UPPER(COU:CompleteDescription) >= UPPER('about b')");
   EXPECT_EQ(ReadRows(courses, {"COU:CompleteDescription"}),
             (Rows{"About biology", "About Chemistry"}));
+
+  // The view binds its files' names innermost at Set, so the memo's label names the
+  // memo even when the caller bound it to something else in a newer level.
+  rt::String<20> other;
+  other = "about z";
+  rt::PushBind();
+  {
+    const rt::BindingGuard guard = rt::Bind("COU:CompleteDescription", other.Ref());
+    EXPECT_EQ(ReadRows(courses, {"COU:CompleteDescription"}),
+              (Rows{"About biology", "About Chemistry"}));
+  }
+  rt::PopBind();
 }
 
 TEST_F(ViewTest, RecordsCountsTheOrderOrItsPushedRangeWhenRowsAreOnePerRecord) {
