@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
-#include <cstdio>
 
 #include "gui/display/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
@@ -26,7 +25,9 @@ std::tuple<std::string, int, int> KeyOf(const rt::FontResource& font) {
 }  // namespace
 
 QtDisplay::QtDisplay()
-    : context_(std::make_unique<QObject>()), screen_(std::make_unique<Screen>()) {
+    : context_(std::make_unique<QObject>()),
+      screen_(std::make_unique<Screen>()),
+      requests_(std::make_unique<RequestViews>(*screen_)) {
   wake_ = [this] {
     QMetaObject::invokeMethod(
         context_.get(), [this] { ApplyPending(); }, Qt::QueuedConnection);
@@ -39,6 +40,7 @@ QtDisplay::~QtDisplay() {
     quitting_ = true;
   }
   measured_.notify_all();
+  requests_.reset();
   screen_.reset();
 }
 
@@ -114,8 +116,10 @@ void QtDisplay::ApplyPending() {
     wakePending_ = false;
   }
   const ApplyScope applying;
-  for (int64_t window : withdrawn)
+  for (int64_t window : withdrawn) {
+    requests_->WindowGone(window);
     screen_->Withdraw(window);
+  }
   // The frame first: MDI children go into its area.
   for (const auto& [id, snapshot] : latest) {
     if (snapshot->kind == rt::WindowKind::Frame) screen_->Apply(snapshot);
@@ -130,6 +134,7 @@ void QtDisplay::Ask(std::shared_ptr<rt::DisplayRequest> request) {
   {
     std::lock_guard lock(mutex_);
     if (!quitting_) {
+      ++requestsPending_;
       QMetaObject::invokeMethod(
           context_.get(), [this, request] { ShowRequest(request); }, Qt::QueuedConnection);
       return;
@@ -138,12 +143,16 @@ void QtDisplay::Ask(std::shared_ptr<rt::DisplayRequest> request) {
   request->Answer(request->DefaultAnswer());
 }
 
-// Requests are not drawn yet: each is answered as if the user cancelled it, so that the
-// asking thread goes on.
 void QtDisplay::ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request) {
-  std::fprintf(stderr, "rudazaro: the display does not show requests yet: \"%s\" cancelled\n",
-               request->text.c_str());
-  request->Answer(request->DefaultAnswer());
+  {
+    std::lock_guard lock(mutex_);
+    --requestsPending_;
+    if (quitting_) {
+      request->Answer(request->DefaultAnswer());
+      return;
+    }
+  }
+  requests_->Show(request);
   screen_->RefreshStates();
 }
 
@@ -156,6 +165,7 @@ void QtDisplay::ProgramEnded() {
   QMetaObject::invokeMethod(
       context_.get(),
       [this] {
+        requests_->CancelAll();
         screen_->CloseAll();
         QCoreApplication::quit();
       },
@@ -164,7 +174,8 @@ void QtDisplay::ProgramEnded() {
 
 bool QtDisplay::Settled() const {
   std::lock_guard lock(mutex_);
-  return latest_.empty() && withdrawn_.empty() && toMeasure_.empty() && !wakePending_;
+  return latest_.empty() && withdrawn_.empty() && toMeasure_.empty() && !wakePending_ &&
+         requestsPending_ == 0;
 }
 
 }  // namespace gui

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/display/request_views.h"
 #include "gui/widgets/screen.h"
 #include "runtime/ui/display/display.h"
 
@@ -39,9 +40,11 @@ class QtDisplay final : public rt::Display {
   void ProgramEnded();
 
   // Main thread.
-  // Whether everything handed over has been applied (and no font waits to be measured).
+  // Whether everything handed over has been applied: snapshots drawn, requests shown, no
+  // font waiting to be measured.
   bool Settled() const;
   Screen& Shown() { return *screen_; }
+  RequestViews& Requests() { return *requests_; }
 
  private:
   using FontKey = std::tuple<std::string, int, int>;
@@ -60,10 +63,12 @@ class QtDisplay final : public rt::Display {
   mutable std::map<FontKey, rt::DisplayMetrics> metrics_;
   mutable std::vector<rt::FontResource> toMeasure_;
   mutable bool wakePending_ = false;
+  int requestsPending_ = 0;  // handed over, not shown yet
   bool quitting_ = false;
   std::function<void()> wake_;        // posts ApplyPending to the main thread
   std::unique_ptr<QObject> context_;  // lives on the main thread: the target of wakes
   std::unique_ptr<Screen> screen_;
+  std::unique_ptr<RequestViews> requests_;
 };
 
 }  // namespace gui

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gui/list/list_view.h"
 #include "gui/widgets/images.h"
 
 namespace gui {
@@ -97,16 +98,8 @@ QWidget* MakeWidget(rt::ControlKind kind, QWidget* client) {
       frame->setFrameShape(kind == K::Panel ? QFrame::Box : QFrame::StyledPanel);
       return frame;
     }
-    case K::List: {
-      // The list widget comes later: an empty framed area in the meantime.
-      auto* frame = new QFrame(client);
-      frame->setObjectName("listPlaceholder");
-      frame->setFrameShape(QFrame::StyledPanel);
-      frame->setFrameShadow(QFrame::Sunken);
-      frame->setAutoFillBackground(true);
-      frame->setBackgroundRole(QPalette::Base);
-      return frame;
-    }
+    case K::List:
+      return new ListView(client);
     case K::Progress:
       return new QProgressBar(client);
     case K::ToolbarButton: {
@@ -194,6 +187,7 @@ void ControlView::Apply(const rt::ControlSnapshotPtr& control, const DialogUnits
     progress->setRange(c.rangeLow, std::max(c.rangeLow, c.rangeHigh));
     progress->setValue(std::clamp(c.progress, progress->minimum(), progress->maximum()));
   }
+  if (auto* list = dynamic_cast<ListView*>(widget_)) list->Apply(c.list, units);
   if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setReadOnly(c.readOnly);
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(c.readOnly);
 }

@@ -14,10 +14,24 @@ QImage ToQImage(const rt::Image& image) {
       .copy();
 }
 
-QImage ImageNamed(std::string_view name) {
+rt::ImagePtr ResolvedImage(std::string_view name) {
   rt::ImagePtr image = rt::FindBuiltInImage(name);
   if (!image && !name.empty()) image = rt::ResolveImage(name);
+  return image;
+}
+
+QImage ImageNamed(std::string_view name) {
+  const rt::ImagePtr image = ResolvedImage(name);
   return image ? ToQImage(*image) : QImage();
+}
+
+QImage ImageOf(const rt::ImagePtr& image) {
+  // Keyed by identity; holding the image keeps its address from being reused.
+  static std::map<const rt::Image*, std::pair<rt::ImagePtr, QImage>> cache;
+  if (!image) return {};
+  auto found = cache.find(image.get());
+  if (found != cache.end()) return found->second.second;
+  return cache.emplace(image.get(), std::make_pair(image, ToQImage(*image))).first->second.second;
 }
 
 QIcon IconNamed(std::string_view name) {

@@ -16,5 +16,9 @@ QImage ToQImage(const rt::Image& image);
 QIcon IconNamed(std::string_view name);
 // The picture of a name at its own size; null when there is none.
 QImage ImageNamed(std::string_view name);
+// The image of a name as the runtime resolves it (built in, else a file); null for none.
+rt::ImagePtr ResolvedImage(std::string_view name);
+// A decoded picture as a Qt image, converted once per image (pictures never change).
+QImage ImageOf(const rt::ImagePtr& image);
 
 }  // namespace gui

@@ -1,5 +1,6 @@
 #include "gui/widgets/window_view.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -13,6 +14,7 @@
 
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
+#include "gui/list/list_view.h"
 #include "gui/widgets/images.h"
 #include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/window_registry.h"
@@ -21,6 +23,8 @@ namespace gui {
 namespace {
 
 constexpr char kDefaultWindowIcon[] = "~_WxMreU.ICO";
+// The client widget's property holding its view, for finding the window under a point.
+constexpr char kViewProperty[] = "rudazaroView";
 constexpr int kMaxExtent = 32000;
 // A window placed off its area keeps this much of itself reachable.
 constexpr int kReachable = 16;
@@ -89,6 +93,7 @@ WindowView::WindowView(const rt::WindowSnapshot& window, QMdiArea* mdi)
   client_->setAttribute(Qt::WA_DeleteOnClose, false);
   client_->installEventFilter(this);
   client_->setProperty(kControlProperty, 0);
+  client_->setProperty(kViewProperty, QVariant::fromValue(static_cast<void*>(this)));
   if (mdi) {
     sub_ = mdi->addSubWindow(client_);
     sub_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -245,6 +250,14 @@ void WindowView::Wire(ControlView& view, int number) {
   QWidget* widget = view.Widget();
   if (!widget) return;
   WireWidget(widget, number);
+  if (auto* list = dynamic_cast<ListView*>(widget)) {
+    list->SetSender([this, number](rt::RawInput input, QPoint global) {
+      input.window = Id();
+      input.control = number;
+      if (input.kind == rt::RawInput::Kind::Release) PointerTarget(global, input);
+      rt::SendInput(input);
+    });
+  }
   if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     WireWidget(memo->viewport(), number);
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, &view, number] {
@@ -369,8 +382,44 @@ bool WindowView::MouseInput(QWidget* widget, int control, const QMouseEvent& eve
   input.y = units_.FromPixelsY(local.y());
   input.button = MouseButton(event.button());
   input.key = ModifierBits(event.modifiers());
+  if (kind == rt::RawInput::Kind::Release) PointerTarget(event.globalPosition().toPoint(), input);
   rt::SendInput(input);
   return false;
+}
+
+// The pressed widget keeps the mouse; the release belongs to whatever lies under the
+// pointer, in any window of any thread (nothing: window 0).
+void WindowView::PointerTarget(QPoint global, rt::RawInput& input) {
+  input.window = 0;
+  input.control = 0;
+  int control = -1;
+  for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+    if (const QVariant number = w->property(kControlProperty); control < 0 && number.isValid()) {
+      control = number.toInt();
+    }
+    const QVariant view = w->property(kViewProperty);
+    if (view.isValid() && control >= 0) {
+      static_cast<const WindowView*>(view.value<void*>())->Locate(global, control, input);
+      return;
+    }
+  }
+}
+
+void WindowView::Locate(QPoint global, int control, rt::RawInput& input) const {
+  QWidget* target = control == 0 ? client_ : ControlWidget(control);
+  if (!target) return;
+  input.window = Id();
+  input.control = control;
+  if (auto* list = dynamic_cast<ListView*>(target)) {
+    const QPoint point = list->ToUnits(list->viewport()->mapFromGlobal(global));
+    input.x = point.x();
+    input.y = point.y();
+    input.topLine = list->TopLine();
+    return;
+  }
+  const QPoint local = target->mapFromGlobal(global);
+  input.x = units_.FromPixelsX(local.x());
+  input.y = units_.FromPixelsY(local.y());
 }
 
 bool WindowView::HasMnemonic(char letter) const {

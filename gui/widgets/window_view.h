@@ -54,6 +54,8 @@ class WindowView : public QObject {
   void SendGeometry();
   bool MouseInput(QWidget* widget, int control, const QMouseEvent& event, rt::RawInput::Kind kind);
   bool KeyInput(int control, QKeyEvent& event, bool shortcutOverride);
+  static void PointerTarget(QPoint global, rt::RawInput& input);
+  void Locate(QPoint global, int control, rt::RawInput& input) const;
   bool Forwards(int control, int code) const;
   bool HasMnemonic(char letter) const;
   QRect ClientPixels() const;

@@ -24,9 +24,10 @@ namespace gui::test {
 // Events as the program's threads saw them, "number:control".
 class EventLog {
  public:
-  void Add(int number, int control) {
+  void Add(int number, int control) { Add(std::to_string(number) + ":" + std::to_string(control)); }
+  void Add(std::string entry) {
     std::lock_guard lock(mutex_);
-    entries_.push_back(std::to_string(number) + ":" + std::to_string(control));
+    entries_.push_back(std::move(entry));
   }
   std::vector<std::string> Take() {
     std::lock_guard lock(mutex_);

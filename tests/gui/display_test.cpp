@@ -18,6 +18,7 @@
 
 #include "gui/display/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
+#include "gui/list/list_view.h"
 #include "runtime/data/error.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
@@ -301,7 +302,7 @@ TEST_F(GuiDisplayTest, EveryControlKindIsDrawnByItsWidgetAtItsPlace) {
       {kImage, "QWidget", "", {170, 4, 32, 32}, true, true, ""},
       {kPanel, "QFrame", "", {170, 40, 40, 30}, true, true, ""},
       {kProgress, "QProgressBar", "", {4, 145, 100, 10}, true, true, ""},
-      {kList, "QFrame", "", {110, 145, 60, 40}, true, true, ""},
+      {kList, "QAbstractScrollArea", "", {110, 145, 60, 40}, true, true, ""},
       {kHidden, "QLabel", "Hidden", {4, 180, 40, 10}, false, true, ""},
       {kToolbar, "QFrame", "", {220, 2, 36, 18}, true, true, ""},
       {kToolButton, "QToolButton", "", {222, 4, 14, 14}, true, true, "Refresh"},
@@ -319,7 +320,7 @@ TEST_F(GuiDisplayTest, EveryControlKindIsDrawnByItsWidgetAtItsPlace) {
     EXPECT_EQ(widget->toolTip().toStdString(), c.tip);
   }
   EXPECT_EQ(Widget(kTab1), nullptr) << "tabs are drawn by their sheet";
-  EXPECT_EQ(Widget(kList)->objectName(), "listPlaceholder");
+  EXPECT_NE(dynamic_cast<ListView*>(Widget(kList)), nullptr);
   EXPECT_EQ(static_cast<QProgressBar*>(Widget(kProgress))->value(), 40);
   EXPECT_FALSE(static_cast<QToolButton*>(Widget(kToolButton))->icon().isNull());
   EXPECT_EQ(Widget(kToolButton)->focusPolicy(), Qt::NoFocus);
