@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 #include "runtime/data/error.h"
 #include "runtime/text/date_time.h"
+#include "runtime/threads/event_queue.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
@@ -62,13 +64,33 @@ void Deliver(ThreadWindows& t, const Event& e) {
   ClearError();
 }
 
+void ProcessStoredInput(ThreadWindows& t, Window& w, const Event& e) {
+  if (auto input = WindowRegistry::Instance().TakeInput(static_cast<uint64_t>(e.payload[0]))) {
+    ProcessInput(t, w, *input);
+  }
+}
+
+// Moves, resizes and state changes of the window already waiting behind one are applied
+// with it, so that the one Sized it raises reports the size the user left.
+void TranslateInput(ThreadWindows& t, Window& w, const Event& e) {
+  ProcessStoredInput(t, w, e);
+  if (e.payload[1] != 1) return;
+  std::vector<Event> following;
+  DropEvents([&](const Event& candidate) {
+    const bool chosen = candidate.window == w.id && candidate.number == internal_event::RawInput &&
+                        candidate.payload[1] == 1;
+    if (chosen) following.push_back(candidate);
+    return chosen;
+  });
+  for (const Event& next : following)
+    ProcessStoredInput(t, w, next);
+}
+
 // Internal events change the model and queue program events; false for program events.
 bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
   switch (e.number) {
     case internal_event::RawInput:
-      if (auto input = WindowRegistry::Instance().TakeInput(static_cast<uint64_t>(e.payload[0]))) {
-        ProcessInput(t, w, *input);
-      }
+      TranslateInput(t, w, e);
       return true;
     case internal_event::Activated:
       WindowActivated(t, w);

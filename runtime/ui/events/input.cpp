@@ -246,6 +246,9 @@ void ProcessTyped(Window& w, const RawInput& in) {
 void ProcessListInput(Window& w, const RawInput& in) {
   Control* c = w.Find(in.control);
   if (!c || !c->list) return;
+  // What the user does to a list through its scroll bar or header needs a list that takes
+  // input; a pointer move only follows a press the list took.
+  if (in.kind != RawInput::Kind::Move && !TakesInput(w, *c)) return;
   switch (in.kind) {
     case RawInput::Kind::ListScrolled:
       c->list->Scrolled(in.topLine);
@@ -334,6 +337,12 @@ void ApplySize(ThreadWindows& t, Window& w, int width, int height) {
     return e.window == w.id && e.number == event::Sized;
   });
   if (!pending) PushEvent(t, w, event::Sized, 0);
+}
+
+bool ChangesWindowState(RawInput::Kind kind) {
+  return kind == RawInput::Kind::Moved || kind == RawInput::Kind::Resized ||
+         kind == RawInput::Kind::Minimize || kind == RawInput::Kind::Maximize ||
+         kind == RawInput::Kind::Restore;
 }
 
 void ProcessInput(ThreadWindows& t, Window& w, const RawInput& in) {

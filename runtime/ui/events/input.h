@@ -15,6 +15,8 @@ void PushEvent(ThreadWindows& thread, const Window& window, int number, int cont
 // Accepted first when `commit`; Selected on the new control.
 void MoveFocus(ThreadWindows& thread, Window& window, int target, bool commit);
 void ProcessInput(ThreadWindows& thread, Window& window, const RawInput& input);
+// A move, resize, minimise, maximise or restore of the window.
+bool ChangesWindowState(RawInput::Kind kind);
 // The window became active (again): GainFocus, then Selected on its focused control.
 void WindowActivated(ThreadWindows& thread, Window& window);
 // Applies a size change and raises Sized, merged with one still pending.

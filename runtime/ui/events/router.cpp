@@ -42,6 +42,10 @@ void SendInput(const RawInput& input) {
     case RawInput::Kind::MenuItem:
       RouteMenuItem(input.key);
       return;
+    case RawInput::Kind::Keystroke:
+      // The frame's shortcuts come before the window's own keys, alert keys included.
+      if (registry.RefusesInput(input.window) || RouteMenuShortcut(input.key)) return;
+      break;
     case RawInput::Kind::Moved:
     case RawInput::Kind::Resized:
     case RawInput::Kind::Minimize:
@@ -54,7 +58,10 @@ void SendInput(const RawInput& input) {
       break;
   }
   const uint64_t id = registry.StoreInput(input);
-  Event e{internal_event::RawInput, input.control, 0, {static_cast<int64_t>(id), 0, 0, 0}};
+  Event e{internal_event::RawInput,
+          input.control,
+          0,
+          {static_cast<int64_t>(id), ChangesWindowState(input.kind) ? 1 : 0, 0, 0}};
   if (!registry.PostToWindow(input.window, e)) registry.TakeInput(id);
 }
 

@@ -32,6 +32,20 @@ StandardAction MenuAction(int number) {
   return StandardAction::None;
 }
 
+int ShortcutItem(int key) {
+  const int code = key & ~key::Extended;
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.frame || code == 0) return 0;
+  for (const ResolvedMenuItem& item : shared.frame->menu) {
+    if (item.resource && !item.resource->separator && item.resource->items.empty() &&
+        (item.resource->shortcut & ~key::Extended) == code) {
+      return item.number;
+    }
+  }
+  return 0;
+}
+
 Event ActionEvent(StandardAction action) {
   return Event{internal_event::StandardAction, 0, 0, {static_cast<int64_t>(action), 0, 0, 0}};
 }
@@ -84,6 +98,13 @@ void RouteMenuItem(int number) {
     // Printer set-up and the arrangement of the children ask on the frame's thread.
     registry.PostToWindow(frame, ActionEvent(action));
   }
+}
+
+bool RouteMenuShortcut(int key) {
+  const int number = ShortcutItem(key);
+  if (number == 0) return false;
+  RouteMenuItem(number);
+  return true;
 }
 
 void RunStandardAction(Window& window, StandardAction action) {

@@ -19,6 +19,9 @@ void ShareFrameMenu(RegisteredWindowPtr frame);
 // frame's thread; exit posts CloseWindow to the frame; help and the edit actions go to
 // the active window; the others to the frame's thread.
 void RouteMenuItem(int number);
+// Display thread: a typed key equal to an item's shortcut (the extended bit ignored) acts
+// as that item, whichever window it was typed in; false when no item has it.
+bool RouteMenuShortcut(int key);
 
 // Owner thread: a button's or forwarded menu item's action on one of its windows.
 void RunStandardAction(Window& window, StandardAction action);

@@ -17,7 +17,9 @@ namespace rt {
 
 // Internal events, never seen by the program.
 namespace internal_event {
-inline constexpr int RawInput = 0x7F01;        // payload[0]: the input's id
+// payload[0]: the input's id; payload[1]: 1 when it moves, sizes or changes the state of
+// its window.
+inline constexpr int RawInput = 0x7F01;
 inline constexpr int Activated = 0x7F02;       // the window became active
 inline constexpr int ClockMoved = 0x7F03;      // the hand clock moved: look at timers
 inline constexpr int StandardAction = 0x7F04;  // payload[0]: the action, for this window

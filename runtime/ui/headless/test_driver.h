@@ -81,7 +81,8 @@ class TestDriver {
     return display_.AskedRequests();
   }
 
-  // Lists: rows are queue entries, columns places in the current order (0: the first
+  // Lists: rows are queue entries, columns places in the current order counting from 1,
+  // as the program's column numbers do (a row action's column 0 aims at the first column
   // shown). Each action fails the test when the user could not reach its target: the
   // row, box, header or grip not shown, the list hidden or disabled, the window refusing
   // input.
@@ -110,6 +111,7 @@ class TestDriver {
     int style = 0;
     int level = 0;  // the row's tree level as the queue holds it
     ListBox box = ListBox::None;
+    ListTreeCells treeLines;  // the row's, whatever the column
   };
   // Nothing (no failure) when the entry is not on a whole row shown.
   std::optional<ListCellView> ListCell(const std::string& caption, int list, int64_t entry,

@@ -78,6 +78,7 @@ struct ListRow {
   int level = 0;   // the tree column's level as the queue holds it
   int depth = 0;   // drawn depth: |level| plus the tree column's offset, at least 0
   ListBox box = ListBox::None;
+  ListTreeCells treeLines;      // by drawn tree cell, 0..depth; empty without a tree
   std::vector<ListCell> cells;  // format order
   friend bool operator==(const ListRow&, const ListRow&) = default;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "runtime/ui/list/list_geometry.h"
+
 namespace rt {
 namespace {
 
@@ -23,13 +25,17 @@ void ListLines::Reset(int64_t count, const LevelReader& read) {
   for (int64_t e = 0; e < entries_; ++e) {
     if (e % kBlockEntries == 0) {
       blocks_.emplace_back();
-      blocks_.back().stale = true;
     }
     blocks_.back().entries.emplace_back();
   }
   prefixValid_ = 0;
-  firstStale_ = 0;
-  Settle(read);
+  shownByDepth_.clear();
+  staleBlocks_.clear();
+  for (std::size_t b = 0; b < blocks_.size(); ++b)
+    staleBlocks_.insert(b);
+  touched_.clear();
+  movedFrom_ = 0;
+  SettleStale(read, false);
 }
 
 std::pair<std::size_t, std::size_t> ListLines::Locate(int64_t entry) const {
@@ -52,8 +58,32 @@ void ListLines::UpdatePrefix() const {
 
 void ListLines::Invalidate(std::size_t fromBlock) {
   prefixValid_ = std::min(prefixValid_, fromBlock);
-  // Blocks were added or removed from here: a stale block may have moved down to it.
-  firstStale_ = std::min(firstStale_, fromBlock);
+}
+
+void ListLines::DropChunk(std::size_t block) {
+  blocks_[block].chunk.reset();
+  blocks_[block].minShownDepth = kUnknown;
+  touched_.insert(block);
+}
+
+void ListLines::BlocksMoved(std::size_t at, int delta) {
+  const auto shift = [at, delta](std::set<std::size_t>& blocks) {
+    std::set<std::size_t> moved;
+    for (std::size_t b : blocks) {
+      if (b < at) {
+        moved.insert(b);
+      } else if (delta > 0) {
+        moved.insert(b + 1);
+      } else if (b > at) {
+        moved.insert(b - 1);
+      }
+    }
+    blocks = std::move(moved);
+  };
+  shift(staleBlocks_);
+  shift(touched_);
+  movedFrom_ = std::min(movedFrom_, at);
+  Invalidate(at);
 }
 
 int ListLines::Level(int64_t entry) const {
@@ -100,10 +130,9 @@ int64_t ListLines::EntryAt(int64_t line) const {
 }
 
 void ListLines::MarkStale(std::size_t block, std::size_t index) {
-  firstStale_ = std::min(firstStale_, block);
   blocks_[block].entries[index].stale = true;
-  blocks_[block].stale = true;
-  blocks_[block].chunk.reset();
+  staleBlocks_.insert(block);
+  DropChunk(block);
 }
 
 void ListLines::Inserted(int64_t position) {
@@ -112,6 +141,7 @@ void ListLines::Inserted(int64_t position) {
   std::size_t index = 0;
   if (blocks_.empty()) {
     blocks_.emplace_back();
+    BlocksMoved(0, 1);
   } else if (at > entries_) {
     block = blocks_.size() - 1;
     index = blocks_[block].entries.size();
@@ -123,7 +153,7 @@ void ListLines::Inserted(int64_t position) {
   ++entries_;
   MarkStale(block, index);
   // The row before may gain an open box.
-  if (index == 0 && block > 0) blocks_[block - 1].chunk.reset();
+  if (index == 0 && block > 0) DropChunk(block - 1);
   Invalidate(block);
   if (entries.size() > 2 * kBlockEntries) Split(block);
 }
@@ -132,26 +162,34 @@ void ListLines::Deleted(int64_t position) {
   if (position < 1 || position > entries_) return;
   const auto [block, index] = Locate(position);
   Block& holder = blocks_[block];
-  if (holder.entries[index].shown) {
+  const Entry gone = holder.entries[index];
+  if (gone.shown) {
     --holder.shown;
     --lines_;
+    CountShown(gone, -1);
   }
   holder.entries.erase(holder.entries.begin() + static_cast<std::ptrdiff_t>(index));
-  holder.chunk.reset();
+  DropChunk(block);
   --entries_;
   Invalidate(block);
   if (holder.entries.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+    BlocksMoved(block, -1);
   } else {
     MergeSmall(block);
   }
-  // The entry that took its place is scanned again (its context changed), and the one
-  // before may lose its open box.
-  if (position <= entries_) {
-    const auto [next, nextIndex] = Locate(position);
-    MarkStale(next, nextIndex);
+  if (entries_ == 0) return;
+  // The entry that took its place (else the new last) is scanned again, its context
+  // changed, and carries the tree lines' change; the one before may lose its open box.
+  const int64_t heir = std::min(position, entries_);
+  const auto [next, nextIndex] = Locate(heir);
+  MarkStale(next, nextIndex);
+  int& depth = blocks_[next].entries[nextIndex].deletedDepth;
+  const bool settled = gone.closedAfter != kUnknown;
+  for (int moved : {settled ? Depth(gone.level) : kNoDepth, gone.deletedDepth}) {
+    if (moved != kNoDepth) depth = depth == kNoDepth ? moved : std::min(depth, moved);
   }
-  if (position > 1) blocks_[Locate(position - 1).first].chunk.reset();
+  if (position > 1) DropChunk(Locate(position - 1).first);
 }
 
 void ListLines::Put(int64_t position) {
@@ -161,48 +199,216 @@ void ListLines::Put(int64_t position) {
 }
 
 void ListLines::Settle(const LevelReader& read) {
+  SettleStale(read, trackLines_);
+}
+
+void ListLines::SettleStale(const LevelReader& read, bool trackLines) {
   UpdatePrefix();
+  std::vector<LineChange> changes;
   int prev = kOpen;
   bool walking = false;
-  for (std::size_t b = std::min(firstStale_, blocks_.size()); b < blocks_.size(); ++b) {
-    Block& block = blocks_[b];
-    if (!walking && !block.stale) continue;
-    if (!walking && b > 0) prev = blocks_[b - 1].entries.back().closedAfter;
-    // Settling changes lines only: the entry counts before each block stay right.
-    int64_t position = firstEntry_[b];
-    block.stale = false;
-    for (Entry& e : block.entries) {
-      ++position;
-      if (e.stale) {
-        e.stale = false;
-        const int level = std::clamp(read(position), -kDeepest, kDeepest);
-        // The row before may gain or lose its open box.
-        if (level != e.level && &e == &block.entries.front() && b > 0) {
-          blocks_[b - 1].chunk.reset();
-        }
-        e.level = level;
-        walking = true;
+  std::size_t b = 0;
+  auto next = staleBlocks_.begin();
+  for (;;) {
+    if (!walking) {
+      if (next == staleBlocks_.end()) break;
+      b = *next;
+      prev = b > 0 ? blocks_[b - 1].entries.back().closedAfter : kOpen;
+    }
+    if (b >= blocks_.size()) break;
+    SettleBlock(b, prev, walking, read, changes);
+    while (next != staleBlocks_.end() && *next <= b)
+      ++next;
+    ++b;
+  }
+  staleBlocks_.clear();
+  if (trackLines) DropLineChunks(changes);
+}
+
+void ListLines::SettleBlock(std::size_t b, int& prev, bool& walking, const LevelReader& read,
+                            std::vector<LineChange>& changes) {
+  Block& block = blocks_[b];
+  // Settling changes lines only: the entry counts before each block stay right.
+  int64_t position = firstEntry_[b];
+  for (Entry& e : block.entries) {
+    ++position;
+    if (e.stale) {
+      e.stale = false;
+      if (e.shown) CountShown(e, -1);
+      const int level = std::clamp(read(position), -kDeepest, kDeepest);
+      // The row before may gain or lose its open box.
+      if (level != e.level && &e == &block.entries.front() && b > 0) DropChunk(b - 1);
+      int moved = e.deletedDepth;
+      if (e.closedAfter == kUnknown || level != e.level) {
+        const int depth =
+            e.closedAfter == kUnknown ? Depth(level) : std::min(Depth(level), Depth(e.level));
+        moved = moved == kNoDepth ? depth : std::min(moved, depth);
       }
-      if (!walking) {
-        prev = e.closedAfter;
-        continue;
-      }
-      const bool shown = Depth(e.level) <= prev;
-      const int after = !shown ? prev : (e.level < 0 ? Depth(e.level) : kOpen);
-      if (shown != e.shown) {
-        e.shown = shown;
-        block.shown += shown ? 1 : -1;
-        lines_ += shown ? 1 : -1;
-        block.chunk.reset();
-        Invalidate(b + 1);
-      }
-      // Past this entry everything is as before, until the next stale one.
-      walking = after != e.closedAfter;
-      e.closedAfter = after;
-      prev = after;
+      if (moved != kNoDepth) changes.push_back({position, moved});
+      e.deletedDepth = kNoDepth;
+      e.level = level;
+      block.minShownDepth = kUnknown;
+      if (e.shown) CountShown(e, 1);
+      walking = true;
+    }
+    if (!walking) {
+      prev = e.closedAfter;
+      continue;
+    }
+    const bool shown = Depth(e.level) <= prev;
+    const int after = !shown ? prev : (e.level < 0 ? Depth(e.level) : kOpen);
+    if (shown != e.shown) {
+      e.shown = shown;
+      CountShown(e, shown ? 1 : -1);
+      block.shown += shown ? 1 : -1;
+      lines_ += shown ? 1 : -1;
+      DropChunk(b);
+      Invalidate(b + 1);
+    }
+    // Past this entry everything is as before, until the next stale one.
+    walking = after != e.closedAfter;
+    e.closedAfter = after;
+    prev = after;
+  }
+}
+
+// A change at depth m moves only lines of depth m or more, which never pass a shown row
+// of depth m or less: the rows between the nearest such rows either side hold them all.
+void ListLines::DropLineChunks(const std::vector<LineChange>& changes) {
+  for (const LineChange& change : changes) {
+    if (change.entry > entries_) continue;
+    const int64_t first = std::max<int64_t>(1, NearestAtMost(change.entry, -1, change.depth));
+    int64_t last = NearestAtMost(change.entry, 1, change.depth);
+    if (last == 0) last = entries_;
+    const std::size_t to = Locate(last).first;
+    for (std::size_t b = Locate(first).first; b <= to; ++b)
+      DropChunk(b);
+  }
+}
+
+void ListLines::CountShown(const Entry& e, int delta) {
+  const auto depth = static_cast<std::size_t>(std::min(Depth(e.level), kListMaxTreeLevel));
+  if (shownByDepth_.size() <= depth) shownByDepth_.resize(depth + 1);
+  shownByDepth_[depth] += delta;
+}
+
+int ListLines::LeastShownDepth() const {
+  for (std::size_t d = 0; d < shownByDepth_.size(); ++d) {
+    if (shownByDepth_[d] > 0) return static_cast<int>(d);
+  }
+  return kListMaxTreeLevel;
+}
+
+int ListLines::MinShownDepth(std::size_t block) const {
+  const Block& b = blocks_[block];
+  if (b.minShownDepth == kUnknown) {
+    b.minShownDepth = kOpen;
+    for (const Entry& e : b.entries) {
+      if (e.shown) b.minShownDepth = std::min(b.minShownDepth, Depth(e.level));
     }
   }
-  firstStale_ = SIZE_MAX;
+  return b.minShownDepth;
+}
+
+template <class Bound, class Visit>
+void ListLines::WalkShown(int64_t entry, int step, Bound bound, Visit visit) const {
+  if (entry < 1 || entry > entries_) return;
+  auto [b, i] = Locate(entry);
+  auto index = static_cast<std::ptrdiff_t>(i) + step;
+  for (;;) {
+    while (index < 0 || index >= static_cast<std::ptrdiff_t>(blocks_[b].entries.size())) {
+      if (step > 0 ? b + 1 >= blocks_.size() : b == 0) return;
+      b = step > 0 ? b + 1 : b - 1;
+      index = MinShownDepth(b) > bound()
+                  ? (step > 0 ? static_cast<std::ptrdiff_t>(blocks_[b].entries.size()) : -1)
+                  : (step > 0 ? 0 : static_cast<std::ptrdiff_t>(blocks_[b].entries.size()) - 1);
+    }
+    const Entry& e = blocks_[b].entries[static_cast<std::size_t>(index)];
+    if (e.shown && !visit(firstEntry_[b] + index + 1, Depth(e.level))) return;
+    index += step;
+  }
+}
+
+void ListLines::NearestDepths(int64_t entry, int step, int floor, int deepest,
+                              std::vector<int>& depths) const {
+  depths.assign(static_cast<std::size_t>(deepest) + 1, kNoDepth);
+  int least = deepest + 1;  // every depth from here up is answered
+  if (least <= floor) return;
+  WalkShown(
+      entry, step, [&least] { return least - 1; },
+      [&](int64_t, int depth) {
+        for (int k = depth; k < least; ++k)
+          depths[static_cast<std::size_t>(k)] = depth;
+        least = std::min(least, depth);
+        return least > floor;
+      });
+}
+
+int64_t ListLines::NearestAtMost(int64_t entry, int step, int depth) const {
+  int64_t found = 0;
+  if (depth < LeastShownDepth()) return 0;
+  WalkShown(
+      entry, step, [depth] { return depth; },
+      [&](int64_t at, int d) {
+        if (d <= depth) found = at;
+        return found == 0;
+      });
+  return found;
+}
+
+void ListLines::TrackTreeLines(bool track, bool joinTopLevel) {
+  trackLines_ = track;
+  joinTopLevel_ = joinTopLevel;
+}
+
+std::vector<ListTreeCells> ListLines::TreeLines(std::size_t block) const {
+  UpdatePrefix();
+  const Block& b = blocks_[block];
+  std::vector<int> depths;
+  for (const Entry& e : b.entries) {
+    if (e.shown) depths.push_back(std::min(Depth(e.level), kListMaxTreeLevel));
+  }
+  if (depths.empty()) return {};
+  const int deepest = *std::max_element(depths.begin(), depths.end());
+  const int64_t firstEntry = firstEntry_[block] + 1;
+  const int64_t lastEntry = firstEntry_[block] + static_cast<int64_t>(b.entries.size());
+  // The nearest rows of each depth or less after every row, then before it.
+  std::vector<std::vector<int>> after(depths.size());
+  std::vector<int> nearest;
+  const int floor = std::max(joinTopLevel_ ? 0 : 1, LeastShownDepth());
+  NearestDepths(lastEntry, 1, floor, deepest, nearest);
+  for (std::size_t r = depths.size(); r-- > 0;) {
+    after[r] = nearest;
+    for (int k = depths[r]; k <= deepest; ++k)
+      nearest[static_cast<std::size_t>(k)] = depths[r];
+  }
+  NearestDepths(firstEntry, -1, floor, deepest, nearest);
+  std::vector<ListTreeCells> lines(depths.size());
+  for (std::size_t r = 0; r < depths.size(); ++r) {
+    const int d = depths[r];
+    ListTreeCells& cells = lines[r];
+    cells.assign(static_cast<std::size_t>(d) + 1, 0);
+    for (int k = joinTopLevel_ ? 0 : 1; k <= d; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      const bool up = k < d ? nearest[at] == k : nearest[at] != kNoDepth;
+      const bool down = after[r][at] == k;
+      if (k < d) {
+        if (up && down) cells[at] = kListLineUp | kListLineDown;
+      } else if (up || down) {
+        cells[at] = (up ? kListLineUp : 0) | (down ? kListLineDown : 0) | kListLineRight;
+      }
+    }
+    for (int k = d; k <= deepest; ++k)
+      nearest[static_cast<std::size_t>(k)] = d;
+  }
+  return lines;
+}
+
+ListLines::Touched ListLines::TakeTouched() {
+  Touched touched{std::move(touched_), movedFrom_};
+  touched_.clear();
+  movedFrom_ = SIZE_MAX;
+  return touched;
 }
 
 ListLines::BlockSpan ListLines::Span(std::size_t block) const {
@@ -213,8 +419,11 @@ ListLines::BlockSpan ListLines::Span(std::size_t block) const {
 }
 
 void ListLines::DropChunks() {
-  for (Block& block : blocks_)
+  for (Block& block : blocks_) {
     block.chunk.reset();
+    block.minShownDepth = kUnknown;
+  }
+  movedFrom_ = 0;
 }
 
 void ListLines::Split(std::size_t block) {
@@ -226,9 +435,11 @@ void ListLines::Split(std::size_t block) {
   second.shown = std::count_if(second.entries.begin(), second.entries.end(),
                                [](const Entry& e) { return e.shown; });
   blocks_[block].shown -= second.shown;
-  second.stale = blocks_[block].stale;
-  blocks_[block].chunk.reset();
+  const bool stale = staleBlocks_.count(block) != 0;
+  DropChunk(block);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(second));
+  BlocksMoved(block + 1, 1);
+  if (stale) staleBlocks_.insert(block + 1);
   Invalidate(block);
 }
 
@@ -240,9 +451,10 @@ void ListLines::MergeSmall(std::size_t block) {
   if (into.entries.size() + from.entries.size() > kBlockEntries) return;
   into.entries.insert(into.entries.end(), from.entries.begin(), from.entries.end());
   into.shown += from.shown;
-  into.stale = into.stale || from.stale;
-  into.chunk.reset();
+  if (staleBlocks_.count(first + 1) != 0) staleBlocks_.insert(first);
+  DropChunk(first);
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+  BlocksMoved(first + 1, -1);
   Invalidate(first);
 }
 

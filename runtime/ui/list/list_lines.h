@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace rt {
@@ -15,6 +16,18 @@ namespace rt {
 struct ListRowChunk;
 
 enum class ListBox : uint8_t { None, Closed, Open };
+
+// The tree lines of a row, one value per tree cell (cell k holds the expand box of depth
+// k): the segments drawn through the cell's centre. A row's own cell joins it to the line
+// of its siblings (up, down while a later sibling follows: a last child has none) and
+// reaches right to its box and text; the cells left of it carry the lines of its
+// ancestors' siblings that pass it (up and down).
+enum ListTreeLine : uint8_t {
+  kListLineUp = 1,     // from the top edge to the centre
+  kListLineDown = 2,   // from the centre to the bottom edge
+  kListLineRight = 4,  // from the centre to the right edge
+};
+using ListTreeCells = std::vector<uint8_t>;
 
 class ListLines {
  public:
@@ -47,8 +60,17 @@ class ListLines {
   void Put(int64_t position);
   void Settle(const LevelReader& read);
 
+  // Whether rows carry tree lines: then a change of levels also drops the chunks whose
+  // lines it may change; `joinTopLevel`: rows of depth 0 are joined by lines too.
+  void TrackTreeLines(bool track, bool joinTopLevel);
+  // The tree lines of the block's shown rows, in order. Depth d joins the shown rows of
+  // depth d whose nearest shown row of depth d or less is the other (a line in cell d
+  // from one to the next, passing the deeper rows between); depth 0 only when joined.
+  std::vector<ListTreeCells> TreeLines(std::size_t block) const;
+
   // Blocks, for publication: entry and line ranges, and the rows last built for the
-  // block, dropped whenever anything in it (or its last row's box) may have changed.
+  // block, dropped whenever anything in it (or its last row's box or lines) may have
+  // changed.
   struct BlockSpan {
     int64_t firstEntry = 1;
     int entries = 0;
@@ -59,23 +81,39 @@ class ListLines {
   BlockSpan Span(std::size_t block) const;
   std::shared_ptr<const ListRowChunk>& Chunk(std::size_t block) { return blocks_[block].chunk; }
   void DropChunks();
+  // The blocks whose chunks were dropped since the last call, and the first block from
+  // which blocks were added or removed (SIZE_MAX none): every block from there on may
+  // hold other entries than the published chunk at its index.
+  struct Touched {
+    std::set<std::size_t> blocks;
+    std::size_t movedFrom = SIZE_MAX;
+  };
+  Touched TakeTouched();
 
  private:
   // A closed node's depth whose run the scan is in; kOpen outside any.
   static constexpr int kOpen = 1 << 30;
   static constexpr int kUnknown = -1;
 
+  static constexpr int kNoDepth = -1;
+
   struct Entry {
     int level = 0;
-    int closedAfter = kUnknown;  // scan state after this entry
+    int closedAfter = kUnknown;   // scan state after this entry
+    int deletedDepth = kNoDepth;  // an entry just before it was deleted, at this depth
     bool shown = false;
     bool stale = true;
   };
   struct Block {
     std::vector<Entry> entries;
     int64_t shown = 0;
-    bool stale = false;
     std::shared_ptr<const ListRowChunk> chunk;
+    mutable int minShownDepth = kUnknown;  // least depth of its shown entries
+  };
+  // A change of levels at an entry that moves tree lines down to `depth`.
+  struct LineChange {
+    int64_t entry = 0;
+    int depth = 0;
   };
 
   // Block holding the entry and the entry's index in it; the entry must exist.
@@ -83,8 +121,30 @@ class ListLines {
   void UpdatePrefix() const;
   void Invalidate(std::size_t fromBlock);
   void MarkStale(std::size_t block, std::size_t index);
+  void DropChunk(std::size_t block);
+  // A block was inserted (+1) or erased (-1) at `at`: block numbers from there shift.
+  void BlocksMoved(std::size_t at, int delta);
   void Split(std::size_t block);
   void MergeSmall(std::size_t block);
+  void SettleStale(const LevelReader& read, bool trackLines);
+  void SettleBlock(std::size_t b, int& prev, bool& walking, const LevelReader& read,
+                   std::vector<LineChange>& changes);
+  void DropLineChunks(const std::vector<LineChange>& changes);
+  int MinShownDepth(std::size_t block) const;
+  void CountShown(const Entry& e, int delta);
+  int LeastShownDepth() const;
+  // Walks the shown entries from `entry` (excluded) one way (step +1 or -1), skipping
+  // blocks whose shown entries are all deeper than bound(); visit(entry, depth) answers
+  // false to stop.
+  template <class Bound, class Visit>
+  void WalkShown(int64_t entry, int step, Bound bound, Visit visit) const;
+  // For each depth 0..deepest, the depth of the nearest shown entry that way of at most
+  // that depth; kNoDepth none.
+  // Depths below `floor` are left out (no shown row is shallower, or none is asked for).
+  void NearestDepths(int64_t entry, int step, int floor, int deepest,
+                     std::vector<int>& depths) const;
+  // The nearest shown entry that way of at most `depth`; 0 none.
+  int64_t NearestAtMost(int64_t entry, int step, int depth) const;
   static int Depth(int level);
 
   std::vector<Block> blocks_;
@@ -94,8 +154,14 @@ class ListLines {
   mutable std::vector<int64_t> firstEntry_;
   mutable std::vector<int64_t> firstLine_;
   mutable std::size_t prefixValid_ = 0;
-  // No block before this one is stale.
-  std::size_t firstStale_ = SIZE_MAX;
+  // Shown rows by depth (the deepest counting all deeper): walks for lines stop at the
+  // least depth shown instead of searching the whole list for shallower rows.
+  std::vector<int64_t> shownByDepth_;
+  std::set<std::size_t> staleBlocks_;
+  std::set<std::size_t> touched_;
+  std::size_t movedFrom_ = SIZE_MAX;
+  bool trackLines_ = false;
+  bool joinTopLevel_ = false;
 };
 
 }  // namespace rt

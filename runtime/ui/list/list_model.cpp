@@ -36,6 +36,8 @@ ListModel::ListModel(ListFormat format)
   treeLevelOffsets_.assign(count, 0);
   treeColumn_ = TreeColumnOf(format_);
   treeLevelField_ = treeColumn_ != 0 ? format_.Column(treeColumn_)->fields.treeLevel : 0;
+  lines_.TrackTreeLines(treeColumn_ != 0,
+                        treeColumn_ != 0 && format_.Column(treeColumn_)->treeJoinsTopLevel);
 }
 
 // --- The queue ----------------------------------------------------------------------
@@ -326,37 +328,52 @@ ListCellContext ListModel::CellContext() const {
   return context;
 }
 
-std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(const ListLines::BlockSpan& span,
+namespace {
+
+// The row's lines in drawn cells: the tree column's level offset moves them.
+ListTreeCells DrawnTreeLines(const ListTreeCells& cells, int offset) {
+  ListTreeCells drawn;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const int64_t at = static_cast<int64_t>(k) + offset;
+    if (at < 0 || at > kListMaxTreeLevel) continue;
+    if (drawn.size() <= static_cast<std::size_t>(at))
+      drawn.resize(static_cast<std::size_t>(at) + 1);
+    drawn[static_cast<std::size_t>(at)] = cells[k];
+  }
+  return drawn;
+}
+
+}  // namespace
+
+std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
                                                           const ListCellContext& context) const {
+  const ListLines::BlockSpan span = lines_.Span(block);
+  const std::vector<ListTreeCells> treeLines =
+      treeColumn_ != 0 ? lines_.TreeLines(block) : std::vector<ListTreeCells>();
   auto chunk = std::make_shared<ListRowChunk>();
   chunk->rows.reserve(static_cast<std::size_t>(span.lines));
   for (int i = 0; i < span.entries; ++i) {
     const int64_t entry = span.firstEntry + i;
     if (!lines_.Shown(entry)) continue;
     chunk->rows.push_back(BuildListRow(*queue_, entry, context, lines_.Box(entry)));
-    chunk->rows.back().offset = i;
+    ListRow& row = chunk->rows.back();
+    row.offset = i;
+    if (!treeLines.empty()) {
+      row.treeLines = DrawnTreeLines(treeLines[chunk->rows.size() - 1], context.treeLevelOffset);
+    }
   }
   return chunk;
 }
 
-// Builds the page's missing chunks; true when it still holds the very same chunks.
-bool ListModel::PageCurrent(std::size_t page, std::size_t first, std::size_t end,
-                            const ListCellContext& context) {
-  const ListChunkPage* held = pages_[page].get();
-  bool current = held != nullptr && held->chunks.size() == end - first;
-  for (std::size_t b = first; b < end; ++b) {
-    std::shared_ptr<const ListRowChunk>& chunk = lines_.Chunk(b);
-    if (chunk == nullptr) chunk = BuildChunk(lines_.Span(b), context);
-    current = current && held->chunks[b - first] == chunk;
-  }
-  return current;
-}
-
-std::shared_ptr<const ListChunkPage> ListModel::BuildPage(std::size_t first, std::size_t end) {
+// Builds the page's missing chunks, then the page.
+std::shared_ptr<const ListChunkPage> ListModel::BuildPage(std::size_t first, std::size_t end,
+                                                          const ListCellContext& context) {
   auto page = std::make_shared<ListChunkPage>();
   for (std::size_t b = first; b < end; ++b) {
+    std::shared_ptr<const ListRowChunk>& chunk = lines_.Chunk(b);
+    if (chunk == nullptr) chunk = BuildChunk(b, context);
     const ListLines::BlockSpan span = lines_.Span(b);
-    page->chunks.push_back(lines_.Chunk(b));
+    page->chunks.push_back(chunk);
     page->firstEntry.push_back(page->entries);
     page->firstLine.push_back(page->lines);
     page->entries += span.entries;
@@ -381,16 +398,23 @@ ListSnapshotPtr ListModel::Publish() {
   snapshot->icons = icons_;
   snapshot->styles = styles_;
 
+  // Only pages holding a dropped chunk, or blocks that moved, are built again.
   const ListCellContext context = CellContext();
+  const ListLines::Touched touched = lines_.TakeTouched();
   const std::size_t blocks = lines_.BlockCount();
   const std::size_t pageCount = (blocks + ListChunkPage::kChunks - 1) / ListChunkPage::kChunks;
+  const std::size_t held = pages_.size();
   pages_.resize(pageCount);
   int64_t entry = 1;
   int64_t line = 1;
   for (std::size_t p = 0; p < pageCount; ++p) {
     const std::size_t first = p * ListChunkPage::kChunks;
     const std::size_t end = std::min(blocks, first + ListChunkPage::kChunks);
-    if (!PageCurrent(p, first, end, context)) pages_[p] = BuildPage(first, end);
+    const auto dropped = touched.blocks.lower_bound(first);
+    if (p >= held || pages_[p] == nullptr || end > touched.movedFrom ||
+        (dropped != touched.blocks.end() && *dropped < end)) {
+      pages_[p] = BuildPage(first, end, context);
+    }
     snapshot->pages.push_back(pages_[p]);
     snapshot->pageFirstEntry.push_back(entry);
     snapshot->pageFirstLine.push_back(line);

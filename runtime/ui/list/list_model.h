@@ -171,11 +171,10 @@ class ListModel {
   void CellsChanged();
   int FormatColumn(int c) const;  // format column at place c, 0 out of range
   ListCellContext CellContext() const;
-  std::shared_ptr<const ListRowChunk> BuildChunk(const ListLines::BlockSpan& span,
+  std::shared_ptr<const ListRowChunk> BuildChunk(std::size_t block,
                                                  const ListCellContext& context) const;
-  bool PageCurrent(std::size_t page, std::size_t first, std::size_t end,
-                   const ListCellContext& context);
-  std::shared_ptr<const ListChunkPage> BuildPage(std::size_t first, std::size_t end);
+  std::shared_ptr<const ListChunkPage> BuildPage(std::size_t first, std::size_t end,
+                                                 const ListCellContext& context);
   ListHit HitHeader(const ListGeometry& g, int x, int y) const;
   ListHit HitRows(const ListGeometry& g, int x, int y, int64_t topLine);
   ListInputResult PressOnRow(const ListHit& hit, ListButton button, bool doubleClick);

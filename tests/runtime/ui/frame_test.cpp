@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "runtime/ui/display/request.h"
 #include "runtime/ui/events/help.h"
 #include "runtime/ui/events/standard_actions.h"
 #include "tests/runtime/ui/window_test_support.h"
@@ -159,6 +160,71 @@ TEST_F(FrameTest, EditMenuActsOnTheActiveWindowsFocusedEntryAndExitClosesTheFram
   ASSERT_TRUE(driver.WaitEnd());
   EXPECT_EQ(frameLog.Take(), (Log{"513:0"}));
   EXPECT_EQ(a.log.Take(), (Log{"513:0"}));
+}
+
+TEST_F(FrameTest, ShortcutsActAsTheirMenuItemsFromAnyWindowBeforeTheWindowsOwnKeys) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  // The window's alert table holding a shortcut does not take it from the menu.
+  RunOn(a.thread, [] {
+    SetControlProperty(0, Prop::Alrt, key::Ctrl + key::Letter('B'), 1);
+    SetControlProperty(0, Prop::Alrt, key::Ctrl + key::Shift + key::Letter('B'), 2);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  a.log.Take();
+  frameLog.Take();
+  const std::string browse = "1:" + std::to_string(MenuNumber("?BROWSE"));
+  const std::string ctrlShiftB = std::to_string(key::Ctrl + key::Shift + key::Letter('B'));
+
+  struct Case {
+    const char* window;
+    int code;
+    Log frame;
+    Log child;
+  } cases[] = {
+      {"A", key::Ctrl + key::Letter('B'), {browse}, {}},
+      {"A", key::Ctrl + key::Letter('B') + key::Extended, {browse}, {}},
+      {"Frame", key::Ctrl + key::Letter('B'), {browse}, {}},
+      // Not a shortcut: the window's own alert key.
+      {"A",
+       key::Ctrl + key::Shift + key::Letter('B'),
+       {},
+       {"16:0:" + ctrlShiftB, "15:0:" + ctrlShiftB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + std::to_string(c.code));
+    ASSERT_TRUE(driver.Key(c.window, c.code));
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(frameLog.Take(), c.frame);
+    EXPECT_EQ(a.log.Take(), c.child);
+  }
+
+  // The edit shortcuts act on the active window's focused entry, as their items do.
+  ASSERT_TRUE(driver.Type("A", kNumber, "12"));
+  ASSERT_TRUE(driver.Key("A", key::Ctrl + key::Letter('C')));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(ClipboardText(), "12");
+  SetClipboardText("34");
+  ASSERT_TRUE(driver.Key("A", key::Ctrl + key::Letter('V')));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("A", kNumber)->text, "34");
+
+  // Typed in a window refusing input (its thread in a message box): nothing.
+  driver.HoldRequest();
+  RunOn(a.thread, [] { ShowMessage("Wait"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  RawInput typed;
+  typed.kind = RawInput::Kind::Keystroke;
+  typed.window = driver.FindWindow("A")->window;
+  typed.key = key::Ctrl + key::Letter('B');
+  SendInput(typed);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(frameLog.Take().empty());
+  ASSERT_TRUE(driver.AnswerHeld(ScriptedAnswer{}));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(a.log.Take().empty());
+  End();
 }
 
 TEST_F(FrameTest, StatusZoneOneShowsTheHighlightedItemElseTheFocusedMessageElseTheText) {

@@ -63,16 +63,14 @@ void ExpectSameList(const ListSnapshot& built, const ListSnapshot& fresh) {
     ASSERT_EQ(a.row->level, b.row->level);
     ASSERT_EQ(a.row->depth, b.row->depth);
     ASSERT_EQ(a.row->box, b.row->box) << "line " << line;
+    ASSERT_EQ(a.row->treeLines, b.row->treeLines) << "line " << line;
   }
 }
 
 class RandomList {
  public:
-  explicit RandomList(uint32_t seed)
-      : format_(ParsedFormat(ProgramFormatText("QMClasses"))),
-        queue_(format_),
-        model_(format_),
-        random_(seed) {
+  RandomList(uint32_t seed, std::string_view format)
+      : format_(ParsedFormat(format)), queue_(format_), model_(format_), random_(seed) {
     model_.SetQueue(&queue_.Get());
     properties_.ApplyTo(model_);
   }
@@ -169,9 +167,16 @@ class RandomList {
   std::mt19937 random_;
 };
 
+// The tree lines' top level joined (T(L)) and not (T).
+std::string QMClassesFormat(bool joinTopLevel) {
+  std::string text(ProgramFormatText("QMClasses"));
+  if (!joinTopLevel) text.replace(text.find("T(L)"), 4, "T");
+  return text;
+}
+
 TEST(ListSnapshot, FollowingTheQueueEqualsBuildingAfresh) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-    RandomList list(seed);
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    RandomList list(seed, QMClassesFormat(seed % 2 == 0));
     for (int step = 0; step < 400; ++step) {
       list.Step();
       // Publishing between edits now and then lets several changes settle at once.
@@ -180,6 +185,105 @@ TEST(ListSnapshot, FollowingTheQueueEqualsBuildingAfresh) {
         ExpectSameList(*list.Model().Publish(), *list.Fresh());
         ASSERT_FALSE(testing::Test::HasFatalFailure()) << "seed " << seed << " step " << step;
       }
+    }
+  }
+}
+
+// A row's tree cells as characters: '.' nothing, '|' a line passing, '+' joined with a
+// sibling below, '`' the last child, ',' the first of the joined top-level rows.
+std::string Drawn(const ListTreeCells& cells) {
+  std::string text;
+  for (uint8_t cell : cells) {
+    switch (cell) {
+      case 0:
+        text += '.';
+        break;
+      case kListLineUp | kListLineDown:
+        text += '|';
+        break;
+      case kListLineUp | kListLineDown | kListLineRight:
+        text += '+';
+        break;
+      case kListLineUp | kListLineRight:
+        text += '`';
+        break;
+      case kListLineDown | kListLineRight:
+        text += ',';
+        break;
+      default:
+        text += '?';
+    }
+  }
+  return text;
+}
+
+TEST(ListSnapshot, TreeLinesJoinSiblingsPastDeeperRowsAndTopLevelRowsWithL) {
+  const struct {
+    bool joinTopLevel;
+    int offset;
+    std::vector<int> levels;
+    std::vector<std::string> rows;  // shown rows
+  } cases[] = {
+      // A closed row hides its deeper run; lines go by the shown rows.
+      {false, 0, {0, 1, 2, 2, 1, -1, 2, 1}, {".", ".+", ".|+", ".|`", ".+", ".+", ".`"}},
+      {true, 0, {0, 1, 0, 1}, {",", "|`", "`", ".`"}},
+      {false, 0, {0, 1, 0, 1}, {".", ".`", ".", ".`"}},
+      // A lone top-level row has nothing to join; a jump in depth joins what it can.
+      {true, 0, {0, 2, 1}, {".", "..`", ".`"}},
+      // The level offset moves the cells right.
+      {false, 1, {0, 1, 1}, {"..", "..+", "..`"}},
+  };
+  for (const auto& c : cases) {
+    const ListFormat format = ParsedFormat(QMClassesFormat(c.joinTopLevel));
+    ListQueue queue(format);
+    for (int level : c.levels)
+      queue.Set(1, "r").Set(kLevel, level).Add();
+    ListModel model(format);
+    model.SetQueue(&queue.Get());
+    model.SetColumnTreeLevelOffset(0, c.offset);
+    const ListSnapshotPtr shown = model.Publish();
+    std::vector<std::string> rows;
+    for (int64_t line = 1; line <= shown->lines; ++line)
+      rows.push_back(Drawn(shown->Row(line).row->treeLines));
+    EXPECT_EQ(rows, c.rows) << testing::PrintToString(c.levels) << " join " << c.joinTopLevel;
+  }
+}
+
+// Level edits move lines far from the edited row (a last child's sibling ends many chunks
+// above): only the chunks that draw them differently may be rebuilt, and all of them are.
+TEST(ListSnapshot, TreeLinesFollowLevelEditsAcrossChunks) {
+  for (uint32_t seed : {11u, 12u, 13u, 14u}) {
+    const ListFormat format = ParsedFormat(QMClassesFormat(seed % 2 == 0));
+    std::mt19937 random(seed);
+    const auto pick = [&random](int64_t low, int64_t high) {
+      return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    // Few shallow rows and long deep runs, so lines span chunks.
+    const auto level = [&pick] { return pick(0, 9) == 0 ? pick(0, 1) : pick(-3, 4); };
+    ListQueue queue(format);
+    for (int i = 0; i < 400; ++i)
+      queue.Set(1, "r").Set(kLevel, level()).Add();
+    ListModel model(format);
+    model.SetQueue(&queue.Get());
+    model.Publish();
+    for (int step = 0; step < 100; ++step) {
+      const int64_t count = queue.Get().Records();
+      const int64_t at = pick(1, count);
+      switch (pick(0, 2)) {
+        case 0:
+          queue.Set(1, "r").Set(kLevel, level()).AddAt(at);
+          break;
+        case 1:
+          queue.Delete(at);
+          break;
+        default:
+          queue.Put(at, kLevel, level());
+          break;
+      }
+      ListModel fresh(format);
+      fresh.SetQueue(&queue.Get());
+      ExpectSameList(*model.Publish(), *fresh.Publish());
+      ASSERT_FALSE(testing::Test::HasFatalFailure()) << "seed " << seed << " step " << step;
     }
   }
 }

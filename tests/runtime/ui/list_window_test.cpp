@@ -274,6 +274,49 @@ TEST_F(ListWindowTest, AMovedColumnReadsItsFieldInTheNewOrder) {
   EXPECT_EQ(Read(kCourses, Prop::ColumnWidth, 1), 80);
   EXPECT_EQ(driver_.ListCell(kCaption, kCourses, 2, 1)->text, "Course 2" + std::string(22, ' '));
   EXPECT_EQ(driver_.ListCell(kCaption, kCourses, 2, 2)->text, "   2");
+  // Columns count from 1, as the program's do.
+  EXPECT_FALSE(driver_.ListCell(kCaption, kCourses, 2, 0).has_value());
+  EXPECT_FALSE(driver_.ListCell(kCaption, kCourses, 2, 3).has_value());
+}
+
+// A display's header and scroll input reaches only a list that takes input, like a press.
+TEST_F(ListWindowTest, ColumnAndScrollInputToAListThatTakesNoneChangesNothing) {
+  Start({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 2);
+  const int64_t window = driver_.FindWindow(kCaption)->window;
+  const auto send = [window](RawInput::Kind kind, int control, int value, int x, int width) {
+    RawInput input;
+    input.kind = kind;
+    input.window = window;
+    input.control = control;
+    input.value = value;
+    input.x = x;
+    input.width = width;
+    input.topLine = 4;
+    SendInput(input);
+  };
+  const auto sendAll = [&] {
+    send(RawInput::Kind::ColumnResized, kCourses, 1, 0, 50);
+    send(RawInput::Kind::ColumnMoved, kCourses, 1, 2, 0);
+    send(RawInput::Kind::ListScrolled, kTree, 0, 0, 0);
+  };
+  const int64_t width = Read(kCourses, Prop::ColumnWidth, 1);
+  for (Prop refusing : {Prop::Disable, Prop::Hide}) {
+    Write(kCourses, refusing, 1);
+    Write(kTree, refusing, 1);
+    sendAll();
+    ASSERT_TRUE(driver_.WaitIdle());
+    EXPECT_EQ(Read(kCourses, Prop::ColumnWidth, 1), width);
+    EXPECT_EQ(Read(kCourses, Prop::ColumnFieldNumber, 1), 1);
+    EXPECT_EQ(Read(kTree, Prop::VScrollPos), 0);
+    Write(kCourses, refusing, 0);
+    Write(kTree, refusing, 0);
+  }
+  sendAll();
+  ASSERT_TRUE(driver_.WaitIdle());
+  EXPECT_EQ(Read(kCourses, Prop::ColumnFieldNumber, 1), 2);
+  EXPECT_EQ(Read(kCourses, Prop::ColumnWidth, 2), 50);
+  EXPECT_EQ(Read(kTree, Prop::VScrollPos), 3);
+  EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(ListWindowTest, SelectionByCodeRaisesNothingAndStaysPutThroughQueueEdits) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "tests/runtime/ui/window_test_support.h"
 
 namespace rt::test {
@@ -103,6 +105,7 @@ TEST_F(WindowStateTest, UserStateChangesRaiseSizedAndKeepTheNormalPlace) {
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_TRUE(driver.FindWindow("A")->maximized);
   ASSERT_TRUE(driver.Restore("A"));
+  ASSERT_TRUE(driver.WaitIdle());  // else the resize below may merge with the restore
   ASSERT_TRUE(driver.Move("A", 30, 40));
   ASSERT_TRUE(driver.Resize("A", 120, 10));  // below the minimum height
   ASSERT_TRUE(driver.WaitIdle());
@@ -117,6 +120,35 @@ TEST_F(WindowStateTest, UserStateChangesRaiseSizedAndKeepTheNormalPlace) {
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_TRUE(state.minimized);
   EXPECT_EQ(state.normal, (Rect{30, 40, 120, 40}));
+  End();
+}
+
+TEST_F(WindowStateTest, UserChangesArrivingWhileSizedIsPendingMergeIntoOne) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  a.log.Take();
+  // While the thread is busy the user's changes wait in its queue, the Sized of the first
+  // still to come; the posted event between them keeps its place after that Sized.
+  std::promise<void> release;
+  RunOn(a.thread, [done = release.get_future().share()] { done.wait(); });
+  ASSERT_TRUE(driver.Resize("A", 150, 90));
+  ASSERT_TRUE(driver.Maximize("A"));
+  PostEvent(event::FirstProgramEvent + 1, 0, a.thread);
+  ASSERT_TRUE(driver.Restore("A"));
+  ASSERT_TRUE(driver.Move("A", 5, 6));
+  ASSERT_TRUE(driver.Resize("A", 170, 95));
+  release.set_value();
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"561:0", "1025:0"}));
+  WindowSnapshotPtr shown = driver.FindWindow("A");
+  EXPECT_FALSE(shown->maximized);
+  EXPECT_EQ(shown->place, (Rect{5, 6, 170, 95}));
+
+  // Once delivered, the next change raises its own.
+  ASSERT_TRUE(driver.Resize("A", 160, 80));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"561:0"}));
   End();
 }
 

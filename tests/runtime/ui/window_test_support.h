@@ -117,19 +117,20 @@ inline ControlResource MakeControl(ControlKind kind, std::string name, std::stri
 }
 
 inline MenuResource MenuItem(std::string text, std::string name, std::string status,
-                             StandardAction action = StandardAction::None) {
+                             StandardAction action = StandardAction::None, int shortcut = 0) {
   MenuResource item;
   item.text = std::move(text);
   item.name = std::move(name);
   item.status = std::move(status);
   item.action = action;
+  item.shortcut = shortcut;
   return item;
 }
 
 inline constexpr const char* kModule = "TEST$WINDOWS";
 
 // The frame: thirteen toolbar buttons, four status zones, a menu with an item of each
-// kind of action.
+// kind of action; Browse and the edit items have shortcuts.
 inline void RegisterFrame() {
   WindowResource w;
   w.kind = WindowKind::Frame;
@@ -137,12 +138,14 @@ inline void RegisterFrame() {
   w.helpId = "~Frame";
   w.place = {0, 0, 640, 400};
   MenuResource file = MenuItem("&File", "?FILE", "");
-  file.items = {MenuItem("&Browse", "?BROWSE", "Browse the students"),
+  file.items = {MenuItem("&Browse", "?BROWSE", "Browse the students", StandardAction::None,
+                         key::Ctrl + key::Letter('B')),
                 MenuItem("E&xit", "?EXIT", "Leave the program", StandardAction::Exit)};
   MenuResource edit = MenuItem("&Edit", "?EDIT", "");
-  edit.items = {MenuItem("Cu&t", "?CUT", "Cut", StandardAction::Cut),
-                MenuItem("&Copy", "?COPY", "Copy", StandardAction::Copy),
-                MenuItem("&Paste", "?PASTE", "Paste", StandardAction::Paste)};
+  edit.items = {
+      MenuItem("Cu&t", "?CUT", "Cut", StandardAction::Cut, key::Ctrl + key::Letter('X')),
+      MenuItem("&Copy", "?COPY", "Copy", StandardAction::Copy, key::Ctrl + key::Letter('C')),
+      MenuItem("&Paste", "?PASTE", "Paste", StandardAction::Paste, key::Ctrl + key::Letter('V'))};
   MenuResource help = MenuItem("&Help", "?HELPMENU", "");
   help.items = {MenuItem("&Contents", "?CONTENTS", "Help contents", StandardAction::Help)};
   w.menuBar = {file, edit, help};
