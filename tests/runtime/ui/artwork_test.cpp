@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,11 @@ std::string Trimmed(std::string text) {
 TEST(BuiltInImages, EveryNameTheProgramUsesResolvesWithoutAFile) {
   for (const char* name : kProgramNames) {
     SCOPED_TRACE(name);
+    SetError(ImageTruncated, "earlier");
     const ImagePtr found = FindBuiltInImage(name);
     ASSERT_NE(found, nullptr);
+    EXPECT_EQ(ErrorCode(), ImageTruncated);
+    EXPECT_EQ(ErrorText(), "earlier");
     SetError(ImageCorrupt);
     EXPECT_EQ(ResolveImage(name), found);
     EXPECT_EQ(ErrorCode(), 0);
@@ -63,24 +68,39 @@ TEST(BuiltInImages, NamesDifferingOnlyInCaseOrTrailingBlanksShareOneImage) {
   }
 }
 
-TEST(BuiltInImages, PlaceholdersAreOpaqueDistinctAndSizedForTheirUse) {
+std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24;
+}
+
+// Icons carry alpha: some pixels show, some are fully transparent, none is half-way lost.
+void ExpectShapeOnClearGround(const Image& icon) {
+  int opaque = 0, clear = 0;
+  for (std::size_t alpha = 3; alpha < icon.rgba.size(); alpha += 4) {
+    opaque += icon.rgba[alpha] == 0xFF;
+    clear += icon.rgba[alpha] == 0;
+  }
+  EXPECT_GT(opaque, 0);
+  EXPECT_GT(clear, 0);
+}
+
+TEST(BuiltInImages, ImagesAreDistinctAndSizedForTheirUse) {
   const auto names = BuiltInImageNames();
   std::vector<ImagePtr> images;
   for (std::string_view name : names) {
     SCOPED_TRACE(std::string(name));
     const ImagePtr image = FindBuiltInImage(name);
     ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->rgba.size(), static_cast<std::size_t>(image->width) * image->height * 4);
     const bool icon = Lower(std::string(name)).ends_with(".ico");
     if (icon) {
       EXPECT_EQ(image->width, kBuiltInIconSize);
       EXPECT_EQ(image->height, kBuiltInIconSize);
+      ExpectShapeOnClearGround(*image);
     } else {
       EXPECT_GT(image->width, kBuiltInIconSize);
       EXPECT_GT(image->height, kBuiltInIconSize);
-    }
-    ASSERT_EQ(image->rgba.size(), static_cast<std::size_t>(image->width) * image->height * 4);
-    for (std::size_t alpha = 3; alpha < image->rgba.size(); alpha += 4) {
-      ASSERT_EQ(image->rgba[alpha], 0xFF);
+      for (std::size_t alpha = 3; alpha < image->rgba.size(); alpha += 4)
+        ASSERT_EQ(image->rgba[alpha], 0xFF);
     }
     for (const ImagePtr& earlier : images)
       EXPECT_NE(earlier->rgba, image->rgba);
@@ -94,6 +114,42 @@ TEST(BuiltInImages, PlaceholdersAreOpaqueDistinctAndSizedForTheirUse) {
               1)
         << name;
   }
+}
+
+// Each icon file holds a 16 by 16 and a 32 by 32 entry, both 32-bit bitmaps (no PNG), so
+// either display picks the entry for its size with the runtime's decoder.
+TEST(BuiltInImages, IconFilesHoldBitmapEntriesOfBothSizes) {
+  for (std::string_view name : BuiltInImageNames()) {
+    SCOPED_TRACE(std::string(name));
+    const std::span<const std::uint8_t> file = BuiltInImageFile(name);
+    ASSERT_GT(file.size(), 6u);
+    if (!Lower(std::string(name)).ends_with(".ico")) {
+      EXPECT_EQ(file[0], 'B');
+      EXPECT_EQ(file[1], 'M');
+      continue;
+    }
+    ASSERT_EQ(file[4] | file[5] << 8, 2);
+    std::vector<int> sides;
+    for (std::size_t entry = 6; entry < 6 + 2 * 16; entry += 16) {
+      EXPECT_EQ(file[entry], file[entry + 1]);
+      EXPECT_EQ(file[entry + 6] | file[entry + 7] << 8, 32) << "bits a pixel";
+      const std::uint32_t offset = Read32(file, entry + 12);
+      ASSERT_LT(offset + 40, file.size());
+      EXPECT_EQ(Read32(file, offset), 40u) << "a BMP header, not PNG";
+      sides.push_back(file[entry]);
+    }
+    EXPECT_EQ(sides, (std::vector<int>{16, 32}));
+    const std::optional<Image> large = DecodeImage(file, 32);
+    ASSERT_TRUE(large.has_value()) << ErrorText();
+    EXPECT_EQ(large->width, 32);
+    EXPECT_EQ(large->height, 32);
+    ExpectShapeOnClearGround(*large);
+    const std::optional<Image> small = DecodeImage(file, kBuiltInIconSize);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->rgba, FindBuiltInImage(name)->rgba);
+  }
+  EXPECT_TRUE(BuiltInImageFile("NoPhoto.BMP").empty());
+  EXPECT_EQ(BuiltInImageFile("find.ico ").data(), BuiltInImageFile("FIND.ICO").data());
 }
 
 // A 24-bit BMP, bottom row first, rows padded to four bytes.
