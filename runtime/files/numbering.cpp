@@ -20,9 +20,10 @@ struct Reservations {
   std::map<std::pair<std::string, std::string>, std::map<int32_t, std::thread::id>> numbers;
 };
 
+// Never destroyed: a thread still ending while the process exits releases its numbers here.
 Reservations& Table() {
-  static Reservations table;
-  return table;
+  static Reservations* table = new Reservations;
+  return *table;
 }
 
 bool IsNumberKey(const KeyDeclaration& key, const Layout& layout) {
