@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "tests/framework/browse_window.h"
+
+namespace fw::test {
+namespace {
+
+constexpr int64_t kGreyText = 0x80000011;
+
+const std::vector<BrowseTest::Parent> kSix = {{"A", "Abel", 10}, {"B", "Baker", 20},
+                                              {"C", "Cole", 30}, {"D", "Dunn", 40},
+                                              {"E", "Eady", 50}, {"F", "Fry", 60}};
+
+const std::vector<std::string> kStoredSix = {"A Abel 10", "B Baker 20", "C Cole 30",
+                                             "D Dunn 40", "E Eady 50",  "F Fry 60"};
+
+void MoveAndKeepColumn(ParentBrowse& b) {
+  b.list.ARROWACTION = ArrowSave | ArrowMoves | ArrowKeepsColumn;
+}
+
+class EditInPlaceTest : public BrowseTest {
+ protected:
+  bool Editing() const { return Focus() != kList; }
+  bool EditGrade(int64_t row) {
+    const bool done = driver.DoubleClickRow(kBrowseCaption, kList, row, kGradeColumn);
+    return driver.WaitIdle() && done && Editing();
+  }
+  std::vector<std::string> Stored(std::vector<std::string> changes) {
+    std::vector<std::string> rows = kStoredSix;
+    for (const std::string& change : changes)
+      rows[change[0] - 'A'] = change;
+    return rows;
+  }
+};
+
+TEST_F(EditInPlaceTest, DownSavesAndEditsTheNextRowInTheSameColumn) {
+  Start(kSix, true, MoveAndKeepColumn);
+  ASSERT_TRUE(EditGrade(2));
+  ASSERT_TRUE(TypeInEditor("90"));
+  ASSERT_TRUE(Key(rt::key::Down));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Selection(), 3);
+  EXPECT_EQ(Cell(2, kGradeColumn), "90");
+  ASSERT_TRUE(TypeInEditor("33"));
+  ASSERT_TRUE(Key(rt::key::Escape));
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Cell(3, kGradeColumn), "30");
+  End();
+  EXPECT_EQ(stored_, Stored({"B Baker 90"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditInPlaceTest, AGradeOutOfRangeKeepsTheCellInEditing) {
+  Start(kSix, true, MoveAndKeepColumn);
+  ASSERT_TRUE(EditGrade(2));
+  ASSERT_TRUE(TypeInEditor("150"));
+  driver.AnswerButton(kOkButton);
+  ASSERT_TRUE(Key(rt::key::Down));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Selection(), 2);
+  ASSERT_EQ(Captions().size(), 1U);
+  ASSERT_TRUE(Key(rt::key::Escape));
+  EXPECT_EQ(Cell(2, kGradeColumn), "20");
+  End();
+  EXPECT_EQ(stored_, kStoredSix);
+}
+
+// Tab at the last editable column of a changed row asks message 38.
+struct TabAnswer {
+  int button;
+  bool editing;
+  std::string shown;
+  std::string stored;
+};
+
+class TabAtTheLastCell : public EditInPlaceTest, public testing::WithParamInterface<TabAnswer> {};
+
+TEST_P(TabAtTheLastCell, AsksWhetherToSave) {
+  const TabAnswer& c = GetParam();
+  Start(kSix, true);
+  ASSERT_TRUE(EditGrade(2));
+  ASSERT_TRUE(TypeInEditor("77"));
+  driver.AnswerButton(c.button);
+  ASSERT_TRUE(Key(rt::key::Tab));
+  EXPECT_EQ(Editing(), c.editing);
+  EXPECT_EQ(Cell(2, kGradeColumn), c.shown);
+  EXPECT_EQ(Captions().size(), 1U);
+  if (c.editing) {
+    ASSERT_TRUE(Key(rt::key::Escape));
+  }
+  End();
+  EXPECT_EQ(stored_[1], c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, TabAtTheLastCell,
+                         testing::Values(TabAnswer{kYesButton, false, "77", "B Baker 77"},
+                                         TabAnswer{kNoButton, false, "20", "B Baker 20"},
+                                         TabAnswer{kCancelButton, true, "77", "B Baker 20"}));
+
+TEST_F(EditInPlaceTest, TabOnAnUnchangedRowEndsQuietly) {
+  Start(kSix, true);
+  ASSERT_TRUE(EditGrade(2));
+  ASSERT_TRUE(Key(rt::key::Tab));
+  EXPECT_FALSE(Editing());
+  End();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(stored_, kStoredSix);
+}
+
+TEST_F(EditInPlaceTest, TabActionOneSavesWithoutAsking) {
+  Start(kSix, true, [](ParentBrowse& b) { b.list.TABACTION = 1; });
+  ASSERT_TRUE(EditGrade(1));
+  ASSERT_TRUE(TypeInEditor("11"));
+  ASSERT_TRUE(Key(rt::key::Tab));
+  EXPECT_FALSE(Editing());
+  End();
+  EXPECT_EQ(stored_, Stored({"A Abel 11"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(EditInPlaceTest, ShiftTabStaysAtTheFirstCellAndTabMovesOn) {
+  Start(kSix, true, [](ParentBrowse& b) { b.list.ENTERACTION = 0; });
+  ASSERT_TRUE(driver.SelectRow(kBrowseCaption, kList, 3));
+  ASSERT_TRUE(Key(rt::key::Enter));  // the first editable column: the name
+  ASSERT_TRUE(Key(rt::key::ShiftTab));
+  ASSERT_TRUE(TypeInEditor("Carr"));
+  ASSERT_TRUE(Key(rt::key::Tab));  // on to the grade
+  ASSERT_TRUE(TypeInEditor("31"));
+  ASSERT_TRUE(Key(rt::key::Enter));
+  EXPECT_FALSE(Editing());
+  End();
+  EXPECT_EQ(stored_, Stored({"C Carr 31"}));
+}
+
+TEST_F(EditInPlaceTest, ADoubleClickOnAReadOnlyColumnEditsTheNearestEditable) {
+  Start(kSix, true);
+  ASSERT_TRUE(driver.DoubleClickRow(kBrowseCaption, kList, 4, kCodeColumn));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Editing());
+  ASSERT_TRUE(TypeInEditor("Drew"));
+  ASSERT_TRUE(Key(rt::key::Enter));
+  End();
+  EXPECT_EQ(stored_, Stored({"D Drew 40"}));
+}
+
+TEST_F(EditInPlaceTest, EscDropsTheRowsChanges) {
+  Start(kSix, true);
+  ASSERT_TRUE(EditGrade(1));
+  ASSERT_TRUE(TypeInEditor("99"));
+  ASSERT_TRUE(Key(rt::key::Escape));
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Focus(), kList);
+  EXPECT_EQ(Cell(1, kGradeColumn), "10");
+  End();
+  EXPECT_EQ(stored_, kStoredSix);
+}
+
+class DeleteInTheEditor : public EditInPlaceTest, public testing::WithParamInterface<int> {};
+
+// DELETEACTION 1: the key edits the text; 0: the changes are dropped and editing ends.
+TEST_P(DeleteInTheEditor, EditsTheTextOrEndsEditing) {
+  const int action = GetParam();
+  Start(kSix, true, [action](ParentBrowse& b) { b.list.DELETEACTION = action; });
+  ASSERT_TRUE(EditGrade(1));
+  ASSERT_TRUE(TypeInEditor("12"));
+  ASSERT_TRUE(Key(rt::key::Delete));
+  EXPECT_EQ(Editing(), action == 1);
+  if (action == 1) {
+    ASSERT_TRUE(Key(rt::key::Escape));
+  }
+  EXPECT_EQ(Cell(1, kGradeColumn), "10");
+  End();
+  EXPECT_EQ(stored_, kStoredSix);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothActions, DeleteInTheEditor, testing::Values(1, 0));
+
+TEST_F(EditInPlaceTest, DownAtThePagesLastRowScrollsAndEditsOn) {
+  Start(kSix, true, MoveAndKeepColumn);
+  ASSERT_TRUE(EditGrade(kPageRows));
+  ASSERT_TRUE(TypeInEditor("44"));
+  ASSERT_TRUE(Key(rt::key::Down));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Selection(), kPageRows);
+  EXPECT_EQ(Cell(kPageRows, kNameColumn), "Eady");
+  EXPECT_EQ(Cell(kPageRows - 1, kGradeColumn), "44");
+  ASSERT_TRUE(Key(rt::key::Down));  // F, the last record
+  ASSERT_TRUE(Key(rt::key::Down));  // nothing after it: F stays in editing
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Cell(kPageRows, kNameColumn), "Fry");
+  ASSERT_TRUE(Key(rt::key::Escape));
+  End();
+  EXPECT_EQ(stored_, Stored({"D Dunn 44"}));
+}
+
+TEST_F(EditInPlaceTest, ReadOnlyCellsWithColoursAreGreyWhileEditing) {
+  Start(kSix, true);
+  const auto textColour = [this](int64_t row) {
+    return driver.ListCell(kBrowseCaption, kList, row, kCodeColumn)->colors[rt::kListText];
+  };
+  const int64_t before = textColour(2);
+  ASSERT_TRUE(EditGrade(2));
+  EXPECT_EQ(textColour(2), kGreyText);
+  EXPECT_EQ(textColour(1), before);
+  ASSERT_TRUE(Key(rt::key::Escape));
+  EXPECT_EQ(textColour(2), before);
+  End();
+}
+
+// The list enables its Change button whenever it has rows; without one nothing edits.
+TEST_F(EditInPlaceTest, WithoutAChangeButtonNothingStarts) {
+  Start(kSix, true, [](ParentBrowse& b) { b.list.CHANGECONTROL = 0; });
+  ASSERT_TRUE(driver.DoubleClickRow(kBrowseCaption, kList, 2, kGradeColumn));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Editing());
+  End();
+}
+
+}  // namespace
+}  // namespace fw::test
