@@ -127,7 +127,6 @@ void QtDisplay::ApplyPending() {
   for (const auto& [id, snapshot] : latest) {
     if (snapshot->kind != rt::WindowKind::Frame) screen_->Apply(snapshot);
   }
-  screen_->RefreshStates();
 }
 
 void QtDisplay::Ask(std::shared_ptr<rt::DisplayRequest> request) {
@@ -153,7 +152,6 @@ void QtDisplay::ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request) 
     }
   }
   requests_->Show(request);
-  screen_->RefreshStates();
 }
 
 void QtDisplay::ProgramEnded() {

@@ -1,5 +1,7 @@
 #include "gui/keys/key_mapping.h"
 
+#include <QKeySequence>
+
 #include "runtime/ui/events/event_codes.h"
 
 namespace gui {
@@ -92,7 +94,34 @@ int BaseCode(int qtKey, Qt::KeyboardModifiers modifiers) {
   return Find(kPunctuation, qtKey);
 }
 
+template <std::size_t N>
+int FindQt(const KeyPair (&table)[N], int code) {
+  for (const KeyPair& pair : table) {
+    if (pair.code == code) return pair.qt;
+  }
+  return 0;
+}
+
+// The Qt key drawn for a base code: the first named or punctuation key giving it.
+int QtKeyOf(int base) {
+  if ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) return base;
+  if (base >= rt::key::F1 && base <= rt::key::F12) return Qt::Key_F1 + (base - rt::key::F1);
+  if (const int key = FindQt(kNamedKeys, base)) return key;
+  return FindQt(kPunctuation, base);
+}
+
 }  // namespace
+
+QString ShortcutText(int code) {
+  const int key = QtKeyOf(code & 0xFF);
+  if (code == 0 || key == 0) return {};
+  Qt::KeyboardModifiers modifiers;
+  if (code & rt::key::Shift) modifiers |= Qt::ShiftModifier;
+  if (code & rt::key::Ctrl) modifiers |= Qt::ControlModifier;
+  if (code & rt::key::Alt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)))
+      .toString(QKeySequence::NativeText);
+}
 
 int ModifierBits(Qt::KeyboardModifiers modifiers) {
   int bits = 0;

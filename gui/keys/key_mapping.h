@@ -3,6 +3,7 @@
 // they type, so Shift+1 is the "1" key with Shift; punctuation follows the US layout.
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 namespace gui {
@@ -13,5 +14,8 @@ int ModifierBits(Qt::KeyboardModifiers modifiers);
 // The runtime's code of a key event, 0 for keys the runtime has no code for (a modifier
 // alone, dead keys). The extended bit is never set.
 int KeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// A key code as a menu shows it ("Ctrl+X"); empty for 0 or a code without a drawn key.
+QString ShortcutText(int code);
 
 }  // namespace gui

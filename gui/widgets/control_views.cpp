@@ -10,11 +10,14 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
+#include <QValidator>
 #include <algorithm>
 #include <cctype>
 
+#include "gui/fonts/font_mapping.h"
 #include "gui/list/list_view.h"
 #include "gui/widgets/images.h"
+#include "runtime/ui/window/window.h"
 
 namespace gui {
 namespace {
@@ -23,6 +26,8 @@ int applying = 0;
 
 // A memo holds at most this many characters.
 constexpr int kTextLimit = 1000;
+// QLineEdit's own maximum: an entry without a picture takes any length.
+constexpr int kUnlimitedEntry = 32767;
 
 // An image control: the decoded picture scaled to the control; nothing without pixels.
 class ImageWidget : public QWidget {
@@ -44,6 +49,10 @@ class ImageWidget : public QWidget {
  private:
   QImage image_;
 };
+
+bool SameFont(const rt::FontResource& a, const rt::FontResource& b) {
+  return a.face == b.face && a.size == b.size && a.style == b.style;
+}
 
 // A sheet: its tab bar over a framed page area. The controls on its tabs are the window's
 // own widgets, shown as their effective visibility says.
@@ -162,6 +171,25 @@ char MnemonicLetter(const std::string& text) {
   return 0;
 }
 
+// An entry keeps of what is typed what its picture can hold, as the runtime would.
+class PictureValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  void SetPicture(std::string picture) { picture_ = std::move(picture); }
+  State validate(QString& input, int& position) const override {
+    const std::string typed = input.toStdString();
+    const std::string kept = rt::FilterEntryText(picture_, typed);
+    if (kept != typed) {
+      input = QString::fromStdString(kept);
+      position = std::min(position, static_cast<int>(input.size()));
+    }
+    return Acceptable;
+  }
+
+ private:
+  std::string picture_;
+};
+
 ControlView::ControlView(const rt::ControlSnapshot& control, QWidget* client)
     : kind_(control.kind), widget_(MakeWidget(control.kind, client)) {
   if (widget_) widget_->setProperty(kControlProperty, control.number);
@@ -176,8 +204,8 @@ void ControlView::Apply(const rt::ControlSnapshotPtr& control, const DialogUnits
   const bool first = !shown_;
   const rt::ControlSnapshotPtr previous = std::exchange(shown_, control);
   if (!widget_) return;
-  if (first) widget_->setFont(font);
   const rt::ControlSnapshot& c = *control;
+  if (first || !SameFont(previous->font, c.font)) widget_->setFont(MappedFont(c.font, font));
   widget_->setGeometry(units.ToPixels(c.place));
   widget_->setVisible(c.visible);
   widget_->setEnabled(!c.disabled);
@@ -188,8 +216,18 @@ void ControlView::Apply(const rt::ControlSnapshotPtr& control, const DialogUnits
     progress->setValue(std::clamp(c.progress, progress->minimum(), progress->maximum()));
   }
   if (auto* list = dynamic_cast<ListView*>(widget_)) list->Apply(c.list, units);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setReadOnly(c.readOnly);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget_)) ApplyEntry(*edit, c);
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setReadOnly(c.readOnly);
+}
+
+void ControlView::ApplyEntry(QLineEdit& edit, const rt::ControlSnapshot& c) {
+  edit.setReadOnly(c.readOnly);
+  edit.setMaxLength(c.maxLength > 0 ? c.maxLength : kUnlimitedEntry);
+  if (!validator_) {
+    validator_ = new PictureValidator(&edit);
+    edit.setValidator(validator_);
+  }
+  validator_->SetPicture(c.picture);
 }
 
 void ControlView::ApplyText(const rt::ControlSnapshot& c) {

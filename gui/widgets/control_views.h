@@ -12,6 +12,7 @@
 #include "gui/display/dialog_units.h"
 #include "runtime/ui/display/snapshot.h"
 
+class QLineEdit;
 class QTabBar;
 
 namespace gui {
@@ -37,6 +38,8 @@ char MnemonicLetter(const std::string& text);
 // The name of the dynamic property holding a widget's control number.
 inline constexpr char kControlProperty[] = "rudazaroControl";
 
+class PictureValidator;
+
 class ControlView {
  public:
   // Makes the control's widget on `client`; tabs have none (their sheet draws them).
@@ -59,12 +62,14 @@ class ControlView {
 
  private:
   void ApplyText(const rt::ControlSnapshot& control);
+  void ApplyEntry(QLineEdit& edit, const rt::ControlSnapshot& control);
   void ApplyEditText(const std::string& text);
 
   rt::ControlKind kind_;
   QWidget* widget_ = nullptr;  // owned by the client widget
   rt::ControlSnapshotPtr shown_;
-  std::deque<std::string> typed_;  // texts sent and not yet seen in a snapshot
+  PictureValidator* validator_ = nullptr;  // an entry's, owned by its widget
+  std::deque<std::string> typed_;          // texts sent and not yet seen in a snapshot
 };
 
 }  // namespace gui

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "gui/fonts/font_mapping.h"
+#include "gui/keys/key_mapping.h"
 #include "gui/widgets/control_views.h"
 #include "gui/widgets/images.h"
 
@@ -33,21 +34,20 @@ bool SameMenu(const std::vector<rt::MenuItemSnapshot>& a,
               const std::vector<rt::MenuItemSnapshot>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
     return x.number == y.number && x.parent == y.parent && x.text == y.text &&
-           x.status == y.status && x.separator == y.separator && x.disabled == y.disabled;
+           x.status == y.status && x.separator == y.separator && x.disabled == y.disabled &&
+           x.shortcut == y.shortcut;
   });
 }
 
 }  // namespace
 
-FrameWindow::FrameWindow(int64_t id)
-    : id_(id),
-      // The snapshot carries no font yet: the frame uses the default window font.
-      font_(MappedFont(rt::FontResource{})),
+FrameWindow::FrameWindow(const rt::WindowSnapshot& frame)
+    : id_(frame.window),
+      font_(MappedFont(frame.font)),
       units_(MeasureFont(font_)),
       mdi_(new QMdiArea(this)),
       toolbar_(addToolBar("Toolbar")) {
   setFont(font_);
-  setWindowIcon(IconNamed(kFrameIcon));
   setCentralWidget(mdi_);
   mdi_->viewport()->installEventFilter(this);
   toolbar_->setMovable(false);
@@ -70,6 +70,9 @@ void FrameWindow::Apply(const rt::WindowSnapshotPtr& frame) {
   const ApplyScope applying;
   const rt::WindowSnapshotPtr previous = std::exchange(shown_, frame);
   setWindowTitle(QString::fromStdString(frame->caption));
+  if (!previous || previous->icon != frame->icon) {
+    setWindowIcon(IconNamed(frame->icon.empty() ? kFrameIcon : frame->icon));
+  }
   if (!previous || !SameMenu(previous->menu, frame->menu)) ApplyMenu(frame->menu);
   ApplyStatus(*frame);
   if (!previous || previous->wallpaper != frame->wallpaper) ApplyWallpaper(frame->wallpaper);
@@ -120,7 +123,11 @@ void FrameWindow::ApplyMenu(const std::vector<rt::MenuItemSnapshot>& menu) {
       menus[item.number] = sub;
       continue;
     }
-    QAction* action = item.separator ? new QAction(owner) : new QAction(text, owner);
+    // The shortcut is shown only: the runtime acts on the key, whichever window has it.
+    const QString shortcut = ShortcutText(item.shortcut);
+    QAction* action = item.separator       ? new QAction(owner)
+                      : shortcut.isEmpty() ? new QAction(text, owner)
+                                           : new QAction(text + '\t' + shortcut, owner);
     action->setSeparator(item.separator);
     action->setEnabled(!item.disabled);
     action->setProperty(kStatusProperty, QString::fromStdString(item.status));

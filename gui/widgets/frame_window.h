@@ -21,7 +21,7 @@ inline constexpr int kToolbarOrder[] = {3006, 3008, 3010, 3011, 3009, 3007, 3005
 
 class FrameWindow : public QMainWindow {
  public:
-  explicit FrameWindow(int64_t id);
+  explicit FrameWindow(const rt::WindowSnapshot& frame);
 
   void Apply(const rt::WindowSnapshotPtr& frame);
   // The shared toolbar: any thread may change it, so it is read apart from the frame.

@@ -3,8 +3,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "runtime/ui/events/window_registry.h"
-
 namespace gui {
 
 Screen::Screen() = default;
@@ -24,7 +22,7 @@ void Screen::Apply(const rt::WindowSnapshotPtr& window) {
     return;
   }
   if (!frame_) {
-    frame_ = std::make_unique<FrameWindow>(window->window);
+    frame_ = std::make_unique<FrameWindow>(*window);
     QObject::connect(frame_->Mdi(), &QMdiArea::subWindowActivated, frame_.get(),
                      [this](QMdiSubWindow* sub) { UserActivated(sub); });
   }
@@ -63,21 +61,12 @@ void Screen::CloseAll() {
   frame_.reset();
 }
 
-void Screen::RefreshStates() {
-  rt::WindowRegistry& registry = rt::WindowRegistry::Instance();
-  if (frame_) frame_->ApplyToolbar(registry.Toolbar());
-  const int64_t active = registry.Active();
-  for (auto& [id, view] : views_)
-    view->SetRefusesInput(registry.RefusesInput(id));
-  if (WindowView* view = View(active)) view->ShowActive();
-}
-
 // The user picked a child (a click, the keyboard); activation the runtime published is
 // applied while a snapshot is, and is not sent back.
 void Screen::UserActivated(QMdiSubWindow* sub) {
   if (ApplyingSnapshot() || !sub) return;
   for (const auto& [id, view] : views_) {
-    if (view->SubWindow() != sub || rt::WindowRegistry::Instance().Active() == id) continue;
+    if (view->SubWindow() != sub || view->Snapshot().active) continue;
     rt::RawInput input;
     input.kind = rt::RawInput::Kind::Activate;
     input.window = id;

@@ -20,9 +20,6 @@ class Screen {
 
   void Apply(const rt::WindowSnapshotPtr& window);
   void Withdraw(int64_t window);
-  // Activation, refused input and the frame's toolbar change without a snapshot of the
-  // window concerned (another thread's window opened, a request asked).
-  void RefreshStates();
   void CloseAll();
 
   FrameWindow* Frame() const { return frame_.get(); }

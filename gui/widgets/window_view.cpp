@@ -17,7 +17,6 @@
 #include "gui/list/list_view.h"
 #include "gui/widgets/images.h"
 #include "runtime/ui/events/event_codes.h"
-#include "runtime/ui/events/window_registry.h"
 
 namespace gui {
 namespace {
@@ -84,8 +83,7 @@ QRect Clamped(QRect place, const QRect& area) {
 }  // namespace
 
 WindowView::WindowView(const rt::WindowSnapshot& window, QMdiArea* mdi)
-    // The snapshot carries no font yet: every window uses the default window font.
-    : id_(window.window), font_(MappedFont(rt::FontResource{})), units_(MeasureFont(font_)) {
+    : id_(window.window), font_(MappedFont(window.font)), units_(MeasureFont(font_)) {
   const ApplyScope applying;
   client_ = new QWidget(nullptr, mdi ? Qt::Widget : Qt::Window);
   client_->setFont(font_);
@@ -108,7 +106,6 @@ WindowView::WindowView(const rt::WindowSnapshot& window, QMdiArea* mdi)
               rt::SendInput(Input(kind));
             });
   }
-  Container()->setWindowIcon(IconNamed(kDefaultWindowIcon));
 }
 
 WindowView::~WindowView() {
@@ -135,11 +132,21 @@ void WindowView::Apply(const rt::WindowSnapshotPtr& window) {
   const ApplyScope applying;
   const rt::WindowSnapshotPtr previous = std::exchange(shown_, window);
   Container()->setWindowTitle(QString::fromStdString(window->caption));
+  if (!previous || previous->icon != window->icon) {
+    Container()->setWindowIcon(IconNamed(window->icon.empty() ? kDefaultWindowIcon : window->icon));
+  }
+  client_->setMinimumSize(units_.ToPixelsX(window->minWidth), units_.ToPixelsY(window->minHeight));
+  // The title bar still moves, resizes and activates a window that refuses input.
+  client_->setEnabled(!window->refusesInput);
   ApplyControls(*window);
   ApplyTabs();
   ApplyPlace(*window);
   client_->setCursor(window->cursor != 0 ? Qt::WaitCursor : Qt::ArrowCursor);
-  if (!previous || previous->focus != window->focus) ApplyFocus();
+  if (window->active && (!previous || !previous->active)) {
+    ShowActive();
+  } else if (!previous || previous->focus != window->focus) {
+    ApplyFocus();
+  }
 }
 
 void WindowView::ApplyControls(const rt::WindowSnapshot& window) {
@@ -224,17 +231,11 @@ void WindowView::ApplyPlace(const rt::WindowSnapshot& window) {
 void WindowView::ApplyFocus() {
   QWidget* focus = ControlWidget(shown_->focus);
   if (!focus || !focus->isVisible() || !focus->isEnabled()) return;
-  if (rt::WindowRegistry::Instance().Active() != Id()) return;
+  if (!shown_->active) return;
   focus->setFocus(Qt::OtherFocusReason);
 }
 
-void WindowView::SetRefusesInput(bool refuses) {
-  const ApplyScope applying;
-  client_->setEnabled(!refuses);
-}
-
 void WindowView::ShowActive() {
-  const ApplyScope applying;
   if (sub_) {
     if (QMdiArea* area = sub_->mdiArea(); area && area->activeSubWindow() != sub_) {
       area->setActiveSubWindow(sub_);
@@ -344,7 +345,7 @@ bool WindowView::ContainerEvent(QEvent* event) {
       if (!ApplyingSnapshot() && shown_) SendGeometry();
       return false;
     case QEvent::WindowActivate:
-      if (!sub_ && !ApplyingSnapshot() && rt::WindowRegistry::Instance().Active() != Id()) {
+      if (!sub_ && !ApplyingSnapshot() && shown_ && !shown_->active) {
         rt::SendInput(Input(rt::RawInput::Kind::Activate));
       }
       return false;
@@ -437,7 +438,10 @@ bool WindowView::Forwards(int control, int code) const {
   }
   const rt::ControlSnapshot* c = shown_->Control(control);
   if (!c || !IsEntryKind(c->kind)) return true;
-  return !EditingKey(c->kind, code);
+  const auto alerted = [code](const std::vector<int>& alerts) {
+    return std::find(alerts.begin(), alerts.end(), code) != alerts.end();
+  };
+  return alerted(c->alerts) || alerted(shown_->alerts) || !EditingKey(c->kind, code);
 }
 
 bool WindowView::KeyInput(int control, QKeyEvent& event, bool shortcutOverride) {

@@ -26,10 +26,6 @@ class WindowView : public QObject {
   ~WindowView() override;
 
   void Apply(const rt::WindowSnapshotPtr& window);
-  // The client takes no input while the runtime refuses it; the title bar still works.
-  void SetRefusesInput(bool refuses);
-  // Brings the window in front as the runtime made it active, without telling it back.
-  void ShowActive();
 
   int64_t Id() const { return id_; }
   QWidget* Container() const;
@@ -48,6 +44,8 @@ class WindowView : public QObject {
   void ApplyTabs();
   void ApplyPlace(const rt::WindowSnapshot& window);
   void ApplyFocus();
+  // Brings the window in front as the runtime made it active, without telling it back.
+  void ShowActive();
   void Wire(ControlView& view, int number);
   void WireWidget(QWidget* widget, int number);
   bool ContainerEvent(QEvent* event);

@@ -60,9 +60,12 @@ class DisplayFixture : public ::testing::Test {
 
   bool Settle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Settled on both sides of one more pass: what applying a snapshot posted (repaints,
+    // activation) is handled before the test looks.
     while (std::chrono::steady_clock::now() < deadline) {
+      const bool settled = rt::AllThreadsIdle() && display_->Settled();
       QCoreApplication::processEvents();
-      if (rt::AllThreadsIdle() && display_->Settled()) return true;
+      if (settled && rt::AllThreadsIdle() && display_->Settled()) return true;
       std::this_thread::yield();
     }
     std::string state = "not settled after " + std::to_string(timeout.count()) + " ms; display " +

@@ -133,6 +133,7 @@ rt::WindowResource FrameResource() {
   rt::MenuResource copy;
   copy.text = "&Copy";
   copy.action = rt::StandardAction::Copy;
+  copy.shortcut = rt::key::Ctrl | 'C';
   edit.items = {copy};
   w.menuBar = {file, edit};
   const char* icons[] = {"MARK.ICO",     "INSERT.ICO",  "EDIT.ICO",     "DELETE.ICO",  "FIND.ICO",
@@ -149,6 +150,19 @@ rt::WindowResource PlainResource(const std::string& caption) {
   w.caption = caption;
   w.place = {40, 30, 120, 60};
   w.controls = {Make(rt::ControlKind::Prompt, "?P", "A plain window", {4, 4, 80, 10})};
+  return w;
+}
+
+// A plain window in a font of its own, with an icon, a minimum size and a prompt in
+// another font.
+rt::WindowResource NestedResource() {
+  rt::WindowResource w = PlainResource("Nested");
+  w.font = {"Times New Roman", 12, 400};
+  w.icon = "~CLOSED.ICO";
+  w.minWidth = 100;
+  w.minHeight = 40;
+  w.controls[0].font = {"Arial", 10, 700 | 0x1000};
+  w.controls[0].ownFont = true;
   return w;
 }
 
@@ -226,9 +240,9 @@ void FrameMain(Program& p) {
 // The window font's units, measured here apart from the display's own code.
 struct ExpectedUnits {
   double x, y;
-  ExpectedUnits() {
-    QFont font("DejaVu Sans");
-    font.setPointSize(8);
+  explicit ExpectedUnits(const char* family = "DejaVu Sans", int points = 8) {
+    QFont font(family);
+    font.setPointSize(points);
     const QFontMetricsF metrics(font);
     x = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52 / 4;
     y = metrics.height() / 8;
@@ -257,7 +271,7 @@ class GuiDisplayTest : public DisplayFixture {
     ASSERT_TRUE(rt::RegisterWindowResource(kModule, "CONTROLS", ControlsResource()))
         << rt::ErrorText();
     ASSERT_TRUE(rt::RegisterWindowResource(kModule, "PLAIN", PlainResource("Plain")));
-    ASSERT_TRUE(rt::RegisterWindowResource(kModule, "NESTED", PlainResource("Nested")));
+    ASSERT_TRUE(rt::RegisterWindowResource(kModule, "NESTED", NestedResource()));
     Run([this] { FrameMain(program_); });
     ASSERT_TRUE(Settle());
     ASSERT_NE(Controls(), nullptr);
@@ -270,6 +284,12 @@ class GuiDisplayTest : public DisplayFixture {
   QWidget* Widget(int control) { return Controls()->ControlWidget(control); }
   void Post(int event) {
     rt::PostEvent(event, 0, rt::WindowRegistry::Instance().OwnerOf(program_.controls));
+  }
+
+  // The window the controls' thread opened over its own.
+  WindowView* Nested() {
+    rt::WindowRegistry& registry = rt::WindowRegistry::Instance();
+    return display_->Shown().View(registry.RunningWindow(registry.OwnerOf(program_.controls)));
   }
 
   Program program_;
@@ -286,13 +306,7 @@ TEST_F(GuiDisplayTest, EveryControlKindIsDrawnByItsWidgetAtItsPlace) {
     const char* tip;
   } cases[] = {
       {kPrompt, "QLabel", "Name", {4, 4, 40, 10}, true, true, ""},
-      {kEntry,
-       "QLineEdit",
-       "                    ",
-       {50, 4, 80, 12},
-       true,
-       true,
-       "The student's name"},
+      {kEntry, "QLineEdit", "", {50, 4, 80, 12}, true, true, "The student's name"},
       {kString, "QLabel", "A display field", {4, 20, 80, 10}, true, true, ""},
       {kMemo, "QPlainTextEdit", "", {4, 34, 120, 30}, true, true, ""},
       {kOk, "QPushButton", "&OK", {130, 70, 40, 14}, true, true, ""},
@@ -425,6 +439,45 @@ TEST_F(GuiDisplayTest, AnOlderWindowOfABusyThreadHasItsClientDisabled) {
   EXPECT_FALSE(Controls()->Client()->isEnabled());
   EXPECT_TRUE(Controls()->SubWindow()->isEnabled()) << "its title bar still works";
   EXPECT_TRUE(Plain()->Client()->isEnabled()) << "another thread's window";
+}
+
+TEST_F(GuiDisplayTest, AWindowIsLaidOutInItsOwnFontWithItsIconMinimumSizeAndControlFonts) {
+  Post(kOpenNested);
+  ASSERT_TRUE(Settle());
+  WindowView* nested = Nested();
+  ASSERT_NE(nested, nullptr);
+  const ExpectedUnits serif("Liberation Serif", 12);
+  EXPECT_EQ(nested->WindowFont().family(), "Liberation Serif");
+  EXPECT_EQ(nested->Client()->size(), serif.Pixels({40, 30, 120, 60}).size());
+  EXPECT_EQ(nested->Client()->minimumSize(), serif.Pixels({0, 0, 100, 40}).size());
+  EXPECT_FALSE(nested->Container()->windowIcon().isNull());
+  QWidget* prompt = nested->Client()->findChild<QLabel*>();
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->font().family(), "Liberation Sans");
+  EXPECT_TRUE(prompt->font().bold());
+  EXPECT_TRUE(prompt->font().italic());
+  EXPECT_EQ(prompt->geometry(), serif.Pixels({4, 4, 80, 10}));
+}
+
+TEST_F(GuiDisplayTest, AnEntryTakesOnlyWhatItsPictureHolds) {
+  auto* entry = static_cast<QLineEdit*>(Widget(kEntry));
+  EXPECT_EQ(entry->maxLength(), 20);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  entry->selectAll();
+  QTest::keyClicks(entry, "A name longer than twenty letters");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(entry->text(), "A name longer than t");
+  EXPECT_EQ(Controls()->Snapshot().Control(kEntry)->text, "A name longer than t");
+}
+
+TEST_F(GuiDisplayTest, MenuItemsShowTheirShortcutWithoutActingOnIt) {
+  FrameWindow* frame = display_->Shown().Frame();
+  ASSERT_NE(frame, nullptr);
+  QMenu* edit = frame->menuBar()->actions().at(1)->menu();
+  ASSERT_NE(edit, nullptr);
+  QAction* copy = edit->actions().at(0);
+  EXPECT_EQ(copy->text(), "&Copy\tCtrl+C");
+  EXPECT_TRUE(copy->shortcut().isEmpty()) << "the runtime acts on the key";
 }
 
 TEST_F(GuiDisplayTest, AThreadAskingForMetricsGetsTheMainThreadsMeasure) {

@@ -4,6 +4,7 @@
 #include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/properties.h"
 
 namespace rt {
 namespace {
@@ -32,6 +33,12 @@ ControlSnapshotPtr BuildControl(const Window& w, const Control& c, ListSnapshotP
   s->progress = c.progress;
   s->dropId = c.dropId;
   s->dragId = c.dragId;
+  s->font = c.resource && c.resource->ownFont ? c.resource->font : w.font;
+  if (c.IsEntryLike()) {
+    s->picture = c.picture;
+    s->maxLength = EntryMaxLength(c.picture);
+    s->alerts = c.alerts;
+  }
   s->list = std::move(list);
   s->image = c.image.picture;
   return s;
@@ -42,7 +49,8 @@ void AddFrameParts(const Window& w, WindowSnapshot& s) {
   for (const ResolvedMenuItem& item : r.menu) {
     if (!item.resource) continue;
     s.menu.push_back({item.number, item.parentNumber, item.resource->text, item.resource->status,
-                      item.resource->separator, false});
+                      item.resource->separator, false, item.resource->shortcut,
+                      item.resource->action});
   }
   s.statusWidths = r.resource.statusZones;
   s.statusTexts = w.statusTexts;
@@ -69,7 +77,11 @@ Display* CurrentDisplay() {
 }
 
 WindowSnapshotPtr BuildSnapshot(Window& w) {
-  bool changed = w.dirty || !w.published;
+  WindowRegistry& registry = WindowRegistry::Instance();
+  const bool active = registry.Active() == w.id;
+  const bool refusesInput = registry.RefusesInput(w.id);
+  bool changed = w.dirty || !w.published || w.published->active != active ||
+                 w.published->refusesInput != refusesInput;
   std::vector<ControlSnapshotPtr> controls;
   controls.reserve(w.controls.size());
   for (auto& c : w.controls) {
@@ -87,7 +99,15 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   s->thread = w.thread;
   s->kind = w.kind;
   s->caption = w.caption;
+  s->font = w.font;
+  s->icon =
+      w.resource && !w.resource->resource.icon.empty() ? w.resource->resource.icon : SystemIcon();
   s->place = w.place;
+  s->minWidth = w.minWidth;
+  s->minHeight = w.minHeight;
+  s->active = active;
+  s->refusesInput = refusesInput;
+  s->alerts = w.alerts;
   s->maximized = w.maximized;
   s->minimized = w.minimized;
   s->focus = w.focus;

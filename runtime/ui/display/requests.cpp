@@ -159,13 +159,16 @@ RequestAnswer AskDisplay(const std::shared_ptr<DisplayRequest>& request) {
   Display* display = CurrentDisplay();
   if (!display) return request->DefaultAnswer();
   WindowRegistry& registry = WindowRegistry::Instance();
-  PublishWindows(t, true);
+  // The asking thread's windows show that they refuse input while it waits, and take it
+  // again once answered.
   registry.SetInRequest(request->thread, true);
+  PublishWindows(t, true);
   registry.SetActivity(request->thread,
                        "in a request \"" + request->caption + "\": " + request->text);
   display->Ask(request);
   RequestAnswer answer = request->Wait();
   registry.SetInRequest(request->thread, false);
+  PublishWindows(t, true);
   registry.SetActivity(request->thread, "handling an event");
   return answer;
 }

@@ -42,6 +42,12 @@ struct ControlSnapshot {
   int progress = 0;
   std::string dropId;
   std::string dragId;
+  FontResource font;  // its own, else the window's
+  // Entries: the picture typed text must fit (FilterEntryText), its width (0: any) and
+  // the keys the control alerts besides the window's.
+  std::string picture;
+  int maxLength = 0;
+  std::vector<int> alerts;
   ListSnapshotPtr list;
   ImagePtr image;  // an image control's picture, decoded; drawn scaled to the place
 };
@@ -63,6 +69,8 @@ struct MenuItemSnapshot {
   std::string status;
   bool separator = false;
   bool disabled = false;
+  int shortcut = 0;  // key code with modifiers, 0 none
+  StandardAction action = StandardAction::None;
 };
 
 struct WindowSnapshot {
@@ -70,10 +78,18 @@ struct WindowSnapshot {
   int thread = 0;
   WindowKind kind = WindowKind::Plain;
   std::string caption;
-  Rect place;  // client area in its parent
+  FontResource font;  // dialog units are measured in it
+  std::string icon;   // its own, else the program's; empty: the display's default
+  Rect place;         // client area in its parent
+  int minWidth = 0;
+  int minHeight = 0;
   bool maximized = false;
   bool minimized = false;
-  int focus = 0;  // focused control, 0 none
+  bool active = false;
+  // A newer window of its thread runs, or its thread waits on a request.
+  bool refusesInput = false;
+  std::vector<int> alerts;  // keys every control of the window alerts
+  int focus = 0;            // focused control, 0 none
   int cursor = 0;
   std::vector<ControlSnapshotPtr> controls;  // window order
   // Frame only.

@@ -86,6 +86,12 @@ void TranslateInput(ThreadWindows& t, Window& w, const Event& e) {
     ProcessStoredInput(t, w, next);
 }
 
+// The frame publishes the shared toolbar anew when it next waits.
+void FrameToolbarChanged(Window& frame) {
+  WindowRegistry::Instance().ToolbarNoticed();
+  frame.Touch();
+}
+
 // Internal events change the model and queue program events; false for program events.
 bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
   switch (e.number) {
@@ -96,6 +102,9 @@ bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
       WindowActivated(t, w);
       return true;
     case internal_event::ClockMoved:
+      return true;
+    case internal_event::ToolbarChanged:
+      FrameToolbarChanged(w);
       return true;
     case internal_event::StandardAction:
       RunStandardAction(w, static_cast<StandardAction>(e.payload[0]));

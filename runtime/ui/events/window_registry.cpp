@@ -171,6 +171,7 @@ std::optional<RawInput> WindowRegistry::TakeInput(uint64_t id) {
 void WindowRegistry::SetFrameToolbar(std::vector<ToolbarButtonState> buttons) {
   std::lock_guard lock(mutex_);
   toolbar_ = std::move(buttons);
+  toolbarNotified_ = false;
 }
 
 std::optional<ToolbarButtonState> WindowRegistry::ToolbarButton(int number) {
@@ -184,13 +185,22 @@ std::optional<ToolbarButtonState> WindowRegistry::ToolbarButton(int number) {
 bool WindowRegistry::UpdateToolbarButton(int number, const ToolbarButtonState& state) {
   std::lock_guard lock(mutex_);
   for (ToolbarButtonState& button : toolbar_) {
-    if (button.number == number) {
-      button = state;
-      button.number = number;
-      return true;
+    if (button.number != number) continue;
+    button = state;
+    button.number = number;
+    auto frame = windows_.find(frame_);
+    if (!toolbarNotified_ && frame != windows_.end() && frame->second.open) {
+      const Event notice{internal_event::ToolbarChanged, 0, frame_, {}};
+      toolbarNotified_ = PostToThread(frame->second.thread, notice);
     }
+    return true;
   }
   return false;
+}
+
+void WindowRegistry::ToolbarNoticed() {
+  std::lock_guard lock(mutex_);
+  toolbarNotified_ = false;
 }
 
 std::vector<ToolbarButtonState> WindowRegistry::Toolbar() {

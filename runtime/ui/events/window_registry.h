@@ -23,6 +23,7 @@ inline constexpr int RawInput = 0x7F01;
 inline constexpr int Activated = 0x7F02;       // the window became active
 inline constexpr int ClockMoved = 0x7F03;      // the hand clock moved: look at timers
 inline constexpr int StandardAction = 0x7F04;  // payload[0]: the action, for this window
+inline constexpr int ToolbarChanged = 0x7F05;  // the shared toolbar changed: republish the frame
 }  // namespace internal_event
 
 class WindowRegistry {
@@ -64,8 +65,12 @@ class WindowRegistry {
   // The frame's toolbar, reachable from every thread; empty without a frame.
   void SetFrameToolbar(std::vector<ToolbarButtonState> buttons);
   std::optional<ToolbarButtonState> ToolbarButton(int number);
+  // A change from any thread reaches the frame's thread as one ToolbarChanged, however
+  // many changes come before it looks.
   bool UpdateToolbarButton(int number, const ToolbarButtonState& state);
   std::vector<ToolbarButtonState> Toolbar();
+  // The frame's thread took the ToolbarChanged: later changes notify again.
+  void ToolbarNoticed();
 
   // What a thread is doing, for the driver's dump.
   void SetActivity(int thread, std::string activity);
@@ -89,6 +94,7 @@ class WindowRegistry {
   uint64_t nextInput_ = 1;
   std::map<uint64_t, RawInput> inputs_;
   std::vector<ToolbarButtonState> toolbar_;
+  bool toolbarNotified_ = false;
   std::map<int, std::string> activities_;
 };
 

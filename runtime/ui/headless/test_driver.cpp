@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "runtime/text/date_time.h"
@@ -77,12 +78,15 @@ WindowSnapshotPtr TestDriver::FindWindow(const std::string& caption) const {
   return nullptr;
 }
 
+// As displayed: the window's latest snapshot, not the one the caller holds.
 bool TestDriver::IsActive(const WindowSnapshot& window) const {
-  return WindowRegistry::Instance().Active() == window.window;
+  WindowSnapshotPtr latest = display_.Window(window.window);
+  return latest && latest->active;
 }
 
 bool TestDriver::RefusesInput(const WindowSnapshot& window) const {
-  return WindowRegistry::Instance().RefusesInput(window.window);
+  WindowSnapshotPtr latest = display_.Window(window.window);
+  return !latest || latest->refusesInput;
 }
 
 const ControlSnapshot* TestDriver::FindControl(const std::string& caption, int control) const {
@@ -91,7 +95,8 @@ const ControlSnapshot* TestDriver::FindControl(const std::string& caption, int c
 }
 
 std::vector<ToolbarButtonState> TestDriver::Toolbar() const {
-  return WindowRegistry::Instance().Toolbar();
+  WindowSnapshotPtr frame = display_.Window(WindowRegistry::Instance().Frame());
+  return frame ? frame->toolbar : std::vector<ToolbarButtonState>{};
 }
 
 bool TestDriver::Reach(const std::string& caption, int control, WindowSnapshotPtr& window) const {
@@ -240,8 +245,10 @@ bool TestDriver::Resize(const std::string& caption, int width, int height) {
 }
 
 bool TestDriver::ToolbarButton(int number) {
-  auto button = WindowRegistry::Instance().ToolbarButton(number);
-  if (!button || button->hidden) {
+  const std::vector<ToolbarButtonState> shown = Toolbar();
+  auto button = std::find_if(shown.begin(), shown.end(),
+                             [number](const auto& b) { return b.number == number; });
+  if (button == shown.end() || button->hidden) {
     Fail("no toolbar button " + std::to_string(number) + " to press");
     return false;
   }

@@ -41,6 +41,15 @@ SystemProperties& System() {
   return system;
 }
 
+}  // namespace
+
+std::string SystemIcon() {
+  std::lock_guard lock(System().mutex);
+  return System().icon;
+}
+
+namespace {
+
 Value GetSystem(Prop prop) {
   switch (prop) {
     case Prop::Active:

@@ -84,6 +84,9 @@ enum class Prop : int {
   ImageBlob,
 };
 
+// The program's icon (system PROP:Icon) for windows that name none.
+std::string SystemIcon();
+
 Value GetControlProperty(int control, Prop prop, int index = 0);
 void SetControlProperty(int control, Prop prop, const Cell& value, int index = 0);
 void SetControlProperty(int control, Prop prop, int64_t value, int index = 0);

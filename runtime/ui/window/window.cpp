@@ -116,7 +116,10 @@ std::string ShownText(const Control& control) {
     }
     return value;
   }
-  return FormatText(value, control.picture);
+  std::string shown = FormatText(value, control.picture);
+  // An entry shows its text without the padding the value is stored with.
+  if (control.kind == ControlKind::Entry) shown.erase(shown.find_last_not_of(' ') + 1);
+  return shown;
 }
 
 }  // namespace
@@ -145,30 +148,50 @@ bool StoreControl(Window& window, Control& control) {
   return true;
 }
 
+namespace {
+
+// What a picture lets the user type: at most `width` characters (0: any), and for
+// numbers and patterns digits plus `literals` only.
+struct EntryRule {
+  std::size_t width = 0;
+  std::string literals;
+};
+
+EntryRule RuleOf(const Picture& compiled) {
+  EntryRule rule;
+  switch (compiled.GetKind()) {
+    case Picture::Kind::Number:
+      rule.width = compiled.FormatInteger(0).size();
+      rule.literals = "-. ";
+      break;
+    case Picture::Kind::Pattern:
+      rule.width = compiled.FormatInteger(0).size();
+      for (char c : compiled.FormatInteger(0)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) rule.literals += c;
+      }
+      rule.literals += ' ';
+      break;
+    case Picture::Kind::String:
+      rule.width = compiled.FormatText("").size();
+      break;
+    default:
+      break;
+  }
+  return rule;
+}
+
+}  // namespace
+
+int EntryMaxLength(std::string_view picture) {
+  if (picture.empty()) return 0;
+  return static_cast<int>(RuleOf(Picture::Compile(picture)).width);
+}
+
 std::string FilterEntryText(std::string_view picture, std::string_view typed) {
   if (picture.empty()) return std::string(typed);
   const Picture compiled = Picture::Compile(picture);
-  std::size_t width = 0;
-  std::string literals;
-  switch (compiled.GetKind()) {
-    case Picture::Kind::Number:
-      width = compiled.FormatInteger(0).size();
-      literals = "-. ";
-      break;
-    case Picture::Kind::Pattern: {
-      width = compiled.FormatInteger(0).size();
-      for (char c : compiled.FormatInteger(0)) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) literals += c;
-      }
-      literals += ' ';
-      break;
-    }
-    case Picture::Kind::String:
-      width = compiled.FormatText("").size();
-      break;
-    default:
-      return std::string(typed);
-  }
+  const auto [width, literals] = RuleOf(compiled);
+  if (width == 0) return std::string(typed);
   std::string kept;
   const bool digitsOnly = compiled.GetKind() != Picture::Kind::String;
   for (char c : typed) {

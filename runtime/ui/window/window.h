@@ -145,5 +145,7 @@ bool StoreControl(Window& window, Control& control);
 // The text an entry keeps of what was typed: characters its picture can hold, at most its
 // width.
 std::string FilterEntryText(std::string_view picture, std::string_view typed);
+// The most characters an entry with this picture holds; 0 for any number.
+int EntryMaxLength(std::string_view picture);
 
 }  // namespace rt

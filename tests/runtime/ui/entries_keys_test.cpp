@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/ui/window/window.h"
 #include "tests/runtime/ui/window_test_support.h"
 
 namespace rt::test {
@@ -68,6 +69,29 @@ TEST_F(EntriesTest, LeavingAnEntryAcceptsOnlyWhatTheUserChanged) {
     EXPECT_EQ(a.log.Take(), c.events);
     EXPECT_EQ(a.number, c.number);
   }
+  End();
+}
+
+TEST_F(EntriesTest, AnEntryShowsItsTextWithoutTheStoredPaddingAndStoresItPadded) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  RunOn(a.thread, [&a] {
+    a.name.replace(0, 3, "Ada");
+    DisplayControls();
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl("A", kName)->text, "Ada");
+  // A display field with the same picture keeps the formatted width.
+  EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "Ada       ");
+  ASSERT_TRUE(driver.Type("A", kName, "Bo"));
+  ASSERT_TRUE(driver.Key("A", key::Tab));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.name, "Bo        ");
+  EXPECT_EQ(driver.FindControl("A", kName)->text, "Bo");
+  const ControlSnapshot* entry = driver.FindControl("A", kName);
+  EXPECT_EQ(entry->maxLength, 10);
+  EXPECT_EQ(FilterEntryText(entry->picture, "Twelve letters"), "Twelve let");
   End();
 }
 
