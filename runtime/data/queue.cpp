@@ -18,6 +18,12 @@ namespace {
 // Beyond this many changes since the oldest mark the journal says "everything".
 constexpr std::size_t kJournalLimit = 256;
 
+// A read or write that found no entry to act on.
+bool NoEntry() {
+  SetError(EntryNotFound);
+  return false;
+}
+
 // glibc keeps one size word in front of every block.
 std::size_t BlockCost(void* block) {
   return malloc_usable_size(block) + sizeof(std::size_t);
@@ -217,10 +223,7 @@ void Queue::ClearBuffer() {
 }
 
 bool Queue::GetAt(int64_t position) {
-  if (position < 1 || position > Records()) {
-    SetError(EntryNotFound);
-    return false;
-  }
+  if (position < 1 || position > Records()) return NoEntry();
   DecodeEntry(entries_[position - 1], bufferFields_);
   current_ = position;
   ClearError();
@@ -231,10 +234,7 @@ bool Queue::GetByKey(const Key& key) {
   ResolvedKey parts;
   if (!Resolve(key, parts)) return false;
   const std::size_t index = FirstMatch(parts);
-  if (index == entries_.Size()) {
-    SetError(EntryNotFound);
-    return false;
-  }
+  if (index == entries_.Size()) return NoEntry();
   return GetAt(static_cast<int64_t>(index) + 1);
 }
 
@@ -272,10 +272,7 @@ bool Queue::AddByOrder(std::string_view order) {
 }
 
 bool Queue::Put() {
-  if (current_ == 0) {
-    SetError(EntryNotFound);
-    return false;
-  }
+  if (current_ == 0) return NoEntry();
   scratch_.clear();
   EncodeEntry(bufferFields_, scratch_);
   const std::size_t index = static_cast<std::size_t>(current_ - 1);
@@ -288,10 +285,7 @@ bool Queue::Put() {
 }
 
 bool Queue::Delete() {
-  if (current_ == 0) {
-    SetError(EntryNotFound);
-    return false;
-  }
+  if (current_ == 0) return NoEntry();
   const std::size_t index = static_cast<std::size_t>(current_ - 1);
   FreeBlock(entries_[index], entryBytes_);
   entries_.Erase(index);
@@ -409,42 +403,42 @@ int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
   return 0;
 }
 
-std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
-  const std::size_t count = entries_.Size();
-  const std::vector<Cell> keyCells = KeyCells(key);
-  if (ordered_ && order_ == key) {
-    std::size_t low = 0;
-    std::size_t high = count;
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      (CompareEntry(entries_[middle], key, keyCells) < 0 ? low = middle + 1 : high = middle);
-    }
-    return low < count && CompareEntry(entries_[low], key, keyCells) == 0 ? low : count;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    PrefetchAhead(entries_, i);
-    if (CompareEntry(entries_[i], key, keyCells) == 0) return i;
-  }
-  return count;
+bool Queue::InKeyOrder(const ResolvedKey& key) const {
+  return ordered_ && order_ == key;
 }
 
-std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
+template <typename Passes>
+std::size_t Queue::FirstPassing(const ResolvedKey& key, const std::vector<Cell>& keyCells,
+                                Passes passes) const {
   const std::size_t count = entries_.Size();
-  const std::vector<Cell> keyCells = KeyCells(key);
-  if (ordered_ && order_ == key) {
+  if (InKeyOrder(key)) {
     std::size_t low = 0;
     std::size_t high = count;
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
-      (CompareEntry(entries_[middle], key, keyCells) <= 0 ? low = middle + 1 : high = middle);
+      (passes(CompareEntry(entries_[middle], key, keyCells)) ? high = middle : low = middle + 1);
     }
     return low;
   }
   for (std::size_t i = 0; i < count; ++i) {
     PrefetchAhead(entries_, i);
-    if (CompareEntry(entries_[i], key, keyCells) > 0) return i;
+    if (passes(CompareEntry(entries_[i], key, keyCells))) return i;
   }
   return count;
+}
+
+std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
+  const std::vector<Cell> keyCells = KeyCells(key);
+  // In key order the first match is where the entries stop being below the key.
+  const std::size_t at = InKeyOrder(key)
+                             ? FirstPassing(key, keyCells, [](int order) { return order >= 0; })
+                             : FirstPassing(key, keyCells, [](int order) { return order == 0; });
+  const bool found = at < entries_.Size() && CompareEntry(entries_[at], key, keyCells) == 0;
+  return found ? at : entries_.Size();
+}
+
+std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
+  return FirstPassing(key, KeyCells(key), [](int order) { return order > 0; });
 }
 
 void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
@@ -453,7 +447,7 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   EncodeEntry(bufferFields_, scratch_);
   entries_.Insert(index, NewBlock(scratch_, entryBytes_));
   current_ = static_cast<int64_t>(index) + 1;
-  if (keptOrder != nullptr && (wasEmpty || (ordered_ && order_ == *keptOrder))) {
+  if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {
     ordered_ = true;
     order_ = *keptOrder;
   } else {

@@ -116,6 +116,13 @@ class Queue {
   std::vector<Cell> KeyCells(const ResolvedKey& key) const;
   int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                    const std::vector<Cell>& keyCells) const;
+  // Whether the entries are known to stand in that key's order: searched by halves then.
+  bool InKeyOrder(const ResolvedKey& key) const;
+  // The first entry whose comparison with the key passes; in key order passes must hold
+  // from some entry on. The entry count when none passes.
+  template <typename Passes>
+  std::size_t FirstPassing(const ResolvedKey& key, const std::vector<Cell>& keyCells,
+                           Passes passes) const;
   std::size_t FirstMatch(const ResolvedKey& key) const;
   std::size_t InsertionPoint(const ResolvedKey& key) const;
   void Insert(std::size_t index, const ResolvedKey* keptOrder);

@@ -13,13 +13,6 @@
 namespace rt {
 namespace {
 
-std::string UpperLabel(std::string_view label) {
-  std::string upper(label);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
-
 // The record whose members are being copy-constructed on this thread.
 thread_local Record* recordBeingCopied = nullptr;
 
@@ -28,6 +21,13 @@ std::size_t AlignUp(std::size_t offset, std::size_t align) {
 }
 
 }  // namespace
+
+std::string UpperLabel(std::string_view label) {
+  std::string upper(label);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper;
+}
 
 Layout::Layout(std::vector<FieldDesc> fields) : fields_(std::move(fields)) {
   for (int n = 1; n <= Count(); ++n) {

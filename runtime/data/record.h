@@ -40,6 +40,9 @@ class Layout {
 
 using LayoutPtr = std::shared_ptr<const Layout>;
 
+// A label with its ASCII letters upper-cased: the form in which labels compare.
+std::string UpperLabel(std::string_view label);
+
 // A record: a struct whose rt:: members register in declaration order, or a
 // DynamicRecord made from a layout. Copying a record copies values, never registrations.
 class Record {

@@ -1,7 +1,5 @@
 #include "runtime/files/declaration.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "runtime/files/schema.h"
@@ -9,13 +7,6 @@
 
 namespace rt {
 namespace {
-
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
 
 [[noreturn]] void Refuse(const std::string& file, const std::string& reason) {
   throw DeclarationError("file " + file + ": " + reason);
@@ -63,9 +54,9 @@ FileDeclaration::FileDeclaration(const FileSpec& spec, RecordFactory factory)
 FileDeclaration::~FileDeclaration() = default;
 
 int FileDeclaration::FindKey(std::string_view label) const {
-  const std::string wanted = AsciiUpper(label);
+  const std::string wanted = UpperLabel(label);
   for (int n = 1; n <= KeyCount(); ++n) {
-    if (AsciiUpper(keys_[n - 1].label_) == wanted) return n;
+    if (UpperLabel(keys_[n - 1].label_) == wanted) return n;
   }
   return 0;
 }
@@ -75,7 +66,7 @@ void FileDeclaration::CheckFields() const {
   std::set<std::string> names{"ID", "VERSION", "ROWID", "OID", "_ROWID_"};
   const auto claim = [&](std::string_view label) {
     if (BareLabel(label).empty()) Refuse(label_, "a field without a label");
-    if (!names.insert(AsciiUpper(BareLabel(label))).second) {
+    if (!names.insert(UpperLabel(BareLabel(label))).second) {
       Refuse(label_, "two fields named " + std::string(BareLabel(label)) + " or a reserved name");
     }
   };
@@ -99,7 +90,7 @@ void FileDeclaration::AddKey(const KeySpec& spec) {
   if (key.bareLabel_.empty()) Refuse(label_, "a key without a label");
   if (FindKey(spec.label) != 0) Refuse(label_, "two keys labelled " + key.label_);
   for (const KeyDeclaration& other : keys_) {
-    if (AsciiUpper(other.bareLabel_) == AsciiUpper(key.bareLabel_)) {
+    if (UpperLabel(other.bareLabel_) == UpperLabel(key.bareLabel_)) {
       Refuse(label_, "two keys labelled " + key.bareLabel_);
     }
     if (other.IsPrimary() && key.IsPrimary()) Refuse(label_, "two PRIMARY keys");

@@ -363,12 +363,23 @@ bool FileInstance::WriteFailed(int rc, const StoredRow& row, int64_t except) {
   return Fail(FileFailure{ErrorOfSqlite(rc), sqlite3_errmsg(threadFiles.connection->Handle())});
 }
 
+// The statement of a write, the write having joined the thread's transaction; every
+// write but an insert acts on the current record. Null once the error is set.
+sqlite3_stmt* FileInstance::WriteStatement(StatementKind kind) {
+  if (!Ready()) return nullptr;
+  FileFailure failure = JoinTransaction(*file_);
+  if (!failure && kind != StatementKind::Insert && currentId_ == 0)
+    failure = {RecordNotAvailable, "no current record"};
+  if (!failure) {
+    if (sqlite3_stmt* statement = Prepared({kind, 0, false, 0}, failure)) return statement;
+  }
+  Fail(failure);
+  return nullptr;
+}
+
 bool FileInstance::Add() {
-  if (!Ready()) return false;
-  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
-  FileFailure failure;
-  sqlite3_stmt* statement = Prepared({StatementKind::Insert, 0, false, 0}, failure);
-  if (statement == nullptr) return Fail(failure);
+  sqlite3_stmt* statement = WriteStatement(StatementKind::Insert);
+  if (statement == nullptr) return false;
   RowFromBuffer(declaration_, *buffer_, memo_, blob_, scratch_);
   int rc;
   {
@@ -402,12 +413,8 @@ bool FileInstance::CheckVersionFailure() {
 }
 
 bool FileInstance::Put() {
-  if (!Ready()) return false;
-  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
-  if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record");
-  FileFailure failure;
-  sqlite3_stmt* statement = Prepared({StatementKind::Update, 0, false, 0}, failure);
-  if (statement == nullptr) return Fail(failure);
+  sqlite3_stmt* statement = WriteStatement(StatementKind::Update);
+  if (statement == nullptr) return false;
   RowFromBuffer(declaration_, *buffer_, memo_, blob_, scratch_);
   const int values = static_cast<int>(declaration_.RecordLayout().Count()) +
                      (declaration_.HasMemo() ? 1 : 0) + (declaration_.HasBlob() ? 1 : 0);
@@ -431,12 +438,8 @@ bool FileInstance::Put() {
 }
 
 bool FileInstance::Delete() {
-  if (!Ready()) return false;
-  if (FileFailure refused = JoinTransaction(*file_)) return Fail(refused);
-  if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record");
-  FileFailure failure;
-  sqlite3_stmt* statement = Prepared({StatementKind::Delete, 0, false, 0}, failure);
-  if (statement == nullptr) return Fail(failure);
+  sqlite3_stmt* statement = WriteStatement(StatementKind::Delete);
+  if (statement == nullptr) return false;
   int rc;
   {
     StatementUse use(statement);
@@ -458,10 +461,10 @@ void FileInstance::Clear() {
   Succeed();
 }
 
-int64_t FileInstance::Records() {
-  if (!Ready()) return -1;
+// The number a count statement answers; -1 once the error is set.
+int64_t FileInstance::Count(const StatementId& id) {
   FileFailure failure;
-  sqlite3_stmt* statement = Prepared({StatementKind::CountAll, 0, false, 0}, failure);
+  sqlite3_stmt* statement = Prepared(id, failure);
   if (statement == nullptr) return Fail(failure), -1;
   StatementUse use(statement);
   const int rc = sqlite3_step(statement);
@@ -471,21 +474,16 @@ int64_t FileInstance::Records() {
   return count;
 }
 
+int64_t FileInstance::Records() {
+  if (!Ready()) return -1;
+  return Count({StatementKind::CountAll, 0, false, 0});
+}
+
 int64_t FileInstance::Records(const KeyInstance& key) {
   if (!ReadKeyForm(key)) return -1;
-  FileFailure failure;
   // Only an OPT key leaves records out; a count of the others is the file's count.
-  const StatementId id = key.IsOptional()
-                             ? StatementId{StatementKind::CountKey, key.Number(), false, 0}
-                             : StatementId{StatementKind::CountAll, 0, false, 0};
-  sqlite3_stmt* statement = Prepared(id, failure);
-  if (statement == nullptr) return Fail(failure), -1;
-  StatementUse use(statement);
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_ROW) return Fail(StatementFailure(statement, rc)), -1;
-  const int64_t count = sqlite3_column_int64(statement, 0);
-  Succeed();
-  return count;
+  return Count(key.IsOptional() ? StatementId{StatementKind::CountKey, key.Number(), false, 0}
+                                : StatementId{StatementKind::CountAll, 0, false, 0});
 }
 
 std::string FileInstance::Position() {

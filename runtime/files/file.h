@@ -141,6 +141,8 @@ class FileInstance {
   bool WriteFailed(int rc, const StoredRow& row, int64_t except);
   bool CheckVersionFailure();
   sqlite3_stmt* Prepared(const StatementId& id, FileFailure& failure);
+  sqlite3_stmt* WriteStatement(StatementKind kind);
+  int64_t Count(const StatementId& id);
 
   const FileDeclaration& declaration_;
   std::unique_ptr<Record> buffer_;

@@ -1,33 +1,13 @@
 #include "runtime/files/schema.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "runtime/files/collation.h"
 #include "runtime/files/declaration.h"
+#include "runtime/files/sql_text.h"
 
 namespace rt {
 namespace {
-
-std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
-
-std::string Param(int number) {
-  return "?" + std::to_string(number);
-}
-
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (!joined.empty()) joined += separator;
-    joined += part;
-  }
-  return joined;
-}
 
 std::string TypeText(const FieldType& type) {
   switch (type.kind) {
@@ -49,6 +29,20 @@ std::string QuoteIdentifier(std::string_view name) {
     if (c == '"') quoted += '"';
   }
   return quoted + "\"";
+}
+
+std::string IndexName(const FileDeclaration& file, int key) {
+  return QuoteIdentifier("key_" + file.Key(key).BareLabel());
+}
+
+std::string OptTerm(const FileDeclaration& file, int key) {
+  std::vector<std::string> terms;
+  for (const KeyComponent& component : file.Key(key).Components()) {
+    const std::string column =
+        QuoteIdentifier(BareLabel(file.RecordLayout().Field(component.field).label));
+    terms.push_back(column + (component.text ? " <> ''" : " <> 0"));
+  }
+  return "(" + Join(terms, " OR ") + ")";
 }
 
 FileSchema::FileSchema(const FileDeclaration& declaration) : declaration_(declaration) {
@@ -103,32 +97,28 @@ std::string FileSchema::BuildLayoutText() const {
   const Layout& layout = declaration_.RecordLayout();
   for (int n = 1; n <= layout.Count(); ++n) {
     const FieldDesc& field = layout.Field(n);
-    text += "field " + AsciiUpper(BareLabel(field.label)) + " " + TypeText(field.type) + "\n";
+    text += "field " + UpperLabel(BareLabel(field.label)) + " " + TypeText(field.type) + "\n";
   }
   if (declaration_.HasMemo()) {
-    text += "memo " + AsciiUpper(BareLabel(declaration_.MemoLabel())) + " " +
+    text += "memo " + UpperLabel(BareLabel(declaration_.MemoLabel())) + " " +
             std::to_string(declaration_.MemoSize()) + "\n";
   }
   if (declaration_.HasBlob())
-    text += "blob " + AsciiUpper(BareLabel(declaration_.BlobLabel())) + "\n";
+    text += "blob " + UpperLabel(BareLabel(declaration_.BlobLabel())) + "\n";
   for (int k = 1; k <= declaration_.KeyCount(); ++k) {
     const KeyDeclaration& key = declaration_.Key(k);
-    text += "key " + AsciiUpper(key.BareLabel());
+    text += "key " + UpperLabel(key.BareLabel());
     text += key.IsPrimary() ? " PRIMARY" : key.IsUnique() ? " UNIQUE" : " DUP";
     if (key.IsOptional()) text += " OPT";
     if (key.IsNoCase()) text += " NOCASE";
     if (key.IsDynamic()) text += " DYNAMIC";
     for (const KeyComponent& component : key.Components()) {
       text += component.ascending ? " +" : " -";
-      text += AsciiUpper(BareLabel(layout.Field(component.field).label));
+      text += UpperLabel(BareLabel(layout.Field(component.field).label));
     }
     text += "\n";
   }
   return text;
-}
-
-std::string FileSchema::IndexName(int key) const {
-  return QuoteIdentifier("key_" + declaration_.Key(key).BareLabel());
 }
 
 std::vector<std::string> FileSchema::CreateSql(std::string_view schema) const {
@@ -157,9 +147,9 @@ std::vector<std::string> FileSchema::CreateSql(std::string_view schema) const {
       parts.push_back(ComponentTerm(k, c) + (key.Components()[c].ascending ? "" : " DESC"));
     }
     std::string index = std::string("CREATE ") + (key.IsUnique() ? "UNIQUE " : "") + "INDEX " +
-                        prefix + IndexName(k) + " ON " + std::string(kRecordTable) + "(" +
-                        Join(parts, ", ") + ")";
-    if (key.IsOptional()) index += " WHERE " + OptTerm(k);
+                        prefix + IndexName(declaration_, k) + " ON " + std::string(kRecordTable) +
+                        "(" + Join(parts, ", ") + ")";
+    if (key.IsOptional()) index += " WHERE " + OptTerm(declaration_, k);
     sql.push_back(std::move(index));
   }
   return sql;
@@ -172,7 +162,7 @@ std::vector<std::string> FileSchema::NoCaseIndexes() const {
     const auto& components = key.Components();
     const bool folds = std::any_of(components.begin(), components.end(),
                                    [&](const KeyComponent& c) { return key.IsNoCase() && c.text; });
-    if (folds) names.push_back(IndexName(k));
+    if (folds) names.push_back(IndexName(declaration_, k));
   }
   return names;
 }
@@ -183,18 +173,8 @@ std::string FileSchema::Columns() const {
 
 std::string FileSchema::From(std::string_view schema, int key) const {
   std::string from = " FROM " + QuoteIdentifier(schema) + "." + std::string(kRecordTable);
-  if (key > 0) from += " INDEXED BY " + IndexName(key);
+  if (key > 0) from += " INDEXED BY " + IndexName(declaration_, key);
   return from;
-}
-
-// Repeated verbatim in every query through the key: only then may SQLite use the
-// partial index.
-std::string FileSchema::OptTerm(int key) const {
-  std::vector<std::string> terms;
-  for (const KeyComponent& component : declaration_.Key(key).Components()) {
-    terms.push_back(columns_[component.field - 1] + (component.text ? " <> ''" : " <> 0"));
-  }
-  return "(" + Join(terms, " OR ") + ")";
 }
 
 std::string FileSchema::ComponentTerm(int key, int component) const {
@@ -244,7 +224,7 @@ std::string FileSchema::KeyRead(std::string_view schema, int key, bool backward,
                                 const std::string& condition) const {
   const KeyDeclaration& declared = declaration_.Key(key);
   std::vector<std::string> terms;
-  if (declared.IsOptional()) terms.push_back(OptTerm(key));
+  if (declared.IsOptional()) terms.push_back(OptTerm(declaration_, key));
   if (!condition.empty()) terms.push_back(condition);
   const int limit = static_cast<int>(declared.Components().size()) + 2;
   return "SELECT " + Columns() + From(schema, key) +
@@ -258,7 +238,7 @@ std::string FileSchema::Sql(const StatementId& id, std::string_view schema) cons
   const int components =
       id.key > 0 ? static_cast<int>(declaration_.Key(id.key).Components().size()) : 0;
   const std::string opt =
-      id.key > 0 && declaration_.Key(id.key).IsOptional() ? OptTerm(id.key) : "";
+      id.key > 0 && declaration_.Key(id.key).IsOptional() ? OptTerm(declaration_, id.key) : "";
   switch (id.kind) {
     case StatementKind::Insert: {
       std::vector<std::string> params;

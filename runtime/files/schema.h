@@ -64,7 +64,6 @@ class FileSchema {
   std::vector<std::string> CreateSql(std::string_view schema) const;
   // The index names of the NOCASE keys (rebuilt when the folding changes).
   std::vector<std::string> NoCaseIndexes() const;
-  std::string IndexName(int key) const;
 
   // Lines describing fields, memo, blob and keys without prefixes: equal texts, one file.
   const std::string& LayoutText() const { return layoutText_; }
@@ -83,7 +82,6 @@ class FileSchema {
 
   std::string Columns() const;
   std::string From(std::string_view schema, int key) const;
-  std::string OptTerm(int key) const;
   std::string ComponentTerm(int key, int component) const;  // column with its collation
   std::string Equalities(int key, int count, std::string_view prefix) const;
   std::string OrderBy(int key, bool backward) const;
@@ -101,5 +99,11 @@ class FileSchema {
 
 // "name" quoted as an SQL identifier.
 std::string QuoteIdentifier(std::string_view name);
+
+// The quoted name of a key's index.
+std::string IndexName(const FileDeclaration& file, int key);
+// The OPT key's index term. Every query through the key repeats it verbatim: only then
+// may SQLite use the partial index.
+std::string OptTerm(const FileDeclaration& file, int key);
 
 }  // namespace rt

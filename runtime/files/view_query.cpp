@@ -10,22 +10,10 @@
 #include "runtime/files/collation.h"
 #include "runtime/files/declaration.h"
 #include "runtime/files/schema.h"
+#include "runtime/files/sql_text.h"
 
 namespace rt {
 namespace {
-
-std::string Param(int number) {
-  return "?" + std::to_string(number);
-}
-
-std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string joined;
-  for (const std::string& part : parts) {
-    if (!joined.empty()) joined += separator;
-    joined += part;
-  }
-  return joined;
-}
 
 std::string Column(const FileDeclaration& file, int field) {
   return QuoteIdentifier(BareLabel(file.RecordLayout().Field(field).label));
@@ -49,19 +37,6 @@ std::string Columns(const FileDeclaration& file, ReadColumns read) {
 
 std::string Table(const std::string& schema) {
   return QuoteIdentifier(schema) + "." + std::string(kRecordTable);
-}
-
-std::string IndexName(const FileDeclaration& file, int key) {
-  return QuoteIdentifier("key_" + file.Key(key).BareLabel());
-}
-
-// The OPT key's index term, written exactly as the index declares it: only then may
-// SQLite use the partial index.
-std::string OptTerm(const FileDeclaration& file, int key) {
-  std::vector<std::string> terms;
-  for (const KeyComponent& component : file.Key(key).Components())
-    terms.push_back(Column(file, component.field) + (component.text ? " <> ''" : " <> 0"));
-  return "(" + Join(terms, " OR ") + ")";
 }
 
 std::string ComponentColumn(const FileDeclaration& file, int key, int component) {

@@ -1,49 +1,24 @@
 // Threads sharing data files: creation of a missing file, the one-key race, readers while
 // writers write, and read-ahead batches dropped when a write touches their file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <barrier>
-#include <functional>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/data/error.h"
-#include "runtime/files/collation.h"
 #include "runtime/files/file.h"
 #include "runtime/text/date_time.h"
 #include "tests/runtime/files/school_files.h"
-#include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/student_threads.h"
 
 namespace school {
 namespace {
 
-class ConcurrencyTest : public TempDirTest {
- protected:
-  void TearDown() override {
-    rt::SetTimeSource({});
-    TempDirTest::TearDown();
-  }
-
-  static void AddStudent(int number, const char* last = "Name") {
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    auto& record = students.BufferAs<StudentRecord>();
-    students.Clear();
-    record.Number = number;
-    record.LastName = last;
-    ASSERT_TRUE(students.Add()) << rt::ErrorText();
-  }
-
-  static void OnOtherThread(const std::function<void()>& work) {
-    std::thread([&] {
-      ASSERT_TRUE(rt::ThreadFile(Students()).Open()) << rt::ErrorText();
-      work();
-      rt::CloseThreadFiles();
-    }).join();
-  }
-};
+class ConcurrencyTest : public StudentThreadsTest {};
 
 TEST_F(ConcurrencyTest, EightThreadsOpeningAMissingFileMakeOneFile) {
   std::vector<std::thread> threads;
@@ -133,28 +108,11 @@ TEST_F(ConcurrencyTest, ReaderWalksKeyWhileWriterAdds) {
   ASSERT_EQ(even.size(), static_cast<std::size_t>(kExisting));
 }
 
-struct InvalidationCase {
-  const char* what;
-  std::function<void()> change;
-  std::vector<int> expectedAfter;  // what the reader reads after 10 and 20
-};
-
 TEST_F(ConcurrencyTest, ReadAheadBatchIsDroppedWhenAnotherThreadWrites) {
-  const auto changeNumber = [](int from, int to) {
-    rt::FileInstance& mine = rt::ThreadFile(Students());
-    mine.BufferAs<StudentRecord>().Number = from;
-    ASSERT_TRUE(mine.Get(mine.Key("STU:KeyStudentNumber")));
-    if (to == 0) {
-      ASSERT_TRUE(mine.Delete());
-    } else {
-      mine.BufferAs<StudentRecord>().Number = to;
-      ASSERT_TRUE(mine.Put());
-    }
-  };
   const InvalidationCase cases[] = {
       {"insert ahead", [] { AddStudent(35); }, {30, 35, 40, 50}},
-      {"delete ahead", [&] { changeNumber(40, 0); }, {30, 50}},
-      {"change ahead to behind", [&] { changeNumber(30, 5); }, {40, 50}},
+      {"delete ahead", [] { ChangeNumber(40, 0); }, {30, 50}},
+      {"change ahead to behind", [] { ChangeNumber(30, 5); }, {40, 50}},
       {"insert behind", [] { AddStudent(15); }, {30, 40, 50}},
   };
   for (const InvalidationCase& c : cases) {
@@ -190,16 +148,7 @@ TEST_F(ConcurrencyTest, AnotherProcessesCommitShowsAfterTheBatchAge) {
   for (int n = 0; n < 4; ++n)
     ASSERT_TRUE(students.Next());  // batches 1, 2, 4: 40 read
   ASSERT_EQ(record.Number, 40);
-  sqlite3* other = nullptr;  // no counter of this process sees its commit
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
-  ASSERT_EQ(rt::RegisterCollations(other), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(other,
-                   "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 45, 'X')",
-                   nullptr, nullptr, nullptr),
-      SQLITE_OK)
-      << sqlite3_errmsg(other);
-  sqlite3_close(other);
+  ASSERT_NO_FATAL_FAILURE(CommitStudent45FromAnotherProcess());
   now += rt::kBatchAgeHundredths + 1;
   ASSERT_TRUE(students.Next());
   EXPECT_EQ(record.Number, 45);

@@ -1,7 +1,6 @@
 // Two threads reading one view declaration through their own instances, and the
 // primary records a view reads ahead dropped when a write touches their file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,54 +9,20 @@
 #include <vector>
 
 #include "runtime/data/error.h"
-#include "runtime/files/collation.h"
 #include "runtime/files/cursor.h"
 #include "runtime/files/view.h"
 #include "runtime/text/date_time.h"
 #include "tests/runtime/files/school_files.h"
 #include "tests/runtime/files/school_views.h"
-#include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/student_threads.h"
 
 namespace school {
 namespace {
 
 using Rows = std::vector<std::string>;
 
-class ViewThreadsTest : public TempDirTest {
+class ViewThreadsTest : public StudentThreadsTest {
  protected:
-  void TearDown() override {
-    rt::SetTimeSource({});
-    TempDirTest::TearDown();
-  }
-
-  static void AddStudent(int number) {
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    students.Clear();
-    students.BufferAs<StudentRecord>().Number = number;
-    ASSERT_TRUE(students.Add()) << rt::ErrorText();
-  }
-
-  // Deletes the student, or gives it another number.
-  static void ChangeNumber(int from, int to) {
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    students.BufferAs<StudentRecord>().Number = from;
-    ASSERT_TRUE(students.Get(students.Key("STU:KeyStudentNumber"))) << rt::ErrorText();
-    if (to == 0) {
-      ASSERT_TRUE(students.Delete()) << rt::ErrorText();
-    } else {
-      students.BufferAs<StudentRecord>().Number = to;
-      ASSERT_TRUE(students.Put()) << rt::ErrorText();
-    }
-  }
-
-  static void OnOtherThread(const std::function<void()>& work) {
-    std::thread([&] {
-      ASSERT_TRUE(rt::ThreadFile(Students()).Open()) << rt::ErrorText();
-      work();
-      rt::CloseThreadFiles();
-    }).join();
-  }
-
   // Students 10, 20 ... to `last`, and a view over them in number order.
   static rt::ViewInstance& NumbersView(int last) {
     std::filesystem::remove("STUDENTS.WXM");
@@ -77,12 +42,6 @@ class ViewThreadsTest : public TempDirTest {
       numbers.push_back(rt::ThreadFile(Students()).BufferAs<StudentRecord>().Number);
     return numbers;
   }
-};
-
-struct InvalidationCase {
-  const char* what;
-  std::function<void()> change;
-  std::vector<int> expectedAfter;  // what the view reads after 10 and 20
 };
 
 TEST_F(ViewThreadsTest, ReadAheadIsDroppedWhenAWriteTouchesThePrimaryFile) {
@@ -111,16 +70,7 @@ TEST_F(ViewThreadsTest, AnotherProcessesCommitShowsInAViewAfterTheBatchAge) {
   rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
   rt::ViewInstance& view = NumbersView(80);
   ASSERT_EQ(ReadNumbers(view, 4), (std::vector<int>{10, 20, 30, 40}));  // batches 1, 2, 4
-  sqlite3* other = nullptr;  // no counter of this process sees its commit
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
-  ASSERT_EQ(rt::RegisterCollations(other), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(other,
-                   "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 45, 'X')",
-                   nullptr, nullptr, nullptr),
-      SQLITE_OK)
-      << sqlite3_errmsg(other);
-  sqlite3_close(other);
+  ASSERT_NO_FATAL_FAILURE(CommitStudent45FromAnotherProcess());
   now += rt::kBatchAgeHundredths + 1;
   EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
 }
