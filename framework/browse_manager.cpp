@@ -22,8 +22,16 @@ namespace {
 constexpr int kAppendAlert = 255;  // writing this alert slot appends a key
 constexpr int kMessageRecordGone = 28;
 
+// Sorts after every character a text holds: a text followed by it bounds its prefixes.
+constexpr const char* kHighestCharacter = "\xF4\x8F\xBF\xBF";  // U+10FFFF
+
 constexpr int kNavigationFirst = 3001;  // toolbar numbers a form leaves as its request
 constexpr int kNavigationLast = 3010;
+
+bool IsTextField(const rt::ValueRef& field) {
+  const rt::Kind kind = field.Type().kind;
+  return kind == rt::Kind::String || kind == rt::Kind::CString || kind == rt::Kind::Memo;
+}
 
 bool ControlExists(int control) {
   if (control == 0) return false;
@@ -161,9 +169,15 @@ std::string BrowseManager::RowPosition(int64_t row) const {
 void BrowseManager::FetchRows(FetchHow how) {
   if (!Alive() || CurrentOrder() == 0) return;
   switch (how) {
+    case FetchHow::AtValue:
+      if (FreeComponent() != 0 && !locateValue_.Slot().IsEmpty() && LocatesOutOfOrder()) {
+        LocateFirstMatch();
+      } else {
+        FullFill(how);
+      }
+      break;
     case FetchHow::FirstPage:
     case FetchHow::LastPage:
-    case FetchHow::AtValue:
       FullFill(how);
       break;
     case FetchHow::AtRecord:
@@ -195,21 +209,48 @@ void BrowseManager::ReadRows(bool backward, int limit, Rows& rows, bool& hitEdge
   }
 }
 
-// Limits the filter to records at or after (or before) the located value, in the order's
-// direction, on top of the installed filter.
-Level BrowseManager::SetFromValue(bool after) {
+bool BrowseManager::LocatesText() const {
+  return IsTextField(CurrentEntry().MAINKEY->ComponentField(FreeComponent()));
+}
+
+// Everything that starts with the located text, as a text ordered after it: a descending
+// order reaches the text's prefixes ("Hale" for "H") only through this bound.
+rt::Any BrowseManager::PrefixBound() const {
+  rt::Any bound;
+  bound.Slot().Own(rt::Cell::OfText(locateValue_.Ref().Text() + kHighestCharacter));
+  return bound;
+}
+
+// The free component at or after the located value in the order's direction (after), or
+// before it; a text as a prefix bound.
+std::string BrowseManager::LocatedCondition(bool after) const {
   const int free = FreeComponent();
-  const bool ascending = CurrentEntry().MAINKEY->ComponentAscending(free);
-  const char* op = ascending ? (after ? ">=" : "<") : (after ? "<=" : ">");
+  if (CurrentEntry().MAINKEY->ComponentAscending(free))
+    return ComponentCondition(free, after ? ">=" : "<", locateValue_.Ref(), locateNoCase_);
+  if (!LocatesText()) return ComponentCondition(free, after ? "<=" : ">", locateValue_.Ref());
+  return ComponentCondition(free, after ? "<=" : ">", PrefixBound().Ref(), locateNoCase_);
+}
+
+// Folding the case of a key that keeps it orders the records otherwise than the key does:
+// the condition then only finds the record to fill at.
+bool BrowseManager::LocatesOutOfOrder() const {
+  return locateNoCase_ && LocatesText() &&
+         !CurrentEntry().MAINKEY->ComponentIgnoresCase(FreeComponent());
+}
+
+// The installed filter narrowed by the conditions.
+Level BrowseManager::NarrowFilter(std::initializer_list<std::string> conditions) {
   std::string filter = baseFilter_;
-  if (!filter.empty()) filter += " AND ";
-  filter += "(" + ComponentCondition(free, op, locateValue_.Ref()) + ")";
+  for (const std::string& condition : conditions) {
+    if (!filter.empty()) filter += " AND ";
+    filter += "(" + condition + ")";
+  }
   VIEW->SetFilter(filter);
   FilterReplaced();
   return EnsureSet();
 }
 
-bool BrowseManager::FullFill(FetchHow how) {
+bool BrowseManager::InstallForFill() {
   if (!Alive() || CurrentOrder() == 0) return false;
   if (installedOrder_ != CurrentOrder()) {
     if (InstallOrder() != LevelContinue) return false;
@@ -217,6 +258,35 @@ bool BrowseManager::FullFill(FetchHow how) {
   }
   if (Restart() != LevelContinue) return false;
   InstallRange();
+  return true;
+}
+
+// The first record, in the order, that starts with the text ignoring case, else the
+// first at or after it; the page fills there (the last page when there is none).
+void BrowseManager::LocateFirstMatch() {
+  if (!InstallForFill()) return;
+  baseFilter_ = VIEW->FilterText();
+  const int free = FreeComponent();
+  const rt::Any bound = PrefixBound();
+  const std::string prefix[] = {ComponentCondition(free, ">=", locateValue_.Ref(), true),
+                                ComponentCondition(free, "<=", bound.Ref(), true)};
+  std::string found;
+  const auto first = [this, &found](std::initializer_list<std::string> conditions) {
+    if (NarrowFilter(conditions) != LevelContinue) return false;
+    Level level = LevelCancel;
+    while (level == LevelCancel)
+      level = ReadNext();
+    if (level == LevelContinue) found = VIEW->Position();
+    return level == LevelContinue;
+  };
+  if (!first({prefix[0], prefix[1]})) first({LocatedCondition(true)});
+  InstallFilter();
+  locatePosition_ = found;
+  if (found.empty() || !FullFill(FetchHow::AtRecord)) FullFill(FetchHow::LastPage);
+}
+
+bool BrowseManager::FullFill(FetchHow how) {
+  if (!InstallForFill()) return false;
   ReadLimits();
   const int page = PageSize();
   PAGESIZE = page;
@@ -238,8 +308,10 @@ bool BrowseManager::FullFill(FetchHow how) {
         break;
       }
       baseFilter_ = VIEW->FilterText();
-      if (SetFromValue(true) == LevelContinue) ReadRows(false, page, after, hitEnd);
-      if (static_cast<int>(after.size()) < page && SetFromValue(false) == LevelContinue)
+      if (NarrowFilter({LocatedCondition(true)}) == LevelContinue)
+        ReadRows(false, page, after, hitEnd);
+      if (static_cast<int>(after.size()) < page &&
+          NarrowFilter({LocatedCondition(false)}) == LevelContinue)
         ReadRows(true, page - static_cast<int>(after.size()), before, hitStart);
       InstallFilter();
       break;
@@ -404,8 +476,9 @@ void BrowseManager::UpdateThumb() {
   rt::SetControlProperty(list_, rt::Prop::VScrollPos, thumb_);
 }
 
-void BrowseManager::LocateAt(const rt::Cell& value) {
+void BrowseManager::LocateAt(const rt::Cell& value, bool noCase) {
   locateValue_.Slot().Own(value);
+  locateNoCase_ = noCase;
   FetchRows(FetchHow::AtValue);
 }
 
@@ -489,8 +562,8 @@ void BrowseManager::PressButton(int control) {
 }
 
 Level BrowseManager::OnListKey(int key) {
-  if (key == rt::key::MouseLeft2 && CompleteSelection()) return LevelContinue;
   if (EIP && EIP->HandleListKey(key) != LevelContinue) return LevelContinue;
+  if (key == rt::key::MouseLeft2 && CompleteSelection()) return LevelContinue;
   switch (key) {
     case rt::key::Insert:
       PressButton(INSERTCONTROL);
@@ -513,8 +586,7 @@ bool BrowseManager::CompleteSelection() {
   if (!controller_ || controller_->REQUEST != RequestSelect || CHANGECONTROL != 0) return false;
   if (ReadSelected() != LevelContinue) return true;
   // Nothing was edited, so nothing is asked: the window closes with the choice.
-  controller_->RESPONSE = ResponseCompleted;
-  rt::CloseWindow(rt::RunningWindow());
+  controller_->CloseWithResponse(ResponseCompleted);
   return true;
 }
 
@@ -689,9 +761,8 @@ bool BrowseManager::LeaveEditedRow() {
 
 Level BrowseManager::HandleEvent() {
   if (!Alive()) return LevelContinue;
-  if (EIP) {
-    if (const Level level = EIP->HandleEvent(); level != LevelContinue) return level;
-  }
+  // While a row is edited the editor sees every event first; what it takes ends there.
+  if (EIP && EIP->Editing() && EIP->HandleEvent() != LevelContinue) return LevelNotify;
   const int event = rt::CurrentEvent();
   const int control = rt::EventControl();
   if (control == 0) {
@@ -752,6 +823,10 @@ void BrowseManager::HandleListEvent(int event) {
     default:
       break;
   }
+}
+
+Level BrowseManager::AllowClose() {
+  return LeaveEditedRow() ? LevelContinue : LevelNotify;
 }
 
 void BrowseManager::Shutdown() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,8 +80,9 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   void ApplySortOrder(int order, bool force);
   virtual Level OnListKey(int key);
   virtual void OnNewSelection();
-  // A locator or a dragged thumb fills the page at a value of the free component.
-  void LocateAt(const rt::Cell& value);
+  // A locator or a dragged thumb fills the page at a value of the free component; noCase
+  // compares a text ignoring case even where the order's key keeps it.
+  void LocateAt(const rt::Cell& value, bool noCase = false);
   // Fills the page at the record of a view position (or its primary part); the first page
   // when it is no longer in the order's range.
   void LocateRecord(std::string_view position);
@@ -114,6 +116,9 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   Level HandleEvent() override;
   void UpdateBuffers() override;
   void UpdateDisplay() override;
+  // A row being edited is left as Tab at its last cell would leave it; a Cancel keeps the
+  // window open.
+  Level AllowClose() override;
 
   void TearDown() override;
 
@@ -147,7 +152,14 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   // One row into rows (the queue buffer filled); 5 at the data's end.
   Level ReadRow(bool backward, Rows& rows, bool& hitEdge);
   void ReadRows(bool backward, int limit, Rows& rows, bool& hitEdge);
-  Level SetFromValue(bool after);
+  bool LocatesText() const;
+  rt::Any PrefixBound() const;
+  std::string LocatedCondition(bool after) const;
+  bool LocatesOutOfOrder() const;
+  Level NarrowFilter(std::initializer_list<std::string> conditions);
+  // The order, its start and its range installed for a fill.
+  bool InstallForFill();
+  void LocateFirstMatch();
   Rows PageRows() const;
   void ShowRows(const Rows& rows, int64_t selected);
   void SetSelection(int64_t row);
@@ -177,6 +189,7 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   std::vector<Column> columns_;
   std::vector<OrderAids> aids_;  // per order
   rt::Any locateValue_;
+  bool locateNoCase_ = false;
   std::string locatePosition_;
   std::string baseFilter_;  // the installed filter while a located fill narrows it
   int installedOrder_ = 0;

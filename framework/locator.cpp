@@ -168,7 +168,7 @@ void Locator::Locate() {
   if (IsNumber()) {
     list_->LocateAt(rt::Cell::OfInteger(text_.empty() ? 0 : std::stoll(text_)));
   } else {
-    list_->LocateAt(rt::Cell::OfText(text_));
+    list_->LocateAt(rt::Cell::OfText(text_), noCase_);
   }
   lastRow_ = list_->SelectedRow();
   lastValue_ = field_.Text();

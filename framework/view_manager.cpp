@@ -36,13 +36,14 @@ std::string Literal(const rt::ValueRef& value, bool text) {
   return quoted + "'";
 }
 
-// "label op value", or with UPPER on both sides for a case-insensitive text component.
+// "label op value", or with UPPER on both sides for a case-insensitive text component
+// (or when the caller folds case).
 std::string Comparison(const rt::KeyInstance& key, int component, std::string_view op,
-                       const rt::ValueRef& value) {
+                       const rt::ValueRef& value, bool foldCase = false) {
   const rt::ValueRef field = key.ComponentField(component);
   const bool text = IsText(field);
   const std::string& label = key.ComponentLabel(component);
-  if (text && key.ComponentIgnoresCase(component))
+  if (text && (foldCase || key.ComponentIgnoresCase(component)))
     return "UPPER(" + label + ") " + std::string(op) + " UPPER(" + Literal(value, true) + ")";
   return label + " " + std::string(op) + " " + Literal(value, text);
 }
@@ -292,8 +293,8 @@ int ViewManager::FreeComponent() const {
 }
 
 std::string ViewManager::ComponentCondition(int component, std::string_view op,
-                                            const rt::ValueRef& value) const {
-  return Comparison(*Entry().MAINKEY.Get(), component, op, value);
+                                            const rt::ValueRef& value, bool foldCase) const {
+  return Comparison(*Entry().MAINKEY.Get(), component, op, value, foldCase);
 }
 
 // Installing

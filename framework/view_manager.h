@@ -140,9 +140,10 @@ class ViewManager {
   bool Alive() const { return INITED == 1 && KILLED == 0; }
   // The current order's key component the range leaves free; 0 when none.
   int FreeComponent() const;
-  // A condition on a component of the current order's key, written as ranges are.
-  std::string ComponentCondition(int component, std::string_view op,
-                                 const rt::ValueRef& value) const;
+  // A condition on a component of the current order's key, written as ranges are;
+  // foldCase compares a text ignoring case even where the key keeps it.
+  std::string ComponentCondition(int component, std::string_view op, const rt::ValueRef& value,
+                                 bool foldCase = false) const;
   // Sets the view with its current order and filter unless it already is.
   Level EnsureSet();
   // The view's filter was replaced: the next read set-up sets the view again.

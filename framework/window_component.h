@@ -1,5 +1,5 @@
 // A part of a window that the window controller drives alongside its own handling: a
-// list, a tree. The operations keep this order; implementations override all seven.
+// list, a tree. The seven operations keep this order; implementations override all seven.
 #pragma once
 
 #include "framework/levels.h"
@@ -19,6 +19,9 @@ class WindowComponent {
   virtual Level HandleEvent() = 0;
   virtual void UpdateBuffers() = 0;
   virtual void UpdateDisplay() = 0;
+  // Asked before the window closes: 0 lets it close, anything else keeps it open (a row
+  // still being edited). Components with nothing pending need not override it.
+  virtual Level AllowClose() { return LevelContinue; }
 };
 
 }  // namespace fw

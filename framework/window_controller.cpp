@@ -102,6 +102,11 @@ void WindowController::AddButton(int control, int response) {
   buttons_[control] = response;
 }
 
+void WindowController::CloseWithResponse(int response) {
+  RESPONSE = response;
+  CloseAfterSave();
+}
+
 Level WindowController::CallProcedure(int number, int request) {
   static_cast<void>(number);
   static_cast<void>(request);
@@ -158,6 +163,13 @@ void WindowController::RunComponents(Level& level) {
   for (WindowComponent* component : components) {
     if (registered(component) && component->NeedsRefresh() == 1) component->Refresh(false);
   }
+}
+
+Level WindowController::ComponentsAllowClose() {
+  for (WindowComponent* component : std::vector(components_)) {
+    if (const Level level = component->AllowClose(); level != LevelContinue) return level;
+  }
+  return LevelContinue;
 }
 
 // Registrations
@@ -281,7 +293,9 @@ Level WindowController::OnWindowEvent() {
       if (FIRSTFIELD != 0) rt::SelectControl(FIRSTFIELD);
       return LevelContinue;
     case rt::event::CloseWindow: {
-      const Level level = OnCloseRequest();
+      // Components settle what they hold (a row being edited) before the form is asked.
+      Level level = ComponentsAllowClose();
+      if (level == LevelContinue) level = OnCloseRequest();
       if (buttonResponse_ >= 0 && level != LevelContinue) RESPONSE = buttonResponse_;
       buttonResponse_ = -1;
       closeNow_ = level == LevelContinue;

@@ -78,6 +78,9 @@ class WindowController {
   void OpenWindow(rt::Window* window, rt::Window* owner = nullptr);
   // Accepting the control sets RESPONSE and asks for a close; a refused close restores it.
   void AddButton(int control, int response);
+  // Completes the window: RESPONSE set and the window closed through the close path
+  // without asking about unsaved values (a select window's choice).
+  void CloseWithResponse(int response);
   virtual Level CallProcedure(int number, int request);
   virtual void RegisterAlertKeys();
 
@@ -133,6 +136,8 @@ class WindowController {
   void CloseAfterSave();
   void ClearNavigation();
   void RunComponents(Level& level);
+  // 0 when every component lets the window close.
+  Level ComponentsAllowClose();
   void AfterEvent(int event);
   Level AskAnotherRecord();
 

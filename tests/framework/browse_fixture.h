@@ -15,6 +15,7 @@
 #include "tests/framework/window_fixture.h"
 
 #include "framework/browse_manager.h"
+#include "framework/locator.h"
 #include "framework/step_manager.h"
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
@@ -22,7 +23,8 @@
 
 namespace fw::test {
 
-inline constexpr int kList = 1, kInsert = 2, kChange = 3, kDelete = 4, kPage = 5;
+inline constexpr int kList = 1, kInsert = 2, kChange = 3, kDelete = 4, kView = 5;
+inline constexpr int kPage = 5;  // rows of a page
 inline const std::string kKids = "Kids";
 
 struct KidRow : rt::Record {
@@ -43,7 +45,8 @@ inline void RegisterKidsWindow() {
   list.place = {0, 0, 390, 100};
   w.controls = {list, MakeControl(ControlKind::Button, "?INSERT", "&Insert"),
                 MakeControl(ControlKind::Button, "?CHANGE", "&Change"),
-                MakeControl(ControlKind::Button, "?DELETE", "&Delete")};
+                MakeControl(ControlKind::Button, "?DELETE", "&Delete"),
+                MakeControl(ControlKind::Button, "?VIEW", "&View")};
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "KIDS", w)) << rt::ErrorText();
 }
 
@@ -70,7 +73,8 @@ class KidsWindow;
 struct KidsOptions {
   int request = RequestNone;
   bool buttons = true;
-  bool childList = false;  // ranged on the parent in the parents' buffer (code A1)
+  bool childList = false;  // ranged on the parent in the parents' buffer (code A1), located
+                           // by sequence
   // The form: answers the request; may write, and set the navigation request.
   std::function<Level(KidsWindow&, int request)> form;
 };
@@ -84,6 +88,7 @@ class KidsWindow : public WindowController {
   rt::Queue queue{row};
   BrowseManager browse;
   NumberStepManager steps;
+  Locator locator;
   Toolbar toolbar;
   int32_t navigation = 0;
   std::vector<int> requests;  // what the form was asked, in order
@@ -105,6 +110,8 @@ class KidsWindow : public WindowController {
       browse.AddSortKey(nullptr, files.children.FILE->Key("CHI:KeyParent"));
       files.parents.Rec().Code = "A1";
       browse.AddRelationRange({}, files.childRelations, files.parentRelations);
+      locator.SetUp(0, files.children.FILE->Field("CHI:Seq"), true, browse);
+      browse.SetLocator(&locator);
     }
     browse.AddNumberColumn(files.children.FILE->Field("CHI:ChildNo"), row.No.Ref());
     browse.AddTextColumn(files.parents.FILE->Field("PAR:Name"), 20, 20, row.Parent.Ref());
@@ -112,6 +119,7 @@ class KidsWindow : public WindowController {
       browse.INSERTCONTROL = kInsert;
       browse.CHANGECONTROL = kChange;
       browse.DELETECONTROL = kDelete;
+      browse.VIEWCONTROL = kView;
     }
     browse.ASKPROCEDURE = options_.form ? 1 : 0;
     browse.AttachToolbar(toolbar);

@@ -407,6 +407,56 @@ TEST_F(BrowseTest, ASelectWindowCompletesWithTheDoubleClickedRecord) {
   }
 }
 
+TEST_F(BrowseTest, TheViewButtonAsksTheFormToShowTheSelectedRecord) {
+  AddKids(8);
+  auto asked = std::make_shared<Asked>();
+  OpenKids(CancellingForm(asked));
+  ASSERT_TRUE(driver.SelectRow(kKids, kList, 2));
+  ASSERT_TRUE(driver.Click(kKids, kView));
+  ASSERT_TRUE(driver.WaitIdle());
+  const ListState state = On();
+  EXPECT_EQ(asked->requests, std::vector<int>{RequestView});
+  EXPECT_EQ(asked->records, std::vector<int>{2});
+  ASSERT_NE(state.selected, 0);
+  EXPECT_EQ(state.rows[static_cast<std::size_t>(state.selected) - 1], 2);
+}
+
+// A resized window refills the page at the selected record with the list's new size; at
+// the data's end the rows before it make up the page.
+TEST_F(BrowseTest, ASizedWindowRefillsThePageAtTheSelectedRecord) {
+  AddKids(16);
+  OpenKids();
+  const struct {
+    std::string name;
+    std::function<void(BrowseManager&)> before;
+    int64_t row;  // selected before the resize
+    int items;
+    std::vector<int> rows;
+    int64_t selected;
+  } cases[] = {
+      {"grows", [](BrowseManager& b) { b.FetchRows(FetchHow::FirstPage); }, 3, 8, Range(3, 10), 1},
+      {"shrinks", [](BrowseManager& b) { b.FetchRows(FetchHow::FirstPage); }, 2, 3, Range(2, 4), 1},
+      {"grows at the end", [](BrowseManager& b) { b.FetchRows(FetchHow::LastPage); }, 5, 8,
+       Range(9, 16), 8},
+  };
+  int width = 400;
+  for (const auto& c : cases) {
+    On([&c](KidsWindow& w) {
+      rt::SetControlProperty(kList, rt::Prop::Items, kPage);
+      c.before(w.browse);
+    });
+    ASSERT_TRUE(driver.SelectRow(kKids, kList, c.row));
+    ASSERT_TRUE(driver.WaitIdle());
+    const int items = c.items;
+    On([items](KidsWindow&) { rt::SetControlProperty(kList, rt::Prop::Items, items); });
+    ASSERT_TRUE(driver.Resize(kKids, ++width, 160));
+    ASSERT_TRUE(driver.WaitIdle());
+    const ListState state = On();
+    EXPECT_EQ(state.rows, c.rows) << c.name;
+    EXPECT_EQ(state.selected, c.selected) << c.name;
+  }
+}
+
 // Asking the form and navigation
 
 struct Script {
@@ -617,6 +667,35 @@ TEST_F(BrowseTest, AChildListFollowsItsParentAndPrimesItsInserts) {
   On();
   // The parent's buffer holds the parent joined to the rows last read.
   EXPECT_EQ(*codes, std::vector<std::string>{"B2"});
+}
+
+// Typing on a child list locates within its parent's children only.
+TEST_F(BrowseTest, AChildListLocatesWithinItsRange) {
+  AddKids(16);
+  KidsOptions options;
+  options.childList = true;
+  OpenKids(options);
+  const struct {
+    int key;
+    long pause;
+    int selected;  // the child's number
+  } strokes[] = {
+      {'7', 0, 7},
+      {'1', 10, 15},  // 71: past the last child of A1
+      {rt::key::Backspace, 10, 7},
+      {'2', 101, 3},  // afresh: 2 belongs to B2, so A1's next
+  };
+  for (const auto& stroke : strokes) {
+    driver.AdvanceClock(stroke.pause);
+    ASSERT_TRUE(driver.Key(kKids, stroke.key));
+    ASSERT_TRUE(driver.WaitIdle());
+    const ListState state = On();
+    ASSERT_NE(state.selected, 0);
+    EXPECT_EQ(state.rows[static_cast<std::size_t>(state.selected) - 1], stroke.selected)
+        << stroke.key;
+    for (const int row : state.rows)
+      EXPECT_EQ(row % 2, 1) << stroke.key;
+  }
 }
 
 TEST_F(BrowseTest, AnOuterJoinLeavesTheParentBlankWhereThereIsNone) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace fw::test {
 
 inline constexpr const char* kBrowseModule = "TEST$BROWSE";
 inline constexpr const char* kBrowseCaption = "Parents";
-inline constexpr int kList = 1, kChange = 2;
+inline constexpr int kList = 1, kChange = 2, kInsert = 3;
 inline constexpr int kPageRows = 4;
 // List columns in order.
 inline constexpr int kNumberColumn = 1, kCodeColumn = 2, kNameColumn = 3, kGradeColumn = 4;
@@ -72,49 +73,38 @@ inline void RegisterBrowseWindow() {
   list.use = "PARQ";
   rt::ControlResource change = rt::test::MakeControl(rt::ControlKind::Button, "?CHANGE", "&Change");
   change.place = {210, 0, 40, 14};
-  w.controls = {list, change};
+  rt::ControlResource insert = rt::test::MakeControl(rt::ControlKind::Button, "?INSERT", "&Insert");
+  insert.place = {210, 20, 40, 14};
+  w.controls = {list, change, insert};
   ASSERT_TRUE(rt::RegisterWindowResource(kBrowseModule, "BROWSE", w)) << rt::ErrorText();
 }
 
-// The list as BrowseManager is to hand editing to its EIP: every event first while a row
-// is edited, the starting keys, the Change button, UpdateBuffers and Shutdown.
-class EditingList : public BrowseManager {
- public:
-  Level HandleEvent() override {
-    if (EIP && EIP->Editing() && EIP->HandleEvent() != LevelContinue) return LevelContinue;
-    const bool change = rt::CurrentEvent() == rt::event::Accepted && CHANGECONTROL != 0 &&
-                        rt::EventControl() == CHANGECONTROL;
-    if (EIP && change && EIP->StartEditing() != LevelContinue) return LevelContinue;
-    return BrowseManager::HandleEvent();
-  }
-  Level OnListKey(int key) override {
-    if (EIP && EIP->HandleListKey(key) != LevelContinue) return LevelContinue;
-    return BrowseManager::OnListKey(key);
-  }
-  void RegisterAlertKeys() override {
-    BrowseManager::RegisterAlertKeys();
-    if (EIP) rt::SetControlProperty(ListControl(), rt::Prop::Alrt, rt::key::Enter, 255);
-  }
-  void UpdateBuffers() override {
-    if (EIP) EIP->UpdateBuffers();
-  }
-  void Shutdown() override {
-    if (EIP) EIP->Shutdown();
-    BrowseManager::Shutdown();
-  }
-};
-
-// The window procedure; `configure` sets the list's actions before the window opens.
+// The window procedure; `configure` sets the list's actions before the window opens and
+// `form` answers the list's requests (with ASKPROCEDURE set).
 class ParentBrowse : public WindowController {
  public:
   ParentBrowse(TestFiles& files, bool editInPlace) : files_(files), editInPlace_(editInPlace) {}
 
-  EditingList list;
+  BrowseManager list;
   CellEditController eip;
   Locator byNumber;
   Locator byName;
   Locator byCode;
   std::function<void(ParentBrowse&)> configure;
+  std::function<Level(ParentBrowse&, int request)> form;
+
+  TestFiles& Files() { return files_; }
+
+  Level OnEvent() override {
+    if (rt::CurrentEvent() == rt::test::kRunTask) {
+      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
+      return LevelContinue;
+    }
+    return WindowController::OnEvent();
+  }
+  Level CallProcedure(int number, int request) override {
+    return form ? form(*this, request) : WindowController::CallProcedure(number, request);
+  }
 
   Level SetUp() override {
     WindowController::SetUp();
@@ -184,7 +174,9 @@ class BrowseTest : public DataTest {
       {
         ParentBrowse browse(files, editInPlace);
         browse.configure = configure;
+        browse.form = form_;
         browse_ = &browse;
+        thread_ = rt::CurrentThread();
         browse.Execute();
         browse_ = nullptr;
       }
@@ -222,6 +214,18 @@ class BrowseTest : public DataTest {
     ASSERT_TRUE(driver.WaitEnd());
   }
 
+  // Runs the action on the window's thread, then waits until the program is idle.
+  void On(std::function<void(ParentBrowse&)> action) {
+    rt::test::RunOn(thread_, [this, action] { action(*browse_); });
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  bool WindowShown() const {
+    for (const auto& window : driver.Windows()) {
+      if (window->caption == kBrowseCaption) return true;
+    }
+    return false;
+  }
+
   std::string Cell(int64_t row, int column) const {
     const auto cell = driver.ListCell(kBrowseCaption, kList, row, column);
     return cell ? Trim(cell->text) : "<not shown>";
@@ -238,6 +242,8 @@ class BrowseTest : public DataTest {
   }
 
   ParentBrowse* browse_ = nullptr;  // lives on the program thread while the window runs
+  std::atomic<int> thread_{0};
+  std::function<Level(ParentBrowse&, int request)> form_;  // given to the window at Start
   std::vector<std::string> stored_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "tests/framework/window_fixture.h"
@@ -21,7 +22,13 @@ class LoggingComponent : public WindowComponent {
   LoggingComponent(std::string name, Strings& log) : name_(std::move(name)), log_(log) {}
   std::function<Level()> handle = [] { return LevelContinue; };
   Level needsRefresh = 0;
+  Level allowClose = LevelContinue;
   std::function<void()> onShutdown;
+
+  Level AllowClose() override {
+    log_.push_back(name_ + ".AllowClose");
+    return allowClose;
+  }
 
   void Shutdown() override {
     log_.push_back(name_ + ".Shutdown");
@@ -91,6 +98,9 @@ class RoutedWindow : public WindowController {
   }
   Level OnSelected() override {
     return Hook("OnSelected", [this] { return WindowController::OnSelected(); });
+  }
+  Level OnNewSelection() override {
+    return Hook("OnNewSelection", [this] { return WindowController::OnNewSelection(); });
   }
   Level OnWindowEvent() override {
     return Hook("OnWindowEvent", [this] { return WindowController::OnWindowEvent(); });
@@ -204,6 +214,154 @@ TEST_F(ControllerTest, RoutingEndsAnEventAtTheFirstNonZeroAnswer) {
                                        : Strings{"OnWindowEvent", "A.HandleEvent", "B.HandleEvent"};
     EXPECT_EQ(Of(window.log, std::to_string(kPing) + ":0"), expectedWindow);
     ASSERT_TRUE(driver.Close(kCaption));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  End();
+}
+
+TEST_F(ControllerTest, NewSelectionGoesToItsHookThenToTheComponents) {
+  const struct {
+    const char* name;
+    std::map<std::string, Level> hooks;
+    Strings expected;
+  } cases[] = {
+      {"nobody handles", {}, {"OnFieldEvent", "OnNewSelection", "A.HandleEvent"}},
+      {"the hook answers 5", {{"OnNewSelection", LevelNotify}}, {"OnFieldEvent", "OnNewSelection"}},
+      {"the field hook answers 1", {{"OnFieldEvent", LevelUser}}, {"OnFieldEvent"}},
+  };
+  StartFrame();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoutedWindow window;
+    LoggingComponent a("A", window.log);
+    window.answers = c.hooks;
+    window.configure = [&a](RoutedWindow& w) { w.AddComponent(a); };
+    const int thread = Start(window);
+    rt::PostEvent(rt::event::NewSelection, kName, thread);
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(Of(window.log, std::to_string(rt::event::NewSelection) + ":" + std::to_string(kName)),
+              c.expected);
+    ASSERT_TRUE(driver.Close(kCaption));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  End();
+}
+
+// Every component is asked before the window closes, a closing button's close included;
+// one answering non-zero keeps the window open and the components after it are not asked.
+TEST_F(ControllerTest, AComponentCanKeepTheWindowOpen) {
+  StartFrame();
+  RoutedWindow window;
+  LoggingComponent a("A", window.log), b("B", window.log);
+  a.allowClose = LevelNotify;
+  window.configure = [&a, &b](RoutedWindow& w) {
+    w.AddComponent(a);
+    w.AddComponent(b);
+    w.AddButton(kCancel, ResponseCancelled);
+  };
+  Start(window);
+  ASSERT_TRUE(driver.Click(kCaption, kCancel));
+  ASSERT_TRUE(driver.Close(kCaption));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_NE(driver.FindWindow(kCaption), nullptr);
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "A.AllowClose"), 2);
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "B.AllowClose"), 0);
+  a.allowClose = LevelContinue;
+  ASSERT_TRUE(driver.Close(kCaption));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "B.AllowClose"), 1);
+  EXPECT_EQ(response, ResponseCancelled);
+  End();
+}
+
+// The accept-all pass form: 1 sheet; 2 tab, 3 entry, 4 hidden entry; 5 tab, 6 entry,
+// 7 text, 8 disabled entry; 9 OK.
+constexpr int kPassOk = 9;
+constexpr const char* kPassCaption = "Pass";
+
+void RegisterPassForm() {
+  using rt::ControlKind;
+  using rt::test::MakeControl;
+  rt::WindowResource w;
+  w.caption = kPassCaption;
+  w.place = {0, 0, 200, 100};
+  rt::ControlResource hidden = MakeControl(ControlKind::Entry, "?E2", "", "E2");
+  hidden.hidden = true;
+  rt::ControlResource disabled = MakeControl(ControlKind::Entry, "?E4", "", "E4");
+  disabled.disabled = true;
+  rt::ControlResource tab1 = MakeControl(ControlKind::Tab, "?TAB1", "One");
+  tab1.children = {MakeControl(ControlKind::Entry, "?E1", "", "E1"), hidden};
+  rt::ControlResource tab2 = MakeControl(ControlKind::Tab, "?TAB2", "Two");
+  tab2.children = {MakeControl(ControlKind::Entry, "?E3", "", "E3"),
+                   MakeControl(ControlKind::Text, "?MEMO", "", "MEMO"), disabled};
+  rt::ControlResource sheet = MakeControl(ControlKind::Sheet, "?SHEET");
+  sheet.children = {tab1, tab2};
+  w.controls = {sheet, MakeControl(ControlKind::Button, "?OK", "OK")};
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "PASS", w)) << rt::ErrorText();
+}
+
+// OK starts the pass through the controller; a field may stop it.
+class PassWindow : public WindowController {
+ public:
+  int stopAt = 0;
+  Strings log;  // the controls accepted during the pass, then "Completed"
+
+  Level SetUp() override {
+    WindowController::SetUp();
+    std::vector<rt::Binding> bindings;
+    for (std::size_t n = 0; n < fields_.size(); ++n) {
+      fields_[n] = std::string(5, ' ');
+      bindings.push_back(
+          {kNames[n], rt::ValueRef(rt::TextType(rt::Kind::String, 5), fields_[n].data())});
+    }
+    OpenWindow(rt::ConstructWindow(kModule, "PASS", bindings));
+    OKCONTROL = kPassOk;
+    FIRSTFIELD = 3;  // a stopped pass must not go back to it
+    return LevelContinue;
+  }
+  Level OnAccepted() override {
+    const int control = rt::EventControl();
+    if (rt::AsInteger(rt::GetControlProperty(0, rt::Prop::AcceptAll).View()) != 0) {
+      log.push_back(std::to_string(control));
+      if (control == stopAt) {
+        rt::SetControlProperty(0, rt::Prop::AcceptAll, 0);
+        return LevelNotify;
+      }
+    }
+    return WindowController::OnAccepted();
+  }
+  Level OnCompleted() override {
+    log.push_back("Completed");
+    return WindowController::OnCompleted();
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"E1", "E2", "E3", "E4", "MEMO"};
+  std::array<std::string, 5> fields_;
+};
+
+TEST_F(ControllerTest, TheAcceptAllPassVisitsShownEnabledEntriesOnEveryTab) {
+  RegisterPassForm();
+  StartFrame();
+  const struct {
+    int stopAt;
+    Strings log;
+  } cases[] = {
+      {0, {"3", "6", "7", "Completed"}},
+      {6, {"3", "6"}},  // stopped: no completion, the focus stays on OK
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    PassWindow window;
+    window.stopAt = c.stopAt;
+    StartProcedure([&window] { window.Execute(); });
+    ASSERT_TRUE(driver.Click(kPassCaption, kPassOk));
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(window.log, c.log);
+    if (c.stopAt != 0) {
+      EXPECT_EQ(driver.FindWindow(kPassCaption)->focus, kPassOk);
+    }
+    ASSERT_TRUE(driver.Close(kPassCaption));
     ASSERT_TRUE(driver.WaitIdle());
   }
   End();

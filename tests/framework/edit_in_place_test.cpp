@@ -207,6 +207,84 @@ TEST_F(EditInPlaceTest, ReadOnlyCellsWithColoursAreGreyWhileEditing) {
   End();
 }
 
+// Leaving an edited row by closing the window or by the toolbar's navigation acts as Tab
+// at its last cell: a changed row asks message 38 and Cancel keeps the row, and the window,
+// as they are; a save the file refuses keeps them too.
+enum class Leave { Close, NextRecord };
+
+struct LeaveCase {
+  std::string name;
+  Leave leave;
+  std::string typed;
+  std::vector<int> answers;  // to the messages in turn
+  int tabAction;
+  bool stays;  // editing goes on (the window open, the same row selected)
+  std::string stored;
+};
+
+class LeavingAnEditedRow : public EditInPlaceTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingAnEditedRow, ActsAsTabAtTheLastCell) {
+  const LeaveCase& c = GetParam();
+  const int tabAction = c.tabAction;
+  Start(kSix, true, [tabAction](ParentBrowse& b) { b.list.TABACTION = tabAction; });
+  ASSERT_TRUE(EditGrade(2));
+  if (!c.typed.empty()) {
+    ASSERT_TRUE(TypeInEditor(c.typed));
+  }
+  for (const int answer : c.answers)
+    driver.AnswerButton(answer);
+  if (c.leave == Leave::Close) {
+    ASSERT_TRUE(driver.Close(kBrowseCaption));
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(WindowShown(), c.stays);
+  } else {
+    On([](ParentBrowse& b) { b.list.MoveList(ListMove::NextRecord); });
+    EXPECT_EQ(Selection(), c.stays ? 2 : 3);
+  }
+  EXPECT_EQ(Captions().size(), c.answers.size());
+  if (WindowShown()) {
+    EXPECT_EQ(Editing(), c.stays);
+    if (c.stays) {
+      ASSERT_TRUE(Key(rt::key::Escape));
+    }
+    End();
+  } else {
+    ASSERT_TRUE(driver.WaitEnd());
+  }
+  EXPECT_EQ(stored_[1], c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeavingAnEditedRow,
+    testing::Values(
+        LeaveCase{"CloseUnchanged", Leave::Close, "", {}, 0, false, "B Baker 20"},
+        LeaveCase{"CloseYes", Leave::Close, "77", {kYesButton}, 0, false, "B Baker 77"},
+        LeaveCase{"CloseNo", Leave::Close, "77", {kNoButton}, 0, false, "B Baker 20"},
+        LeaveCase{"CloseCancel", Leave::Close, "77", {kCancelButton}, 0, true, "B Baker 20"},
+        LeaveCase{"CloseTabActionSaves", Leave::Close, "77", {}, 1, false, "B Baker 77"},
+        LeaveCase{"CloseRefusedSave", Leave::Close, "150", {kOkButton}, 1, true, "B Baker 20"},
+        LeaveCase{"MoveYes", Leave::NextRecord, "77", {kYesButton}, 0, false, "B Baker 77"},
+        LeaveCase{"MoveNo", Leave::NextRecord, "77", {kNoButton}, 0, false, "B Baker 20"},
+        LeaveCase{"MoveCancel", Leave::NextRecord, "77", {kCancelButton}, 0, true, "B Baker 20"}),
+    [](const testing::TestParamInfo<LeaveCase>& param) { return param.param.name; });
+
+TEST_F(EditInPlaceTest, TheChangeButtonEditsTheSelectedRowFromItsFirstEditableCell) {
+  Start(kSix, true);
+  ASSERT_TRUE(driver.SelectRow(kBrowseCaption, kList, 3));
+  ASSERT_TRUE(driver.Click(kBrowseCaption, kChange));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Editing());
+  ASSERT_TRUE(TypeInEditor("Carr"));
+  // The controller's UpdateComponents puts the editor's text into the row.
+  On([](ParentBrowse& b) { b.UpdateComponents(); });
+  EXPECT_EQ(Cell(3, kNameColumn), "Carr");
+  ASSERT_TRUE(Key(rt::key::Enter));
+  EXPECT_FALSE(Editing());
+  End();
+  EXPECT_EQ(stored_, Stored({"C Carr 30"}));
+}
+
 // The list enables its Change button whenever it has rows; without one nothing edits.
 TEST_F(EditInPlaceTest, WithoutAChangeButtonNothingStarts) {
   Start(kSix, true, [](ParentBrowse& b) { b.list.CHANGECONTROL = 0; });

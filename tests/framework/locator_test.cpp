@@ -10,17 +10,28 @@ const std::vector<BrowseTest::Parent> kParents = {
     {"E", "Eady", 50}, {"F", "Fry", 60},   {"G", "Gray", 70}, {"H", "Hale", 80},
     {"I", "Ives", 90}, {"J", "Judd", 91},  {"K", "Kerr", 92}, {"L", "Lamb", 93}};
 
-// A key typed on the list, a pause before it (hundredths), and the record selected after.
+// Names in mixed case: the case-keeping descending name order puts "abbot" first, so a
+// locator that ignores case must not read the order as if folded.
+const std::vector<BrowseTest::Parent> kMixedCase = [] {
+  std::vector<BrowseTest::Parent> parents = kParents;
+  parents.push_back({"M", "abbot", 94});
+  return parents;
+}();
+
+// A key typed on the list, a pause before it (hundredths), and the record selected after;
+// or, with an order, the user choosing that order instead of a key.
 struct Stroke {
   int key;
   long pause;
   std::string selected;
+  int order = 0;
 };
 
 struct LocatorCase {
   std::string name;
-  int order;  // 1 by number, 3 by code
+  int order;  // 1 by number, 2 by name (descending, case kept), 3 by code (case ignored)
   std::vector<Stroke> strokes;
+  std::vector<BrowseTest::Parent> parents = kParents;
 };
 
 class LocatorTest : public BrowseTest, public testing::WithParamInterface<LocatorCase> {
@@ -31,12 +42,17 @@ class LocatorTest : public BrowseTest, public testing::WithParamInterface<Locato
 TEST_P(LocatorTest, SelectsTheFirstRecordAtOrAfterTheText) {
   const LocatorCase& c = GetParam();
   const int order = c.order;
-  Start(kParents, false, [order](ParentBrowse& b) { b.list.SelectOrder(order); });
+  Start(c.parents, false, [order](ParentBrowse& b) { b.list.SelectOrder(order); });
   for (const Stroke& stroke : c.strokes) {
-    SCOPED_TRACE(stroke.key);
+    SCOPED_TRACE(stroke.order != 0 ? -stroke.order : stroke.key);
     driver.AdvanceClock(stroke.pause);
-    ASSERT_TRUE(driver.SelectRow(kBrowseCaption, kList, Selection()));
-    ASSERT_TRUE(Key(stroke.key));
+    if (stroke.order != 0) {
+      const int next = stroke.order;
+      On([next](ParentBrowse& b) { b.list.ApplySortOrder(next, false); });
+    } else {
+      ASSERT_TRUE(driver.SelectRow(kBrowseCaption, kList, Selection()));
+      ASSERT_TRUE(Key(stroke.key));
+    }
     EXPECT_EQ(Selected(), stroke.selected);
   }
   End();
@@ -73,7 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {{'C', kQuick, "Cole"},
                      {rt::key::Backspace, kQuick, "Abel"},
                      {rt::key::Down, kQuick, "Baker"},
-                     {rt::key::Backspace, kQuick, "Baker"}}}),
+                     {rt::key::Backspace, kQuick, "Baker"}}},
+        // Descending: the text bounds its prefixes, so "H" finds Hale, not Gray after it;
+        // case is ignored on a key that keeps it; past the last name, the last record.
+        LocatorCase{"DescendingText",
+                    2,
+                    {{rt::key::Shift + 'H', kQuick, "Hale"},
+                     {'G', kPause, "Gray"},
+                     {'K', kPause, "Kerr"},
+                     {'A', kPause, "abbot"},
+                     {'B', kQuick, "abbot"},
+                     {'E', kQuick, "Abel"},
+                     {rt::key::Backspace, kQuick, "abbot"},
+                     {'0', kPause, "Abel"}},
+                    kMixedCase},
+        LocatorCase{"DescendingPrefix", 2, {{'H', kQuick, "Hale"}, {'A', kQuick, "Hale"}}},
+        // Back on an order, its text starts afresh: "a", not "ha".
+        LocatorCase{"OrderChange",
+                    3,
+                    {{'H', kQuick, "Hale"},
+                     {0, kQuick, "Hale", 1},
+                     {0, kQuick, "Hale", 3},
+                     {'A', kQuick, "Abel"}}}),
     [](const testing::TestParamInfo<LocatorCase>& param) { return param.param.name; });
 
 }  // namespace
