@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "gui/display/qt_display.h"
 
@@ -49,17 +48,15 @@ int RunProgram(int argc, char** argv, rt::Procedure programMain) {
 
   QtDisplay display;
   rt::SetDisplay(&display);
+  rt::OnProgramEnd([&display] { display.ProgramEnded(); });
   if (rt::StartProgram(std::move(programMain)) == 0) {
+    rt::OnProgramEnd(nullptr);
     rt::SetDisplay(nullptr);
     std::fputs("rudazaro: the program could not be started\n", stderr);
     return 1;
   }
-  std::thread watcher([&display] {
-    rt::WaitForProgramEnd();
-    display.ProgramEnded();
-  });
   QApplication::exec();
-  watcher.join();
+  rt::OnProgramEnd(nullptr);  // waits for the callback to be done with the display
   rt::SetDisplay(nullptr);
   return 0;
 }

@@ -40,9 +40,22 @@ Qt::Alignment Aligned(rt::ListAlign align) {
   return Qt::AlignLeft;
 }
 
+// A text's place in its area: kept `indent` pixels from its aligned edge.
+QRect Indented(const QRect& area, rt::ListAlign align, int indent) {
+  switch (align) {
+    case rt::ListAlign::Left:
+      return area.adjusted(indent, 0, 0, 0);
+    case rt::ListAlign::Right:
+      return area.adjusted(0, 0, -indent, 0);
+    case rt::ListAlign::Center:
+      break;
+  }
+  return area;
+}
+
 bool SameLook(const rt::ListSnapshot& a, const rt::ListSnapshot& b) {
   const bool sameStyles = a.styles == b.styles || (a.styles && b.styles && *a.styles == *b.styles);
-  return a.geometry == b.geometry && a.icons == b.icons && sameStyles &&
+  return a.geometry == b.geometry && a.icons == b.icons && sameStyles && a.looks == b.looks &&
          a.treeColumn == b.treeColumn && a.immediate == b.immediate;
 }
 
@@ -318,10 +331,7 @@ void ListView::PaintHeader(QPainter& painter) const {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
     painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    const int indent = units_.ToPixelsX(cell.indent) + kTextPad;
-    const QRect text = cell.align == rt::ListAlign::Left    ? r.adjusted(indent, 0, 0, 0)
-                       : cell.align == rt::ListAlign::Right ? r.adjusted(0, 0, -indent, 0)
-                                                            : r;
+    const QRect text = Indented(r, cell.align, units_.ToPixelsX(cell.indent) + kTextPad);
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.save();
     painter.setClipRect(r);
@@ -339,34 +349,25 @@ void ListView::PaintRow(QPainter& painter, int64_t index,
     const rt::ListColumnPlace& place = g.columns[c];
     const auto cellIndex = static_cast<std::size_t>(place.column - 1);
     if (place.width == 0 || cellIndex >= shown.row->cells.size()) continue;
-    const rt::ListCell& cell = shown.row->cells[cellIndex];
+    const rt::ListColumnLook& look = list_->Look(place.column);
     const bool tree = place.column == list_->treeColumn;
     const rt::ListCellParts parts =
-        g.CellParts(index, static_cast<int>(c) + 1, shown.row->depth, tree, cell.icon != 0);
-    PaintCell(painter, parts, *shown.row, cell, tree, selected);
+        g.CellParts(index, static_cast<int>(c) + 1, shown.row->depth, tree, look.hasIcon);
+    painter.save();
+    painter.setClipRect(ToPixels(parts.cell), Qt::IntersectClip);
+    PaintCell(painter, parts, shown.row->cells[cellIndex], look, selected);
+    if (tree) PaintTree(painter, parts, *shown.row);
+    PaintEdges(painter, ToPixels(parts.cell), look);
+    painter.restore();
   }
 }
 
-void ListView::PaintCell(QPainter& painter, const rt::ListCellParts& parts, const rt::ListRow& row,
-                         const rt::ListCell& cell, bool tree, bool selected) const {
-  const QRect area = ToPixels(parts.cell);
-  painter.save();
-  painter.setClipRect(area, Qt::IntersectClip);
-  painter.fillRect(area,
+void ListView::PaintCell(QPainter& painter, const rt::ListCellParts& parts,
+                         const rt::ListCell& cell, const rt::ListColumnLook& look,
+                         bool selected) const {
+  painter.fillRect(ToPixels(parts.cell),
                    Colour(cell.colors[selected ? rt::kListSelectedBackground : rt::kListBackground],
                           selected ? QPalette::Highlight : QPalette::Base));
-  if (tree && row.box != rt::ListBox::None) {
-    const QRect box = ToPixels(parts.box).adjusted(0, 0, -1, -1);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRect(box);
-    const QPoint mid = box.center();
-    const int arm = std::max(1, box.width() / 2 - 2);
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawLine(mid.x() - arm, mid.y(), mid.x() + arm, mid.y());
-    if (row.box == rt::ListBox::Closed)
-      painter.drawLine(mid.x(), mid.y() - arm, mid.x(), mid.y() + arm);
-  }
   if (cell.icon != 0) {
     const QImage icon = Icon(cell.icon);
     const QRect place = ToPixels(parts.icon);
@@ -376,14 +377,50 @@ void ListView::PaintCell(QPainter& painter, const rt::ListCellParts& parts, cons
     }
   }
   const QRect text = ToPixels(parts.text);
-  const QRect line(text.x() + kTextPad, text.y(), text.width() - kTextPad,
-                   units_.ToPixelsY(list_->geometry.lineHeight));
+  const int indent = units_.ToPixelsX(look.indent) + kTextPad;
+  const QRect line(text.x(), text.y(), text.width(), units_.ToPixelsY(list_->geometry.lineHeight));
   painter.setFont(CellFont(cell.style));
   painter.setPen(Colour(cell.colors[selected ? rt::kListSelectedText : rt::kListText],
                         selected ? QPalette::HighlightedText : QPalette::Text));
-  painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+  painter.drawText(Indented(line, look.align, indent),
+                   Aligned(look.align) | Qt::AlignVCenter | Qt::TextSingleLine,
                    QString::fromStdString(cell.text));
-  painter.restore();
+}
+
+// The lines through each tree cell's centre, then the row's expand box over them.
+void ListView::PaintTree(QPainter& painter, const rt::ListCellParts& parts,
+                         const rt::ListRow& row) const {
+  const QRect cell = ToPixels(parts.cell);
+  const int middle = ToPixels({0, parts.cell.y, 1, list_->geometry.lineHeight}).center().y();
+  painter.setPen(palette().color(QPalette::Mid));
+  for (std::size_t k = 0; k < row.treeLines.size(); ++k) {
+    const int left = parts.cell.x + static_cast<int>(k) * rt::kListTreeIndent;
+    const QRect tree = ToPixels({left, parts.cell.y, rt::kListTreeIndent, parts.cell.height});
+    const int centre = tree.center().x();
+    const uint8_t lines = row.treeLines[k];
+    if (lines & rt::kListLineUp) painter.drawLine(centre, cell.top(), centre, middle);
+    if (lines & rt::kListLineDown) painter.drawLine(centre, middle, centre, cell.bottom());
+    if (lines & rt::kListLineRight) painter.drawLine(centre, middle, tree.right(), middle);
+  }
+  if (row.box == rt::ListBox::None) return;
+  const QRect box = ToPixels(parts.box).adjusted(0, 0, -1, -1);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.setBrush(palette().color(QPalette::Base));
+  painter.drawRect(box);
+  const QPoint mid = box.center();
+  const int arm = std::max(1, box.width() / 2 - 2);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawLine(mid.x() - arm, mid.y(), mid.x() + arm, mid.y());
+  if (row.box == rt::ListBox::Closed)
+    painter.drawLine(mid.x(), mid.y() - arm, mid.x(), mid.y() + arm);
+}
+
+// The column's border "|" on its right edge and its line "_" under the cell.
+void ListView::PaintEdges(QPainter& painter, const QRect& cell,
+                          const rt::ListColumnLook& look) const {
+  painter.setPen(palette().color(QPalette::Mid));
+  if (look.rightBorder) painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+  if (look.underline) painter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
 }
 
 }  // namespace gui

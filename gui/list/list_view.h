@@ -55,8 +55,10 @@ class ListView : public QAbstractScrollArea {
   void Mouse(QMouseEvent* event, rt::RawInput::Kind kind);
   void PaintHeader(QPainter& painter) const;
   void PaintRow(QPainter& painter, int64_t index, const rt::ListSnapshot::ShownRow& shown) const;
-  void PaintCell(QPainter& painter, const rt::ListCellParts& parts, const rt::ListRow& row,
-                 const rt::ListCell& cell, bool tree, bool selected) const;
+  void PaintCell(QPainter& painter, const rt::ListCellParts& parts, const rt::ListCell& cell,
+                 const rt::ListColumnLook& look, bool selected) const;
+  void PaintTree(QPainter& painter, const rt::ListCellParts& parts, const rt::ListRow& row) const;
+  void PaintEdges(QPainter& painter, const QRect& cell, const rt::ListColumnLook& look) const;
   QColor Colour(int64_t colour, QPalette::ColorRole role) const;
   QFont CellFont(int style) const;
   QImage Icon(int icon) const;

@@ -51,6 +51,10 @@ struct Registry {
   Procedure startHook;
   Procedure endHook;
   std::vector<Procedure> cleanups;
+  Procedure programEnd;  // run once when the last thread has ended
+
+  // Held while the program-end callback runs; taken before mutex, never after it.
+  std::mutex programEndMutex;
 
   std::mutex startMutex;
   std::condition_variable startChanged;  // a gate opened or the start lock was released

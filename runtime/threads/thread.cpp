@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "runtime/threads/blocking_wait.h"
 #include "runtime/threads/registry.h"
@@ -68,7 +69,24 @@ void RunStages(ThreadRecord& record) {
   detail::CurrentThreadData().Clear();
 }
 
-void Finish(ThreadRecord& record) {
+// Whether the program has run and no thread is left; registry.mutex held.
+bool ProgramOver(const Registry& registry) {
+  return registry.programStarted && registry.threads.empty();
+}
+
+// Runs the program-end callback if the program is over; programEndMutex held.
+void RunProgramEndIfOver() {
+  Registry& registry = TheRegistry();
+  Procedure callback;
+  {
+    std::lock_guard lock(registry.mutex);
+    if (ProgramOver(registry)) callback = std::exchange(registry.programEnd, nullptr);
+  }
+  RunReported(callback, 0, "the program-end callback");
+}
+
+// Answers whether the thread was the last one.
+bool Finish(ThreadRecord& record) {
   detail::OpenStartGates(record);
   detail::ReleaseStartLockHeldBy(record.number);
   detail::CloseEvents(record);
@@ -76,6 +94,7 @@ void Finish(ThreadRecord& record) {
   std::lock_guard lock(registry.mutex);
   registry.threads.erase(record.number);
   registry.changed.notify_all();
+  return ProgramOver(registry);
 }
 
 void* ThreadMain(void* argument) {
@@ -85,8 +104,12 @@ void* ThreadMain(void* argument) {
   CurrentRecord() = &record;
   WaitToBegin(record);
   RunStages(record);
-  Finish(record);
+  const bool last = Finish(record);
   CurrentRecord() = nullptr;
+  if (last) {
+    std::lock_guard running(TheRegistry().programEndMutex);
+    RunProgramEndIfOver();
+  }
   return nullptr;
 }
 
@@ -198,6 +221,16 @@ int StartProgram(Procedure procedure) {
 
 bool WaitForProgramEnd(Timeout timeout) {
   return WaitForOthers(timeout);
+}
+
+void OnProgramEnd(Procedure callback) {
+  Registry& registry = TheRegistry();
+  std::lock_guard running(registry.programEndMutex);
+  {
+    std::lock_guard lock(registry.mutex);
+    registry.programEnd = std::move(callback);
+  }
+  RunProgramEndIfOver();
 }
 
 bool Shutdown(Timeout timeout) {

@@ -42,6 +42,12 @@ int StartProgram(Procedure procedure);
 // Waits until no runtime thread is left but the caller: the program and all its threads
 // have ended. False when the timeout passes first.
 bool WaitForProgramEnd(Timeout timeout = std::nullopt);
+// Runs `callback` once, on the OS thread of the last runtime thread to end, when the
+// program has started and no runtime thread is left; at once on the caller when that is
+// already so. Null takes a callback back that has not run. Either call first waits for a
+// running callback to return, so its captures may go after it: a callback must not wait
+// for runtime threads nor call OnProgramEnd.
+void OnProgramEnd(Procedure callback);
 // Refuses every later start, then waits as WaitForProgramEnd does; threads registered
 // before the refusal are waited for, even those whose procedure only begins meanwhile.
 bool Shutdown(Timeout timeout = std::nullopt);

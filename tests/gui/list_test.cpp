@@ -7,10 +7,12 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QTest>
+#include <cctype>
 #include <functional>
 
 #include "gui/list/list_view.h"
 #include "runtime/data/error.h"
+#include "runtime/ui/list/list_model.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "tests/gui/display_fixture.h"
@@ -165,7 +167,7 @@ class GuiListTest : public DisplayFixture {
   rt::ListCellParts Parts(int control, int64_t index) {
     const rt::ListSnapshot& list = Published(control);
     const rt::ListRow& row = *list.Row(list.topLine + index).row;
-    return list.geometry.CellParts(index, 1, row.depth, list.treeColumn != 0, row.cells[0].icon);
+    return list.geometry.CellParts(index, 1, row.depth, list.treeColumn != 0, list.Look(1).hasIcon);
   }
   QImage Grab(int control) { return View(control)->viewport()->grab().toImage(); }
 
@@ -251,8 +253,11 @@ TEST_F(GuiListTest, MultiLineRowsAndHeaderLinesFollowTheGeometry) {
   EXPECT_GT(Ink(image, line(0, 2), base), 3);
   EXPECT_GT(Ink(image, line(1, 1), base), 3);
   EXPECT_EQ(g.rowHeight, 2 * g.lineHeight);
-  EXPECT_EQ(Ink(image, line(0, 2).adjusted(0, 0, 0, 0).translated(60, 0), base), 0)
-      << "nothing past the group's width";
+  // Past the group's right border (the column's "|"), one unit clear of it.
+  const QRect past =
+      view->ToPixels({rt::kListFrame + 51, g.RowsTop() + g.lineHeight, 50, g.lineHeight})
+          .intersected(image.rect());
+  EXPECT_EQ(Ink(image, past, base), 0) << "nothing past the group's width";
 }
 
 // Collects the regions a widget paints.
@@ -278,6 +283,120 @@ TEST_F(GuiListTest, ASnapshotChangingOneRowRepaintsThatRowOnly) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   // Entry 5 is the fourth line shown.
   EXPECT_EQ(spy.painted, QRegion(view->RowPixels(3)));
+}
+
+// A list widget of its own, drawn from a model of the given format: no window, no thread.
+class DrawnList {
+ public:
+  DrawnList(const char* format, const std::vector<std::vector<std::string>>& rows)
+      : queue_(rt::test::ParsedFormat(format)), model_(rt::test::ParsedFormat(format)) {
+    for (const auto& fields : rows) {
+      for (std::size_t f = 0; f < fields.size(); ++f) {
+        const bool number =
+            !fields[f].empty() && (std::isdigit(fields[f][0]) || fields[f][0] == '-');
+        if (number) {
+          queue_.Set(static_cast<int>(f) + 1, std::stoll(fields[f]));
+        } else {
+          queue_.Set(static_cast<int>(f) + 1, fields[f]);
+        }
+      }
+      queue_.Add();
+    }
+    model_.SetQueue(&queue_.Get());
+    model_.SetSize(160, 80);
+    view_.resize(400, 200);
+    view_.show();  // lays the viewport out
+    list_ = model_.Publish();
+    view_.Apply(list_, DialogUnits(MeasureFont(view_.font())));
+    image_ = view_.viewport()->grab().toImage();
+  }
+  ~DrawnList() { model_.SetQueue(nullptr); }
+
+  // Shown row `index`'s cell in format column c.
+  rt::ListCellParts Parts(int64_t index, int c) const {
+    const rt::ListRow& row = *list_->Row(list_->topLine + index).row;
+    return list_->geometry.CellParts(index, c, row.depth, c == list_->treeColumn,
+                                     list_->Look(c).hasIcon);
+  }
+  QRect Pixels(const rt::ListRect& rect) const { return view_.ToPixels(rect); }
+  QRgb Colour(QPalette::ColorRole role) const { return view_.palette().color(role).rgb(); }
+
+  rt::test::ListQueue queue_;
+  rt::ListModel model_;
+  ListView view_{nullptr};
+  rt::ListSnapshotPtr list_;
+  QImage image_;
+};
+
+TEST(GuiListLook, CellsFollowTheirColumnsAlignmentBorderUnderlineAndIconCell) {
+  // Right-aligned numbers with a border and an underline; left-aligned text with an icon cell.
+  DrawnList drawn("50R(4)|_@n5@50LI@s10@", {{"12", "cd", "0"}, {"34", "gh", "0"}});
+  const QColor base = drawn.view_.palette().color(QPalette::Base);
+  ASSERT_EQ(drawn.list_->Look(1).align, rt::ListAlign::Right);
+
+  const QRect right = drawn.Pixels(drawn.Parts(0, 1).cell);
+  const QRect leftHalf(right.left(), right.top(), right.width() / 2, right.height() - 1);
+  const QRect rightHalf(right.center().x(), right.top(), right.width() / 2 - 1, right.height() - 1);
+  EXPECT_EQ(Ink(drawn.image_, leftHalf, base), 0) << "right-aligned text keeps to the right";
+  EXPECT_GT(Ink(drawn.image_, rightHalf, base), 3);
+  const int indent = drawn.Pixels({0, 0, 4, 1}).width();
+  const QRect indentArea(right.right() - indent + 1, right.top(), indent - 1, right.height() - 1);
+  EXPECT_EQ(Ink(drawn.image_, indentArea, base), 0) << "the indent stays clear";
+
+  const QRgb mid = drawn.Colour(QPalette::Mid);
+  for (int y = right.top(); y < right.bottom(); ++y)
+    ASSERT_EQ(drawn.image_.pixel(right.right(), y), mid) << "the border at y " << y;
+  EXPECT_EQ(drawn.image_.pixel(right.center().x(), right.bottom()), mid) << "the underline";
+
+  const rt::ListCellParts iconed = drawn.Parts(0, 2);
+  const QRect plain = drawn.Pixels(iconed.cell);
+  EXPECT_EQ(drawn.image_.pixel(plain.right(), plain.center().y()), base.rgb()) << "no border";
+  EXPECT_EQ(drawn.image_.pixel(plain.center().x(), plain.bottom()), base.rgb()) << "no underline";
+  ASSERT_GT(iconed.icon.width, 0) << "the icon cell is kept without an icon";
+  EXPECT_EQ(Ink(drawn.image_, drawn.Pixels(iconed.icon), base), 0);
+  EXPECT_GT(Ink(drawn.image_, drawn.Pixels(iconed.text), base), 3) << "text after the icon cell";
+}
+
+TEST(GuiListLook, TreeLinesAreDrawnThroughTheCellsThePublishedRowsName) {
+  DrawnList drawn("90LT@s10@", {{"root", "1"}, {"child", "2"}, {"child", "2"}, {"next", "1"}});
+  const rt::ListSnapshot& list = *drawn.list_;
+  const QRgb mid = drawn.Colour(QPalette::Mid);
+  const QRgb base = drawn.Colour(QPalette::Base);
+  const rt::ListRow& child = *list.Row(2).row;
+  ASSERT_EQ(child.box, rt::ListBox::None);
+  ASSERT_GT(child.treeLines.size(), static_cast<std::size_t>(child.depth));
+  ASSERT_TRUE(child.treeLines[child.depth] & rt::kListLineUp) << "the child hangs under its parent";
+
+  int drawnLines = 0;
+  for (int64_t index = 0; index < list.lines; ++index) {
+    const rt::ListSnapshot::ShownRow shown = list.Row(list.topLine + index);
+    if (shown.entry == list.selected) continue;
+    const rt::ListCellParts parts = drawn.Parts(index, 1);
+    const QRect cell = drawn.Pixels(parts.cell);
+    const int middle = drawn.Pixels({0, parts.cell.y, 1, list.geometry.lineHeight}).center().y();
+    for (std::size_t k = 0; k < shown.row->treeLines.size(); ++k) {
+      const uint8_t lines = shown.row->treeLines[k];
+      const QRect tree = drawn.Pixels({parts.cell.x + static_cast<int>(k) * rt::kListTreeIndent,
+                                       parts.cell.y, rt::kListTreeIndent, parts.cell.height});
+      const bool boxed =
+          static_cast<int>(k) == shown.row->depth && shown.row->box != rt::ListBox::None;
+      // A box covers the middle of its cell.
+      const QPoint up(tree.center().x(), cell.top());
+      const QPoint down(tree.center().x(), cell.bottom());
+      const QPoint across(tree.right(), middle);
+      const auto expected = [&](uint8_t line) { return (lines & line) ? mid : base; };
+      EXPECT_EQ(drawn.image_.pixel(down), expected(rt::kListLineDown))
+          << "row " << index << " cell " << k;
+      if (!boxed) {
+        EXPECT_EQ(drawn.image_.pixel(up), expected(rt::kListLineUp))
+            << "row " << index << " cell " << k;
+        EXPECT_EQ(drawn.image_.pixel(across), expected(rt::kListLineRight))
+            << "row " << index << " cell " << k;
+      }
+      drawnLines += lines != 0;
+    }
+  }
+  EXPECT_GT(drawnLines, 2);
 }
 
 struct ClickCase {

@@ -24,7 +24,9 @@ std::string_view TrimmedRight(std::string_view text) {
 }  // namespace
 
 ListModel::ListModel(ListFormat format)
-    : format_(std::move(format)), styles_(std::make_shared<const std::vector<ListStyle>>()) {
+    : format_(std::move(format)),
+      styles_(std::make_shared<const std::vector<ListStyle>>()),
+      looks_(LooksOf(format_)) {
   const auto count = static_cast<std::size_t>(format_.ColumnCount());
   order_.resize(count);
   std::iota(order_.begin(), order_.end(), 1);
@@ -397,6 +399,7 @@ ListSnapshotPtr ListModel::Publish() {
   snapshot->columnTreeLevelOffsets = treeLevelOffsets_;
   snapshot->icons = icons_;
   snapshot->styles = styles_;
+  snapshot->looks = looks_;
 
   // Only pages holding a dropped chunk, or blocks that moved, are built again.
   const ListCellContext context = CellContext();

@@ -206,6 +206,7 @@ class ListModel {
 
   std::vector<std::string> icons_;
   std::shared_ptr<const std::vector<ListStyle>> styles_;
+  std::shared_ptr<const ListColumnLooks> looks_;
   ListColors colors_ = kListDefaultColors;
 
   ListHit press_;

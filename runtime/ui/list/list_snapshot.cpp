@@ -15,6 +15,20 @@ std::size_t Holding(const std::vector<int64_t>& starts, int64_t at) {
 
 }  // namespace
 
+std::shared_ptr<const ListColumnLooks> LooksOf(const ListFormat& format) {
+  auto looks = std::make_shared<ListColumnLooks>();
+  for (const ListColumn& c : format.Columns()) {
+    looks->push_back({c.align, c.indent, c.rightBorder, c.underline, c.resizable, c.hasIcon});
+  }
+  return looks;
+}
+
+const ListColumnLook& ListSnapshot::Look(int column) const {
+  static const ListColumnLook kPlain;
+  const bool known = looks != nullptr && column >= 1 && column <= static_cast<int>(looks->size());
+  return known ? (*looks)[column - 1] : kPlain;
+}
+
 ListSnapshot::ShownRow ListSnapshot::Row(int64_t line) const {
   if (line < 1 || line > lines) return {};
   const std::size_t p = Holding(pageFirstLine, line);

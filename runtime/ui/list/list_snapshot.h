@@ -23,6 +23,21 @@ struct ListChunkPage {
   int64_t lines = 0;
 };
 
+// How a format column's cells are drawn, as the format gives it.
+struct ListColumnLook {
+  ListAlign align = ListAlign::Left;
+  int indent = 0;  // from the aligned edge
+  bool rightBorder = false;
+  bool underline = false;
+  bool resizable = false;
+  bool hasIcon = false;  // an icon cell is reserved whether or not the cell has an icon
+  friend bool operator==(const ListColumnLook&, const ListColumnLook&) = default;
+};
+using ListColumnLooks = std::vector<ListColumnLook>;
+
+// The looks of a format's columns, by format column.
+std::shared_ptr<const ListColumnLooks> LooksOf(const ListFormat& format);
+
 struct ListSnapshot {
   ListGeometry geometry;
   int64_t entries = 0;
@@ -35,6 +50,7 @@ struct ListSnapshot {
   std::vector<int> columnTreeLevelOffsets;  // by format column
   std::vector<std::string> icons;           // icon n at index n - 1
   std::shared_ptr<const std::vector<ListStyle>> styles;
+  std::shared_ptr<const ListColumnLooks> looks;  // the same for every snapshot of a list
 
   // Shown rows, in pages of chunks: page k holds the entries from pageFirstEntry[k],
   // its first row being line pageFirstLine[k].
@@ -49,6 +65,8 @@ struct ListSnapshot {
   ShownRow Row(int64_t line) const;
   // The icon's image name; empty for 0 or an unnamed icon.
   std::string IconName(int icon) const;
+  // Format column c's look (from 1); a plain look past the columns.
+  const ListColumnLook& Look(int column) const;
   // Style n, or null for 0 and numbers past the table.
   const ListStyle* Style(int style) const;
   // Every chunk, in order.

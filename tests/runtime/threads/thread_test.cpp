@@ -340,6 +340,47 @@ void ShutDownWhileThreadsStart() {
   ExitWithResult();
 }
 
+void AnnounceTheProgramsEnd() {
+  std::atomic<int> replacedCalls{0};
+  OnProgramEnd([&] { ++replacedCalls; });
+  std::atomic<int> calls{0};
+  std::atomic<bool> noneLeft{false};
+  std::atomic<int> ranOn{-1};
+  std::promise<void> announced;
+  OnProgramEnd([&] {
+    noneLeft = WaitForProgramEnd(std::chrono::milliseconds(0));
+    ranOn = CurrentThread();
+    if (++calls == 1) announced.set_value();
+  });
+  // The program's own thread ends first; the one it started keeps the program alive.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> childStarted;
+  StartProgram([&] {
+    StartThread(
+        [&, released] {
+          childStarted.set_value();
+          released.wait();
+        },
+        0);
+  });
+  childStarted.get_future().wait();
+  EXPECT_EQ(calls.load(), 0) << "a thread is still running";
+  release.set_value();
+  ASSERT_EQ(announced.get_future().wait_for(kHang), std::future_status::ready);
+  EXPECT_TRUE(WaitForProgramEnd(kHang));
+  OnProgramEnd(nullptr);  // returns once the callback has
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(replacedCalls.load(), 0) << "a replaced callback never runs";
+  EXPECT_TRUE(noneLeft) << "every thread had ended";
+  EXPECT_EQ(ranOn.load(), 0) << "no runtime thread any more";
+  // Once the program is over a callback runs at once, on the caller.
+  std::thread::id lateOn;
+  OnProgramEnd([&] { lateOn = std::this_thread::get_id(); });
+  EXPECT_EQ(lateOn, std::this_thread::get_id());
+  ExitWithResult();
+}
+
 class ProcessEnd : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -351,6 +392,10 @@ TEST_F(ProcessEnd, TheProgramIsThreadOneWithHooksAndEndsAfterAllItsThreads) {
 
 TEST_F(ProcessEnd, ShutdownWaitsForThreadsStartedDuringItAndRefusesNewOnes) {
   EXPECT_EXIT(ShutDownWhileThreadsStart(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ProcessEnd, TheLastThreadToEndRunsTheProgramEndCallbackOnce) {
+  EXPECT_EXIT(AnnounceTheProgramsEnd(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
