@@ -18,25 +18,15 @@
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/events/window_registry.h"
+#include "tests/runtime/ui/event_log.h"
 
 namespace gui::test {
 
 // Events as the program's threads saw them, "number:control".
-class EventLog {
+class EventLog : public rt::test::EventLog {
  public:
+  using rt::test::EventLog::Add;
   void Add(int number, int control) { Add(std::to_string(number) + ":" + std::to_string(control)); }
-  void Add(std::string entry) {
-    std::lock_guard lock(mutex_);
-    entries_.push_back(std::move(entry));
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(entries_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
 };
 
 class DisplayFixture : public ::testing::Test {

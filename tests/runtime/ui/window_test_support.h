@@ -21,25 +21,9 @@
 #include "runtime/ui/resource/window_resource.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
+#include "tests/runtime/ui/event_log.h"
 
 namespace rt::test {
-
-// Events as the program saw them, "number:control[:key]".
-class EventLog {
- public:
-  void Add(std::string entry) {
-    std::lock_guard lock(mutex_);
-    entries_.push_back(std::move(entry));
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(entries_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
 
 inline std::string Describe() {
   std::string entry = std::to_string(CurrentEvent()) + ":" + std::to_string(EventControl());
