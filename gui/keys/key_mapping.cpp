@@ -138,4 +138,15 @@ int KeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
   return base == 0 ? 0 : base | ModifierBits(modifiers);
 }
 
+int MouseButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace gui

@@ -15,6 +15,9 @@ int ModifierBits(Qt::KeyboardModifiers modifiers);
 // alone, dead keys). The extended bit is never set.
 int KeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The runtime's mouse button number: 1 left, 2 right, 3 middle (any other button is left).
+int MouseButtonCode(Qt::MouseButton button);
+
 // A key code as a menu shows it ("Ctrl+X"); empty for 0 or a code without a drawn key.
 QString ShortcutText(int code);
 

@@ -17,17 +17,6 @@ namespace {
 // Text keeps this far from its cell's aligned edge, in pixels.
 constexpr int kTextPad = 2;
 
-int MouseButton(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 3;
-    default:
-      return 1;
-  }
-}
-
 Qt::Alignment Aligned(rt::ListAlign align) {
   switch (align) {
     case rt::ListAlign::Right:
@@ -222,7 +211,7 @@ void ListView::Mouse(QMouseEvent* event, rt::RawInput::Kind kind) {
   input.x = point.x();
   input.y = point.y();
   input.topLine = top_;
-  input.button = MouseButton(event->button());
+  input.button = MouseButtonCode(event->button());
   input.key = ModifierBits(event->modifiers());
   send_(input, event->globalPosition().toPoint());
   event->accept();

@@ -28,17 +28,6 @@ constexpr int kMaxExtent = 32000;
 // A window placed off its area keeps this much of itself reachable.
 constexpr int kReachable = 16;
 
-int MouseButton(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 3;
-    default:
-      return 1;
-  }
-}
-
 bool IsEntryKind(rt::ControlKind kind) {
   return kind == rt::ControlKind::Entry || kind == rt::ControlKind::Text;
 }
@@ -381,7 +370,7 @@ bool WindowView::MouseInput(QWidget* widget, int control, const QMouseEvent& eve
   rt::RawInput input = Input(kind, control);
   input.x = units_.FromPixelsX(local.x());
   input.y = units_.FromPixelsY(local.y());
-  input.button = MouseButton(event.button());
+  input.button = MouseButtonCode(event.button());
   input.key = ModifierBits(event.modifiers());
   if (kind == rt::RawInput::Kind::Release) PointerTarget(event.globalPosition().toPoint(), input);
   rt::SendInput(input);
