@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/directory_lock.h"
 #include "bench/school_data.h"
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
@@ -646,25 +647,6 @@ void MakeInputs(Bench& bench, uint64_t seed) {
     bench.batch.push_back(bench::MakeStudent(random, 0, bench.size));
 }
 
-// Holds the data directory for the run: two runs never generate into it at once, and
-// none removes a record another is reading.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::filesystem::path& directory)
-      : fd_(open((directory / "bench.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // In the data directory, with the files generated (or kept) and open.
 int RunIn(const Options& options) {
   Bench bench;
@@ -726,7 +708,7 @@ int Run(const Options& options) {
   const std::filesystem::path previous = std::filesystem::current_path();
   int result;
   {
-    DirectoryLock lock(directory);
+    bench::DirectoryLock lock(directory);
     std::filesystem::current_path(directory);
     result = lock.Held() ? RunIn(options) : 1;
     rt::CloseThreadViews();

@@ -28,6 +28,7 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
 
+#include "bench/directory_lock.h"
 #include "bench/framework_data.h"
 #include "framework/browse_manager.h"
 #include "framework/step_manager.h"
@@ -883,25 +884,6 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
 
 // ---- set-up
 
-// Holds the data directory for the run: two runs never generate into it at once, and
-// none changes a record another is reading.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::filesystem::path& directory)
-      : fd_(open((directory / "bench.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 bool EnsureData(const std::filesystem::path& directory, const bench::FamilySize& size) {
   std::error_code failed;
   std::filesystem::create_directories(directory, failed);
@@ -954,7 +936,7 @@ int Run(const Options& options) {
   }
   int result;
   {
-    DirectoryLock lock(directory);
+    bench::DirectoryLock lock(directory);
     result = lock.Held() ? RunIn(directory, sizes, options.smoke) : 1;
   }
   if (options.smoke) std::filesystem::remove_all(directory, failed);
