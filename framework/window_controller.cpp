@@ -23,6 +23,8 @@ WindowController::~WindowController() = default;
 // Life cycle
 
 Level WindowController::SetUp() {
+  // The frame is closing every other window: a new one would keep the program alive.
+  if (rt::ProgramEnding()) return LevelFatal;
   RESPONSE = 0;
   ORIGINALREQUEST = REQUEST;
   INSERTACTION = InsertClose;

@@ -13,7 +13,7 @@ struct ErrorState {
 
 thread_local ErrorState threadError;
 
-constexpr std::array<std::pair<int, std::string_view>, 37> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 38> kMessages{{
     {EntryNotFound, "Entry not found"},
     {RecordNotAvailable, "Record not available"},
     {RecordHeld, "Record held by another station"},
@@ -51,6 +51,7 @@ constexpr std::array<std::pair<int, std::string_view>, 37> kMessages{{
     {ValueClamped, "Value out of range"},
     {ControlNumberInUse, "Control number in use"},
     {NotOwnWindow, "Window of another thread"},
+    {ProgramIsEnding, "The program is ending"},
 }};
 
 }  // namespace

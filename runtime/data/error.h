@@ -58,7 +58,8 @@ enum ErrorCodes : int {
   InvalidProperty = 407,  // a property not applicable to the target, or a bad index
   ValueClamped = 408,     // an absurd size, position or count was pulled into range
   ControlNumberInUse = 409,
-  NotOwnWindow = 410,  // a window of another thread
+  NotOwnWindow = 410,     // a window of another thread
+  ProgramIsEnding = 411,  // the frame is closing: only its thread opens windows
 };
 
 // The standard text of a code ("" for 0, a generic text for a code not in the table).

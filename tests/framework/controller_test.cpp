@@ -66,7 +66,7 @@ class RoutedWindow : public WindowController {
   bool tornDown = false;
 
   Level SetUp() override {
-    WindowController::SetUp();
+    if (const Level level = WindowController::SetUp(); level != LevelContinue) return level;
     if (setUpAnswer != LevelContinue) return setUpAnswer;
     const std::vector<rt::Binding> bindings = {{"NUMBER", file.buffer.Number.Ref()},
                                                {"NAME", file.buffer.Name.Ref()},
@@ -481,6 +481,46 @@ TEST_F(ControllerTest, RecallCopiesThePreviousValueBeforeTheFormsOwnHandling) {
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(Clip(copy.City.Text()), "Oslo");
   End();
+}
+
+TEST_F(ControllerTest, SetUpAnswersFatalWhileTheFrameClosesAndTheProcedureEndsCancelled) {
+  RoutedWindow outer, nested;
+  LoggingComponent closer("Closer", outer.log);
+  nested.REQUEST = RequestChange;
+  Level nestedSetUp = LevelContinue;
+  std::atomic<int> nestedResponse{-1};
+  // Asked to close by the frame, the window starts another procedure, as a menu might.
+  closer.handle = [&] {
+    if (rt::CurrentEvent() == rt::event::CloseWindow) {
+      nestedSetUp = nested.WindowController::SetUp();
+      nestedResponse = nested.Execute();
+    }
+    return LevelContinue;
+  };
+  outer.configure = [&closer](RoutedWindow& w) { w.AddComponent(closer); };
+  StartFrame();
+  Start(outer);
+  ASSERT_TRUE(outer.OPENED);
+
+  End();
+  EXPECT_EQ(nestedSetUp, LevelFatal);
+  // Nothing set up: the request is not taken as the original one.
+  EXPECT_EQ(nested.ORIGINALREQUEST, RequestNone);
+  EXPECT_EQ(nestedResponse, ResponseCancelled);
+  EXPECT_FALSE(nested.loopRan);
+  EXPECT_TRUE(nested.tornDown);
+  EXPECT_EQ(nested.OPENED, 0);
+  EXPECT_EQ(response, ResponseCancelled);
+  EXPECT_TRUE(outer.tornDown);
+
+  // The frame is gone: a new program's procedure sets up normally.
+  StartFrame();
+  RoutedWindow later;
+  Start(later);
+  EXPECT_TRUE(later.loopRan);
+  EXPECT_EQ(later.OPENED, 1);
+  End();
+  EXPECT_EQ(response, ResponseCancelled);
 }
 
 }  // namespace

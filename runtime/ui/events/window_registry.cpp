@@ -18,10 +18,15 @@ int64_t WindowRegistry::Add(int thread, WindowKind kind) {
   return id;
 }
 
-void WindowRegistry::Opened(int64_t window) {
+bool WindowRegistry::Opened(int64_t window) {
   std::lock_guard lock(mutex_);
   auto found = windows_.find(window);
-  if (found != windows_.end()) found->second.open = true;
+  if (found == windows_.end()) return true;
+  auto frame = windows_.find(frame_);
+  const bool framesThread = frame != windows_.end() && frame->second.thread == found->second.thread;
+  if (ending_ && !framesThread) return false;
+  found->second.open = true;
+  return true;
 }
 
 void WindowRegistry::Closed(int64_t window) {
@@ -43,6 +48,7 @@ void WindowRegistry::Remove(int64_t window) {
   if (frame_ == window) {
     frame_ = 0;
     toolbar_.clear();
+    ending_ = false;
   }
   windows_.erase(window);
 }
@@ -102,6 +108,11 @@ std::vector<int64_t> WindowRegistry::OpenWindowsOf(int thread) {
     if (windows_[window].open) open.push_back(window);
   }
   return open;
+}
+
+void WindowRegistry::SetProgramEnding(bool ending) {
+  std::lock_guard lock(mutex_);
+  ending_ = ending;
 }
 
 bool WindowRegistry::PostToRunning(int thread, Event event) {

@@ -3,6 +3,7 @@
 // owner. The models themselves stay with their threads; this is the shared index.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -31,7 +32,9 @@ class WindowRegistry {
   static WindowRegistry& Instance();
 
   int64_t Add(int thread, WindowKind kind);
-  void Opened(int64_t window);
+  // Marks the window open; false, nothing marked, while the program ends and the window
+  // is not the frame thread's.
+  bool Opened(int64_t window);
   // Closed: no longer running, its queued events dropped (the caller is its owner).
   void Closed(int64_t window);
   void Remove(int64_t window);
@@ -44,6 +47,12 @@ class WindowRegistry {
   int FrameThread();
   std::vector<int> ThreadsWithWindows();
   std::vector<int64_t> OpenWindowsOf(int thread);
+
+  // Set when the frame's close starts closing the other threads' windows; cleared when
+  // that close is abandoned or the frame is removed. Set under the lock, so a window is
+  // either refused or already open when the closer lists the open windows.
+  void SetProgramEnding(bool ending);
+  bool ProgramEnding() const { return ending_; }
 
   // Posts to the thread's running window as it is now; false when it has none.
   bool PostToRunning(int thread, Event event);
@@ -90,6 +99,7 @@ class WindowRegistry {
   std::map<int, std::vector<int64_t>> stacks_;  // not closed, oldest first
   int64_t active_ = 0;
   int64_t frame_ = 0;
+  std::atomic<bool> ending_{false};
   std::map<int, bool> inRequest_;
   uint64_t nextInput_ = 1;
   std::map<uint64_t, RawInput> inputs_;

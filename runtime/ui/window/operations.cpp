@@ -168,25 +168,26 @@ Window* Own(Window* window) {
   return nullptr;
 }
 
-// Closing the frame closes every other thread's windows first and waits for them.
+// Closing the frame closes every other thread's windows first and waits for them; no
+// other thread opens a window meanwhile, or the wait could never end.
 bool CloseOtherThreads() {
   WindowRegistry& registry = WindowRegistry::Instance();
   const int self = CurrentThread();
+  registry.SetProgramEnding(true);
   for (int thread : registry.ThreadsWithWindows()) {
     if (thread == self) continue;
     for (int64_t window : registry.OpenWindowsOf(thread)) {
       registry.PostToWindow(window, Event{event::CloseWindow, 0, 0, {}});
     }
   }
-  for (;;) {
-    WaitUntilAllIdle();
-    const auto threads = registry.ThreadsWithWindows();
-    const bool othersLeft =
-        std::any_of(threads.begin(), threads.end(), [self](int thread) { return thread != self; });
-    if (!othersLeft) return true;
-    // Everyone idle with a window still open: it kept itself open.
-    if (AllThreadsIdle()) return false;
-  }
+  // A thread handed work is busy until it has handled it, so once every other thread is
+  // idle a window still open was kept open.
+  WaitUntilAllIdle();
+  const auto threads = registry.ThreadsWithWindows();
+  const bool othersLeft =
+      std::any_of(threads.begin(), threads.end(), [self](int thread) { return thread != self; });
+  if (othersLeft) registry.SetProgramEnding(false);
+  return !othersLeft;
 }
 
 void ReturnTo(ThreadWindows& t, Window& below) {
@@ -245,10 +246,14 @@ bool OpenWindow(Window* window) {
   if (w->open) return true;
   const bool heldBefore = StartLockHolder() == CurrentThread();
   TakeStartLock();
-  ThreadWindows& t = CurrentThreadWindows();
   WindowRegistry& registry = WindowRegistry::Instance();
+  if (!registry.Opened(w->id)) {
+    if (!heldBefore) ReleaseStartLock();
+    SetError(ProgramIsEnding);
+    return false;
+  }
+  ThreadWindows& t = CurrentThreadWindows();
   w->open = true;
-  registry.Opened(w->id);
   for (auto& c : w->controls)
     RefreshControl(*w, *c);
   w->focus = w->FirstFocus();
@@ -297,6 +302,10 @@ void ActivateWindow(Window* window) {
   input.kind = RawInput::Kind::Activate;
   input.window = w->id;
   SendInput(input);
+}
+
+bool ProgramEnding() {
+  return WindowRegistry::Instance().ProgramEnding();
 }
 
 Window* RunningWindow() {

@@ -32,12 +32,17 @@ Window* ConstructMdiWindow(std::string_view module, std::string_view label,
                            const std::vector<Binding>& bindings = {});
 Window* ConstructApplicationFrame(std::string_view module, std::string_view label);
 
+// Refused (false, ProgramIsEnding) on any thread but the frame's while the frame's close
+// is closing the other threads' windows.
 bool OpenWindow(Window* window);
 // Ends the window: Accept answers "closed", its events are dropped. Closing the frame
 // first closes every other thread's windows and waits for those threads to end; it is
 // abandoned (false) when one of them keeps its window open.
 bool CloseWindow(Window* window);
 void DisposeWindow(Window*& window);
+// True from the moment the frame's close starts closing the other threads' windows until
+// that close is abandoned or the frame is gone.
+bool ProgramEnding();
 void ActivateWindow(Window* window);
 Window* RunningWindow();
 int64_t WindowId(const Window* window);

@@ -255,5 +255,105 @@ TEST_F(FrameTest, StatusZoneOneShowsTheHighlightedItemElseTheFocusedMessageElseT
   End();
 }
 
+// What an attempt to open the plain form saw.
+struct OpenAttempt {
+  bool opened = false;
+  int error = -1;
+  bool ending = false;
+};
+
+void TryOpenForm(OpenAttempt& attempt) {
+  Window* form = ConstructWindow(kModule, "FORM");
+  attempt.opened = OpenWindow(form);
+  attempt.error = ErrorCode();
+  attempt.ending = ProgramEnding();
+  DisposeWindow(form);
+}
+
+TEST_F(FrameTest, WhileTheFrameClosesOnlyTheFramesThreadOpensWindows) {
+  OpenAttempt fromChild, fromFrame;
+  // The frame closes itself first, then opens a window on its own thread.
+  frameHandle = [&fromFrame] {
+    if (CurrentEvent() == event::CloseWindow && CloseWindow(RunningWindow())) {
+      TryOpenForm(fromFrame);
+    }
+  };
+  StartFrame();
+  Child a("A"), b("B");
+  a.handle = [&fromChild] {
+    if (CurrentEvent() == event::CloseWindow) TryOpenForm(fromChild);
+  };
+  StartChild(a);
+  StartChild(b);
+  EXPECT_FALSE(ProgramEnding());
+
+  End();
+  EXPECT_FALSE(fromChild.opened);
+  EXPECT_EQ(fromChild.error, ProgramIsEnding);
+  EXPECT_EQ(ErrorMessage(ProgramIsEnding), "The program is ending");
+  EXPECT_TRUE(fromChild.ending);
+  EXPECT_TRUE(fromFrame.opened);
+  EXPECT_EQ(fromFrame.error, NoError);
+  EXPECT_TRUE(fromFrame.ending);
+  EXPECT_EQ(b.log.Take().back(), std::to_string(event::CloseWindow) + ":0");
+  // The frame is gone: the next program opens windows again.
+  EXPECT_FALSE(ProgramEnding());
+}
+
+TEST_F(FrameTest, AWindowKeepingItselfOpenAbandonsTheFramesCloseAndWindowsOpenAgain) {
+  StartFrame();
+  std::atomic<bool> keepOpen{true};
+  std::promise<bool> asked;  // ProgramEnding() when the frame first asked the form to close
+  std::atomic<int> keeper{0};
+  // The plain form's loop: it stays open when asked to close, until told otherwise.
+  RunOn(frameThread, [&] {
+    keeper = StartThread(
+        [&] {
+          Window* form = ConstructWindow(kModule, "FORM");
+          OpenWindow(form);
+          bool first = true;
+          while (Accept()) {
+            if (CurrentEvent() == kRunTask) TaskBoard::Instance().RunNext(CurrentThread());
+            if (CurrentEvent() != event::CloseWindow) continue;
+            if (std::exchange(first, false)) asked.set_value(ProgramEnding());
+            if (!keepOpen) CloseWindow(form);
+          }
+          DisposeWindow(form);
+        },
+        0);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_NE(keeper.load(), 0);
+
+  ASSERT_TRUE(driver.Close("Frame"));
+  std::future<bool> endingWhenAsked = asked.get_future();
+  ASSERT_EQ(endingWhenAsked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(endingWhenAsked.get());
+  // The frame is inside its close now; a task of its own runs only once the close returned.
+  std::promise<bool> ending;
+  RunOn(frameThread, [&ending] { ending.set_value(ProgramEnding()); });
+  std::future<bool> endingAfterClose = ending.get_future();
+  ASSERT_EQ(endingAfterClose.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(endingAfterClose.get());
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(ProgramEnding());
+  EXPECT_NE(driver.FindWindow("Frame"), nullptr);
+  EXPECT_NE(driver.FindWindow("FORM"), nullptr);
+
+  // Both a new thread and the keeper's open windows again.
+  Child a("A");
+  StartChild(a);
+  EXPECT_NE(driver.FindWindow("A"), nullptr);
+  OpenAttempt fromKeeper;
+  RunOn(keeper, [&fromKeeper] { TryOpenForm(fromKeeper); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(fromKeeper.opened);
+  EXPECT_EQ(fromKeeper.error, NoError);
+  EXPECT_FALSE(fromKeeper.ending);
+
+  keepOpen = false;
+  End();
+}
+
 }  // namespace
 }  // namespace rt::test
