@@ -109,11 +109,11 @@ void FillTree(rt::test::ListQueue& queue, const rt::ListFormat& format) {
        0,
        kHeaderStyle,
        {}},
-      {{"Algebra I", "12-34567", "Ada Byron", "101", "MWF 9:00"}, 2, kOpenedIcon, 0, {}},
+      {{"Algebra I", "12-34567", "Ada Morrow", "101", "MWF 9:00"}, 2, kOpenedIcon, 0, {}},
       {{"Avery, Sam", "", "", "", "", "88", "91", "90"}, 3, 0, 0, {}},
       {{"Baker, Lee", "", "", "", "", "72", "48", "65"}, 3, 0, 0, failingFinal},
       {{"Chen, Kim", "", "", "", "", "95", "97", "99"}, 3, 0, 0, {}},
-      {{"Biology", "23-45678", "Carl Linn", "204", "TTh 10:30"}, -2, kClosedIcon, 0, {}},
+      {{"Biology", "23-45678", "Carl Hendry", "204", "TTh 10:30"}, -2, kClosedIcon, 0, {}},
       {{"Totals: 2 classes, 3 students", "", "", "", "", "85", "79", "85"}, 1, 0, kFooterStyle, {}},
   };
   for (const TreeRow& row : rows)
