@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "bench/runtime_thread.h"
 #include "runtime/data/error.h"
 #include "runtime/threads/event_queue.h"
 #include "runtime/threads/thread.h"
@@ -44,24 +45,8 @@ void Abort(const std::string& message) {
   std::abort();
 }
 
-// Runs the benchmark body on a runtime thread and waits for every runtime thread to end.
-// The body's end is awaited on a future first: a thread waiting for the program's end is
-// woken by every idle mark of the threads being measured.
 void RunOnRuntimeThread(benchmark::State& state, const rt::Procedure& body) {
-  std::promise<void> done;
-  std::future<void> bodyEnded = done.get_future();
-  auto run = [&] {
-    body();
-    done.set_value();
-  };
-  if (rt::StartThread(run, 0) == 0) {
-    state.SkipWithError("runtime thread not started");
-    return;
-  }
-  if (bodyEnded.wait_for(kEndTimeout) != std::future_status::ready ||
-      !rt::WaitForProgramEnd(kEndTimeout)) {
-    Abort("runtime threads did not end");
-  }
+  if (!bench::RunOnRuntimeThread(state, body, kEndTimeout)) Abort("runtime threads did not end");
 }
 
 // The caller's open window, closed and disposed at scope end; null when it failed.

@@ -26,6 +26,7 @@
 #include <vector>
 
 // The runtime's picture header must come before the record fields (their type names).
+#include "bench/runtime_thread.h"
 #include "runtime/text/picture.h"
 
 #include "bench/directory_lock.h"
@@ -118,20 +119,7 @@ class WorkingDirectory {
 void RunInData(benchmark::State& state, const std::filesystem::path& directory,
                const rt::Procedure& body) {
   const WorkingDirectory inData(directory);
-  std::promise<void> done;
-  std::future<void> bodyEnded = done.get_future();
-  auto run = [&] {
-    body();
-    done.set_value();
-  };
-  if (rt::StartThread(run, 0) == 0) {
-    state.SkipWithError("runtime thread not started");
-    return;
-  }
-  if (bodyEnded.wait_for(kEndTimeout) != std::future_status::ready ||
-      !rt::WaitForProgramEnd(kEndTimeout)) {
-    Abort("runtime threads did not end");
-  }
+  if (!bench::RunOnRuntimeThread(state, body, kEndTimeout)) Abort("runtime threads did not end");
 }
 
 double Seconds(Clock::time_point start) {
