@@ -23,11 +23,12 @@
 #include <vector>
 
 #include "bench/directory_lock.h"
-#include "bench/school_data.h"
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/files/view.h"
+#include "school/dictionary/files.h"
+#include "school/dictionary/sample_data.h"
 
 namespace {
 
@@ -35,11 +36,19 @@ constexpr int32_t kGets = 100'000;
 constexpr int kAddBatch = 1000;  // records per transaction
 constexpr int32_t kSmokeStudents = 200;
 
+// /dev/shm when present (data in memory), else the system's temporary directory.
+std::filesystem::path DefaultDataRoot() {
+  std::error_code ignored;
+  return std::filesystem::is_directory("/dev/shm", ignored)
+             ? std::filesystem::path("/dev/shm")
+             : std::filesystem::temp_directory_path();
+}
+
 struct Options {
   bool smoke = false;
   int32_t students = 100'000;
   uint64_t seed = 1;
-  std::filesystem::path root = bench::DefaultDataRoot();
+  std::filesystem::path root = DefaultDataRoot();
 };
 
 // The raw twins' statements on the driver's own connection, finalized before it closes.
@@ -66,10 +75,10 @@ struct RawStatements {
 
 // What every benchmark of the run shares.
 struct Bench {
-  bench::SchoolSize size;
-  std::vector<int32_t> getNumbers;          // random student numbers
-  std::vector<bench::StudentValues> batch;  // one transaction of new students
-  int64_t filteredRows = 0;                 // what the raw filtered scan gives
+  school::SchoolSize size;
+  std::vector<int32_t> getNumbers;           // random student numbers
+  std::vector<school::StudentValues> batch;  // one transaction of new students
+  int64_t filteredRows = 0;                  // what the raw filtered scan gives
   RawStatements raw;
 };
 
@@ -87,7 +96,7 @@ struct EnrollmentRow {
 struct StudentRow {
   int64_t id = 0;
   int64_t version = 0;
-  bench::StudentValues values;
+  school::StudentValues values;
   std::string photograph;
 };
 
@@ -370,8 +379,9 @@ void AddWithFiveKeys(benchmark::State& state, Bench& bench) {
   int64_t added = 0;
   for (auto _ : state) {
     rt::BeginTransaction(std::chrono::milliseconds(rt::kLockTimeoutMs), {&file});
-    for (const bench::StudentValues& values : bench.batch) {
+    for (const school::StudentValues& values : bench.batch) {
       FillStudent(record, values);
+      file.Blob() = values.photograph;
       record.Number = ++number;
       added += file.Add() ? 1 : 0;
     }
@@ -387,7 +397,7 @@ void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
                     SQLITE_STATIC);
 }
 
-void BindStudent(sqlite3_stmt* statement, const bench::StudentValues& values) {
+void BindStudent(sqlite3_stmt* statement, const school::StudentValues& values) {
   sqlite3_bind_int(statement, 1, values.number);
   BindText(statement, 2, values.firstName);
   BindText(statement, 3, values.lastName);
@@ -399,17 +409,18 @@ void BindStudent(sqlite3_stmt* statement, const bench::StudentValues& values) {
   BindText(statement, 9, values.telephone);
   sqlite3_bind_int(statement, 10, values.major);
   sqlite3_bind_int(statement, 11, values.gradYear);
-  sqlite3_bind_blob(statement, 12, "", 0, SQLITE_STATIC);
+  sqlite3_bind_blob(statement, 12, values.photograph.data(),
+                    static_cast<int>(values.photograph.size()), SQLITE_STATIC);
 }
 
 void AddWithFiveKeysBaseline(benchmark::State& state, Bench& bench) {
   sqlite3_stmt* statement = bench.raw.insert;
-  bench::StudentValues values;
+  school::StudentValues values;
   int32_t number = bench.size.students;
   int64_t added = 0;
   for (auto _ : state) {
     sqlite3_exec(bench.raw.db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const bench::StudentValues& next : bench.batch) {
+    for (const school::StudentValues& next : bench.batch) {
       values = next;
       values.number = ++number;
       BindStudent(statement, values);
@@ -644,15 +655,15 @@ void MakeInputs(Bench& bench, uint64_t seed) {
   for (int32_t& number : bench.getNumbers)
     number = student(random);
   for (int n = 0; n < kAddBatch; ++n)
-    bench.batch.push_back(bench::MakeStudent(random, 0, bench.size));
+    bench.batch.push_back(school::MakeStudent(random, 0, bench.size));
 }
 
 // In the data directory, with the files generated (or kept) and open.
 int RunIn(const Options& options) {
   Bench bench;
-  bench.size = bench::SchoolSize::ForStudents(options.students);
+  bench.size = school::SchoolSize::ForStudents(options.students);
   std::string error;
-  if (!bench::EnsureSchoolData(bench.size, options.seed, error)) {
+  if (!school::EnsureSchoolData(bench.size, options.seed, error)) {
     std::fprintf(stderr, "bench_files: generating the data: %s\n", error.c_str());
     return 1;
   }

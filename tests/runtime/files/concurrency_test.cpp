@@ -12,7 +12,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/date_time.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/student_threads.h"
 
 namespace school {

@@ -10,7 +10,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
 
 namespace school {

@@ -17,7 +17,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/test_vfs.h"
 #include "tests/runtime/files/three_files.h"
 

@@ -7,7 +7,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/numbering.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
 
 namespace school {

@@ -13,7 +13,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/view.h"
 #include "runtime/text/text.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 
 namespace school {
 

@@ -13,7 +13,7 @@
 #include "runtime/files/collation.h"
 #include "runtime/files/file.h"
 #include "runtime/text/date_time.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
 
 namespace school {

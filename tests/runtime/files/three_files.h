@@ -10,7 +10,7 @@
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 
 namespace school {
 

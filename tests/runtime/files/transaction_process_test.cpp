@@ -23,7 +23,7 @@
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
 #include "runtime/threads/thread.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/runtime/files/three_files.h"
 

@@ -19,7 +19,7 @@
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/runtime/files/test_vfs.h"
 #include "tests/runtime/files/three_files.h"

@@ -12,7 +12,7 @@
 #include "runtime/files/cursor.h"
 #include "runtime/files/view.h"
 #include "runtime/text/date_time.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/school_views.h"
 #include "tests/runtime/files/student_threads.h"
 

@@ -9,7 +9,7 @@
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
 #include "runtime/filter/binding.h"
-#include "tests/runtime/files/school_files.h"
+#include "school/dictionary/files.h"
 #include "tests/runtime/files/school_views.h"
 #include "tests/runtime/files/temp_dir.h"
 

@@ -1,9 +1,11 @@
-#include "bench/school_data.h"
+#include "school/dictionary/sample_data.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -12,12 +14,13 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
+#include "school/dictionary/files.h"
 
-namespace bench {
+namespace school {
 namespace {
 
 // Part of the stamp: a change to what is generated must make old data stale.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 constexpr int kBatchRecords = 1000;
 constexpr const char* kStampName = "school.stamp";
 
@@ -99,6 +102,62 @@ std::string Telephone(std::mt19937_64& random) {
          std::to_string(Between(random, 1000, 9999));
 }
 
+void PutLittleEndian(std::string& bytes, std::size_t at, uint32_t value, int size) {
+  for (int n = 0; n < size; ++n)
+    bytes[at + static_cast<std::size_t>(n)] = static_cast<char>((value >> (8 * n)) & 0xFF);
+}
+
+struct Colour {
+  uint8_t red, green, blue;
+};
+
+Colour PickColour(std::mt19937_64& random, const std::array<Colour, 4>& colours) {
+  return colours[static_cast<std::size_t>(Between(random, 0, 3))];
+}
+
+// A tiny portrait as an uncompressed 24-bit BMP: a background, a face and hair, in colours
+// drawn from the seed, so every student's picture decodes and most differ.
+std::string Photograph(std::mt19937_64& random) {
+  constexpr int kWidth = 8;
+  constexpr int kHeight = 10;
+  constexpr int kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+  constexpr int kHeaderBytes = 54;
+  constexpr int kBytes = kHeaderBytes + kRowBytes * kHeight;
+  static const std::array<Colour, 4> kBackgrounds = {
+      {{180, 200, 230}, {200, 200, 200}, {210, 230, 200}, {240, 220, 190}}};
+  static const std::array<Colour, 4> kSkins = {
+      {{250, 220, 190}, {230, 190, 150}, {190, 140, 100}, {120, 80, 50}}};
+  static const std::array<Colour, 4> kHair = {
+      {{30, 20, 10}, {110, 70, 30}, {220, 190, 120}, {150, 150, 150}}};
+  const Colour background = PickColour(random, kBackgrounds);
+  const Colour skin = PickColour(random, kSkins);
+  const Colour hair = PickColour(random, kHair);
+  std::string bytes(kBytes, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutLittleEndian(bytes, 2, kBytes, 4);
+  PutLittleEndian(bytes, 10, kHeaderBytes, 4);
+  PutLittleEndian(bytes, 14, 40, 4);  // the info header's size
+  PutLittleEndian(bytes, 18, kWidth, 4);
+  PutLittleEndian(bytes, 22, kHeight, 4);  // positive: bottom row first
+  PutLittleEndian(bytes, 26, 1, 2);        // planes
+  PutLittleEndian(bytes, 28, 24, 2);       // bits per pixel
+  PutLittleEndian(bytes, 34, kRowBytes * kHeight, 4);
+  for (int y = 0; y < kHeight; ++y) {  // y counts from the top
+    for (int x = 0; x < kWidth; ++x) {
+      const bool face = y >= 3 && y <= 8 && x >= 2 && x <= 5;
+      const bool onHead = y >= 1 && y <= 3 && x >= 1 && x <= 6;
+      const Colour pixel = face ? skin : (onHead ? hair : background);
+      const auto at =
+          static_cast<std::size_t>(kHeaderBytes + (kHeight - 1 - y) * kRowBytes + x * 3);
+      bytes[at] = static_cast<char>(pixel.blue);
+      bytes[at + 1] = static_cast<char>(pixel.green);
+      bytes[at + 2] = static_cast<char>(pixel.red);
+    }
+  }
+  return bytes;
+}
+
 // Unique under case folding, as the majors' description key demands.
 std::string MajorName(int32_t number) {
   const auto index = static_cast<std::size_t>(number - 1);
@@ -123,9 +182,8 @@ std::string ReadStamp() {
 
 // The six physical files (Dept shares the majors' file).
 std::vector<rt::FileInstance*> DataFiles() {
-  return {&rt::ThreadFile(school::Majors()),   &rt::ThreadFile(school::Courses()),
-          &rt::ThreadFile(school::Teachers()), &rt::ThreadFile(school::Classes()),
-          &rt::ThreadFile(school::Students()), &rt::ThreadFile(school::Enrollment())};
+  return {&rt::ThreadFile(Majors()),  &rt::ThreadFile(Courses()),  &rt::ThreadFile(Teachers()),
+          &rt::ThreadFile(Classes()), &rt::ThreadFile(Students()), &rt::ThreadFile(Enrollment())};
 }
 
 bool OpenAll(std::string& error) {
@@ -205,8 +263,8 @@ class BatchWriter {
 };
 
 bool AddMajors(BatchWriter& writer, const SchoolSize& size) {
-  rt::FileInstance& file = rt::ThreadFile(school::Majors());
-  auto& record = file.BufferAs<school::MajorRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Majors());
+  auto& record = file.BufferAs<MajorRecord>();
   for (int32_t n = 1; n <= size.majors; ++n) {
     record.Number = n;
     record.Description = MajorName(n);
@@ -216,8 +274,8 @@ bool AddMajors(BatchWriter& writer, const SchoolSize& size) {
 }
 
 bool AddCourses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
-  rt::FileInstance& file = rt::ThreadFile(school::Courses());
-  auto& record = file.BufferAs<school::CourseRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Courses());
+  auto& record = file.BufferAs<CourseRecord>();
   for (int32_t n = 1; n <= size.courses; ++n) {
     const std::string subject(Pick(random, kSubjects));
     const std::string level(Pick(random, kLevels));
@@ -233,8 +291,8 @@ bool AddCourses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& ra
 }
 
 bool AddTeachers(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
-  rt::FileInstance& file = rt::ThreadFile(school::Teachers());
-  auto& record = file.BufferAs<school::TeacherRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Teachers());
+  auto& record = file.BufferAs<TeacherRecord>();
   for (int32_t n = 1; n <= size.teachers; ++n) {
     record.Number = n;
     record.FirstName = FirstName(random);
@@ -251,8 +309,8 @@ bool AddTeachers(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& r
 }
 
 bool AddClasses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
-  rt::FileInstance& file = rt::ThreadFile(school::Classes());
-  auto& record = file.BufferAs<school::ClassRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Classes());
+  auto& record = file.BufferAs<ClassRecord>();
   for (int32_t n = 1; n <= size.classes; ++n) {
     record.ClassNumber = n;
     record.CourseNumber = Between(random, 1, size.courses);
@@ -265,10 +323,12 @@ bool AddClasses(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& ra
 }
 
 bool AddStudents(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
-  rt::FileInstance& file = rt::ThreadFile(school::Students());
-  auto& record = file.BufferAs<school::StudentRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Students());
+  auto& record = file.BufferAs<StudentRecord>();
   for (int32_t n = 1; n <= size.students; ++n) {
-    FillStudent(record, MakeStudent(random, n, size));
+    const StudentValues values = MakeStudent(random, n, size);
+    FillStudent(record, values);
+    file.Blob() = values.photograph;
     if (!writer.Add(file)) return false;
   }
   return true;
@@ -277,8 +337,8 @@ bool AddStudents(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& r
 // Each student's classes are distinct (the enrollment keys are unique) and in random
 // order, so the class key is not the order of addition.
 bool AddEnrollments(BatchWriter& writer, const SchoolSize& size, std::mt19937_64& random) {
-  rt::FileInstance& file = rt::ThreadFile(school::Enrollment());
-  auto& record = file.BufferAs<school::EnrollmentRecord>();
+  rt::FileInstance& file = rt::ThreadFile(Enrollment());
+  auto& record = file.BufferAs<EnrollmentRecord>();
   std::vector<int32_t> classes;
   for (int32_t student = 1; student <= size.students; ++student) {
     classes.clear();
@@ -297,6 +357,18 @@ bool AddEnrollments(BatchWriter& writer, const SchoolSize& size, std::mt19937_64
     }
   }
   return true;
+}
+
+// Every reference must find its record, and a student's classes must be distinct.
+bool Possible(const SchoolSize& size, std::string& error) {
+  const bool referencesFound = size.students >= 0 && size.enrollmentsPerStudent >= 0 &&
+                               size.majors >= 1 && size.courses >= 1 && size.teachers >= 1 &&
+                               size.classes >= 1;
+  if (referencesFound && size.enrollmentsPerStudent <= size.classes) return true;
+  error =
+      "impossible school size: every count at least 1 (students and enrollments at least "
+      "0), and no more enrollments per student than classes";
+  return false;
 }
 
 bool Generate(const SchoolSize& size, uint64_t seed, std::string& error) {
@@ -337,10 +409,11 @@ StudentValues MakeStudent(std::mt19937_64& random, int32_t number, const SchoolS
   values.telephone = Telephone(random);
   values.major = Between(random, 1, size.majors);
   values.gradYear = Between(random, 2000, 2012);
+  if (!Chance(random, 5)) values.photograph = Photograph(random);
   return values;
 }
 
-void FillStudent(school::StudentRecord& record, const StudentValues& values) {
+void FillStudent(StudentRecord& record, const StudentValues& values) {
   record.Number = values.number;
   record.FirstName = values.firstName;
   record.LastName = values.lastName;
@@ -354,14 +427,8 @@ void FillStudent(school::StudentRecord& record, const StudentValues& values) {
   record.GradYear = values.gradYear;
 }
 
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
 bool EnsureSchoolData(const SchoolSize& size, uint64_t seed, std::string& error) {
+  if (!Possible(size, error)) return false;
   const std::string stamp = StampText(size, seed);
   if (ReadStamp() == stamp) {
     std::string ignored;
@@ -380,4 +447,4 @@ bool EnsureSchoolData(const SchoolSize& size, uint64_t seed, std::string& error)
   return made;
 }
 
-}  // namespace bench
+}  // namespace school

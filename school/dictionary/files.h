@@ -1,5 +1,5 @@
-// The school's seven file declarations over six physical files, exactly as the
-// dictionary declares them: the tests' fixture and the benchmark data generator's files.
+// The school's data model: seven file declarations over six physical files, with their
+// records, keys, memo and blob.
 #pragma once
 
 #include "runtime/data/fields.h"

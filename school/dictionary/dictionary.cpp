@@ -1,0 +1,118 @@
+#include "school/dictionary/dictionary.h"
+
+#include <memory>
+
+#include "runtime/threads/thread_data.h"
+
+namespace school {
+
+thread_local DeptTable* DeptTableRef = nullptr;
+thread_local MajorsTable* MajorsTableRef = nullptr;
+thread_local CoursesTable* CoursesTableRef = nullptr;
+thread_local EnrollmentTable* EnrollmentTableRef = nullptr;
+thread_local ClassesTable* ClassesTableRef = nullptr;
+thread_local TeachersTable* TeachersTableRef = nullptr;
+thread_local StudentsTable* StudentsTableRef = nullptr;
+
+thread_local DeptRelations* DeptRelationsRef = nullptr;
+thread_local MajorsRelations* MajorsRelationsRef = nullptr;
+thread_local CoursesRelations* CoursesRelationsRef = nullptr;
+thread_local EnrollmentRelations* EnrollmentRelationsRef = nullptr;
+thread_local ClassesRelations* ClassesRelationsRef = nullptr;
+thread_local TeachersRelations* TeachersRelationsRef = nullptr;
+thread_local StudentsRelations* StudentsRelationsRef = nullptr;
+
+namespace {
+
+// One file's pair of objects, owned by the thread that made them.
+template <typename Table, typename Relations>
+struct Pair {
+  std::unique_ptr<Table> table;
+  std::unique_ptr<Relations> relations;
+
+  void Create() {
+    table = std::make_unique<Table>();
+    relations = std::make_unique<Relations>();
+  }
+  void SetUp() { relations->SetUp(*table); }
+  // Tearing the relations down tears the table down with it.
+  void Destroy() {
+    if (relations) relations->TearDown();
+    relations.reset();
+    table.reset();
+  }
+};
+
+// The calling thread's objects. A thread that ends without TearDownDictionary has them
+// torn down when its data goes (the runtime's threads do so before their files close).
+struct DictionaryObjects {
+  Pair<StudentsTable, StudentsRelations> students;
+  Pair<TeachersTable, TeachersRelations> teachers;
+  Pair<ClassesTable, ClassesRelations> classes;
+  Pair<EnrollmentTable, EnrollmentRelations> enrollment;
+  Pair<CoursesTable, CoursesRelations> courses;
+  Pair<MajorsTable, MajorsRelations> majors;
+  Pair<DeptTable, DeptRelations> dept;
+  bool created = false;
+
+  DictionaryObjects() = default;
+  DictionaryObjects(const DictionaryObjects&) = delete;
+  DictionaryObjects& operator=(const DictionaryObjects&) = delete;
+  ~DictionaryObjects() { Destroy(); }
+
+  void Create() {
+    students.Create();
+    teachers.Create();
+    classes.Create();
+    enrollment.Create();
+    courses.Create();
+    majors.Create();
+    dept.Create();
+    StudentsRelationsRef = students.relations.get();
+    TeachersRelationsRef = teachers.relations.get();
+    ClassesRelationsRef = classes.relations.get();
+    EnrollmentRelationsRef = enrollment.relations.get();
+    CoursesRelationsRef = courses.relations.get();
+    MajorsRelationsRef = majors.relations.get();
+    DeptRelationsRef = dept.relations.get();
+    created = true;
+  }
+
+  // Dept comes after Majors: its set-up reads MajorsTableRef and MajorsRelationsRef.
+  void Init() {
+    students.SetUp();
+    teachers.SetUp();
+    classes.SetUp();
+    enrollment.SetUp();
+    courses.SetUp();
+    majors.SetUp();
+    dept.SetUp();
+  }
+
+  void Destroy() {
+    if (!created) return;
+    students.Destroy();
+    teachers.Destroy();
+    classes.Destroy();
+    enrollment.Destroy();
+    courses.Destroy();
+    majors.Destroy();
+    dept.Destroy();
+    created = false;
+  }
+};
+
+}  // namespace
+
+void SetUpDictionary() {
+  DictionaryObjects& objects = rt::ThreadData<DictionaryObjects>();
+  if (objects.created) return;
+  objects.Create();
+  objects.Init();
+}
+
+void TearDownDictionary() {
+  rt::ThreadData<DictionaryObjects>().Destroy();
+}
+
+}  // namespace school
