@@ -219,22 +219,56 @@ void ListView::Mouse(QMouseEvent* event, rt::RawInput::Kind kind) {
 
 void ListView::mousePressEvent(QMouseEvent* event) {
   pressed_ = true;
+  leftPressAt_.reset();
+  if (event->button() == Qt::LeftButton) leftPressAt_ = ToUnits(event->position().toPoint());
   Mouse(event, rt::RawInput::Kind::Press);
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
   pressed_ = true;
+  leftPressAt_.reset();
   Mouse(event, rt::RawInput::Kind::DoubleClick);
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   Mouse(event, rt::RawInput::Kind::Release);
+  if (event->button() == Qt::LeftButton) SendColumnMove(ToUnits(event->position().toPoint()));
+  leftPressAt_.reset();
+  FollowHeaderDrag(QPoint());
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
   // Moves matter to the runtime only while a button is held (drags, column resizing).
-  if (pressed_) Mouse(event, rt::RawInput::Kind::Move);
+  if (!pressed_) return;
+  Mouse(event, rt::RawInput::Kind::Move);
+  FollowHeaderDrag(ToUnits(event->position().toPoint()));
+}
+
+// Provisional feedback only: the outlined header is where the column would go.
+void ListView::FollowHeaderDrag(QPoint units) {
+  int target = 0;
+  if (list_ && leftPressAt_) {
+    const std::optional<rt::ListColumnMove> move =
+        list_->HeaderDragMove(leftPressAt_->x(), leftPressAt_->y(), units.x(), units.y());
+    if (move) target = move->to;
+  }
+  if (target == moveTarget_) return;
+  moveTarget_ = target;
+  viewport()->update();
+}
+
+void ListView::SendColumnMove(QPoint units) {
+  if (!list_ || !leftPressAt_ || !send_) return;
+  const std::optional<rt::ListColumnMove> move =
+      list_->HeaderDragMove(leftPressAt_->x(), leftPressAt_->y(), units.x(), units.y());
+  if (!move) return;
+  rt::RawInput input;
+  input.kind = rt::RawInput::Kind::ColumnMoved;
+  input.value = move->from;
+  input.x = move->to;
+  input.topLine = top_;
+  send_(input, QPoint());
 }
 
 void ListView::wheelEvent(QWheelEvent* event) {
@@ -327,6 +361,13 @@ void ListView::PaintHeader(QPainter& painter) const {
     painter.drawText(text, Aligned(cell.align) | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromStdString(cell.text));
     painter.restore();
+  }
+  if (moveTarget_ == 0) return;
+  for (const rt::ListHeaderCell& cell : g.header) {
+    if (cell.column != moveTarget_) continue;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(ToPixels(cell.rect).adjusted(1, 1, -1, -1));
   }
 }
 

@@ -1,8 +1,9 @@
 // The list control's widget: draws the published list by the runtime's own geometry (header
 // band, rows, tree boxes, icon cells, all in dialog units mapped with the window's font)
 // and sends what the user does as raw input. It never selects, expands, resizes or scrolls
-// to a row by itself: those come back in the next snapshot. Only the rows on screen are
-// painted, and a snapshot changing one shown row repaints that row alone.
+// to a row by itself: those come back in the next snapshot. A header drag moves no column
+// here: the header it would land on is outlined and the move is sent on release. Only the rows on
+// screen are painted, and a snapshot changing one shown row repaints that row alone.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "gui/display/dialog_units.h"
@@ -53,6 +55,8 @@ class ListView : public QAbstractScrollArea {
   void UserScrolled(int value);
   void ImmediateAction(int action);
   void Mouse(QMouseEvent* event, rt::RawInput::Kind kind);
+  void FollowHeaderDrag(QPoint units);
+  void SendColumnMove(QPoint units);
   void PaintHeader(QPainter& painter) const;
   void PaintRow(QPainter& painter, int64_t index, const rt::ListSnapshot::ShownRow& shown) const;
   void PaintCell(QPainter& painter, const rt::ListCellParts& parts, const rt::ListCell& cell,
@@ -69,6 +73,8 @@ class ListView : public QAbstractScrollArea {
   std::deque<int64_t> scrolled_;  // top lines sent and not yet seen in a snapshot
   int dx_ = 0;                    // horizontal scrolling, pixels
   bool pressed_ = false;
+  std::optional<QPoint> leftPressAt_;  // dialog units, while the left button is held
+  int moveTarget_ = 0;                 // the header a column would move to, 0 none
   Sender send_;
   mutable std::map<int, QImage> icons_;  // by icon number, for the current icon list
 };

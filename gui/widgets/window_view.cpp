@@ -130,12 +130,26 @@ void WindowView::Apply(const rt::WindowSnapshotPtr& window) {
   ApplyControls(*window);
   ApplyTabs();
   ApplyPlace(*window);
-  client_->setCursor(window->cursor != 0 ? Qt::WaitCursor : Qt::ArrowCursor);
+  client_->setCursor(CursorShape(*window));
   if (window->active && (!previous || !previous->active)) {
     ShowActive();
   } else if (!previous || previous->focus != window->focus) {
     ApplyFocus();
   }
+}
+
+// The pressed list keeps the mouse during a drag, so its window's cursor is the one shown,
+// over whichever window the pointer is.
+Qt::CursorShape WindowView::CursorShape(const rt::WindowSnapshot& window) {
+  switch (window.drag) {
+    case rt::DragFeedback::Accepted:
+      return Qt::DragMoveCursor;
+    case rt::DragFeedback::Refused:
+      return Qt::ForbiddenCursor;
+    case rt::DragFeedback::None:
+      break;
+  }
+  return window.cursor != 0 ? Qt::WaitCursor : Qt::ArrowCursor;
 }
 
 void WindowView::ApplyControls(const rt::WindowSnapshot& window) {
@@ -245,6 +259,12 @@ void WindowView::Wire(ControlView& view, int number) {
       input.window = Id();
       input.control = number;
       if (input.kind == rt::RawInput::Kind::Release) PointerTarget(global, input);
+      if (input.kind == rt::RawInput::Kind::Move) {
+        rt::RawInput over;
+        PointerTarget(global, over);
+        input.overWindow = over.window;
+        input.overControl = over.control;
+      }
       rt::SendInput(input);
     });
   }

@@ -44,6 +44,7 @@ class WindowView : public QObject {
   void ApplyTabs();
   void ApplyPlace(const rt::WindowSnapshot& window);
   void ApplyFocus();
+  static Qt::CursorShape CursorShape(const rt::WindowSnapshot& window);
   // Brings the window in front as the runtime made it active, without telling it back.
   void ShowActive();
   void Wire(ControlView& view, int number);

@@ -17,7 +17,7 @@ std::optional<Image> DecodeGif(Bytes data);
 std::optional<Image> DecodeJpeg(Bytes data);
 std::optional<Image> DecodeBmp(Bytes data);
 std::optional<Image> DecodePcx(Bytes data);
-std::optional<Image> DecodeIco(Bytes data, int iconSize);
+std::optional<Image> DecodeIco(Bytes data, int iconSize, IconFit fit);
 
 // An icon entry's bitmap: a header without the file header, the colour image at twice its
 // height, then its 1-bit AND mask (set bits are transparent).

@@ -1,5 +1,6 @@
 // ICO files: a directory of bitmaps of several sizes and depths. The entry nearest the
-// wanted size is decoded, the deepest of equally near ones; PNG entries are skipped.
+// wanted size (or the smallest not below it) is decoded, the deepest of equally near ones;
+// PNG entries are skipped.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -31,8 +32,17 @@ int Side(std::uint8_t value) {
   return value == 0 ? 256 : value;
 }
 
+// How far an entry is from the wanted size; with AtLeast every smaller entry ranks after
+// every larger one, the largest of them first.
+int Distance(int side, int iconSize, IconFit fit) {
+  constexpr int kBelowWanted = 1 << 16;  // beyond any distance between sides
+  if (fit == IconFit::AtLeast && side < iconSize) return kBelowWanted + (iconSize - side);
+  return std::abs(side - iconSize);
+}
+
 // The usable entries, best first; `truncated` tells whether an entry lay past the end.
-std::vector<Candidate> Candidates(Bytes data, std::size_t count, int iconSize, bool& truncated) {
+std::vector<Candidate> Candidates(Bytes data, std::size_t count, int iconSize, IconFit fit,
+                                  bool& truncated) {
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = kDirectoryHeader + i * kEntrySize;
@@ -45,7 +55,7 @@ std::vector<Candidate> Candidates(Bytes data, std::size_t count, int iconSize, b
     if (IsPng(entry)) continue;
     const int side = std::max(Side(data[at]), Side(data[at + 1]));
     const int declaredDepth = ReadU16(data, at + 6);
-    candidates.push_back({entry, std::abs(side - iconSize),
+    candidates.push_back({entry, Distance(side, iconSize, fit),
                           declaredDepth != 0 ? declaredDepth : IconBitmapDepth(entry), i});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -58,7 +68,7 @@ std::vector<Candidate> Candidates(Bytes data, std::size_t count, int iconSize, b
 
 }  // namespace
 
-std::optional<Image> DecodeIco(Bytes data, int iconSize) {
+std::optional<Image> DecodeIco(Bytes data, int iconSize, IconFit fit) {
   if (data.size() < kDirectoryHeader) return Fail(ImageTruncated, "truncated ICO image");
   const std::size_t count = ReadU16(data, 4);
   if (count == 0) return Fail(ImageCorrupt, "damaged ICO image: no entries");
@@ -66,7 +76,7 @@ std::optional<Image> DecodeIco(Bytes data, int iconSize) {
     return Fail(ImageTruncated, "truncated ICO image");
   }
   bool truncated = false;
-  const std::vector<Candidate> candidates = Candidates(data, count, iconSize, truncated);
+  const std::vector<Candidate> candidates = Candidates(data, count, iconSize, fit, truncated);
   // A damaged entry is skipped for the next best; the error reported is the best one's.
   std::optional<std::pair<int, std::string>> firstError;
   for (const Candidate& candidate : candidates) {

@@ -71,7 +71,7 @@ Format DetectFormat(Bytes data) {
   return Format::Unknown;
 }
 
-std::optional<Image> Dispatch(Bytes data, int iconSize) {
+std::optional<Image> Dispatch(Bytes data, int iconSize, IconFit fit = IconFit::Nearest) {
   switch (DetectFormat(data)) {
     case Format::Gif:
       return image::DecodeGif(data);
@@ -82,7 +82,7 @@ std::optional<Image> Dispatch(Bytes data, int iconSize) {
     case Format::Pcx:
       return image::DecodePcx(data);
     case Format::Ico:
-      return image::DecodeIco(data, iconSize);
+      return image::DecodeIco(data, iconSize, fit);
     case Format::Unknown:
       break;
   }
@@ -145,8 +145,8 @@ std::optional<Image> Guarded(Body body) {
 
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> data, int iconSize) {
-  return Guarded([&] { return Dispatch(data, iconSize); });
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> data, int iconSize, IconFit fit) {
+  return Guarded([&] { return Dispatch(data, iconSize, fit); });
 }
 
 std::optional<Image> DecodeImageFile(const std::string& path, int iconSize) {

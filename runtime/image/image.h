@@ -35,9 +35,9 @@ inline constexpr int kDefaultIconSize = 32;
 //   black.
 // - A 32-bit BMP or icon bitmap whose fourth byte (or alpha mask) is zero in every pixel is
 //   opaque; otherwise that byte is alpha and an icon's AND mask is not applied.
-// - ICO: the entry whose larger side is nearest `iconSize`, the deepest of equally near
-//   ones; an entry that fails gives way to the next best, and the error reported is the
-//   best entry's. PNG entries are skipped.
+// - ICO: the entry whose larger side is nearest `iconSize` (or fits it, see IconFit), the
+//   deepest of equally near ones; an entry that fails gives way to the next best, and the error
+//   reported is the best entry's. PNG entries are skipped.
 // - JPEG: an entropy-coded segment that ends early is "truncated", not filled in; files of
 //   more than 500 scans are refused. GIF: the first frame only, without animation.
 // - PCX: 8-bit single-plane images need their 256-colour palette at the end.
@@ -45,8 +45,13 @@ inline constexpr int kDefaultIconSize = 32;
 // Decoding. Each call sets the calling thread's error state: 0 with an image, otherwise
 // one of the image codes (unknown format, truncated, too large, damaged, unreadable file)
 // with a text naming the case, and no image. Nothing is thrown.
+// How an icon file's entry is chosen: the one nearest the wanted size, or, for a picture
+// drawn at that size, the smallest entry at least as large (else the largest), so that a
+// picture is enlarged from a smaller entry only when the file has no bigger one.
+enum class IconFit { Nearest, AtLeast };
+
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> data,
-                                 int iconSize = kDefaultIconSize);
+                                 int iconSize = kDefaultIconSize, IconFit fit = IconFit::Nearest);
 std::optional<Image> DecodeImageFile(const std::string& path, int iconSize = kDefaultIconSize);
 
 }  // namespace rt

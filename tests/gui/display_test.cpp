@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "gui/display/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
@@ -23,6 +24,7 @@
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "tests/gui/display_fixture.h"
+#include "tests/runtime/ui/icon_file.h"
 #include "tests/runtime/ui/list_test_queue.h"
 
 namespace gui::test {
@@ -348,6 +350,46 @@ TEST_F(GuiDisplayTest, EveryControlKindIsDrawnByItsWidgetAtItsPlace) {
   EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2),
             Controls()->Client()->palette().color(QPalette::Window))
       << "the image control paints its picture";
+}
+
+// An icon file whose 16 pixel entry is red and whose 32 pixel entry is blue, shown over
+// places smaller and larger than 16 pixels in the window's font.
+TEST_F(GuiDisplayTest, AnEnlargedIconIsDrawnFromItsLargerEntry) {
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "rz_two_entries.ico";
+  std::ofstream(file, std::ios::binary) << rt::test::IconFile({{16, 0xFF0000}, {32, 0x0000FF}});
+  rt::WindowResource w = PlainResource("Icon");
+  rt::ControlResource large = Make(rt::ControlKind::Image, "?LARGE", "", {4, 4, 30, 30});
+  large.imageFile = file.string();
+  rt::ControlResource small = Make(rt::ControlKind::Image, "?SMALL", "", {40, 4, 6, 6});
+  small.imageFile = file.string();
+  w.controls = {large, small};
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "ICON", w)) << rt::ErrorText();
+  std::atomic<int64_t> id{0};
+  Run([&id] {
+    rt::Window* window = rt::ConstructWindow(kModule, "ICON", {});
+    id = rt::WindowId(window);
+    rt::OpenWindow(window);
+    while (rt::Accept()) {
+      if (rt::CurrentEvent() == rt::event::CloseWindow) rt::CloseWindow(window);
+    }
+    rt::DisposeWindow(window);
+  });
+  ASSERT_TRUE(Settle());
+  WindowView* view = display_->Shown().View(id);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    int control;
+    QColor colour;
+  } cases[] = {{1, QColor(0, 0, 255)}, {2, QColor(255, 0, 0)}};
+  for (const auto& c : cases) {
+    QWidget* widget = view->ControlWidget(c.control);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_EQ(std::max(widget->width(), widget->height()) > 16, c.control == 1) << c.control;
+    const QImage image = widget->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), c.colour) << c.control;
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(GuiDisplayTest, PropertiesWrittenByTheProgramThreadShowAfterSettling) {

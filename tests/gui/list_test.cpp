@@ -27,7 +27,9 @@ constexpr char kTreeFormat[] = "120L|M*IT@s40@";
 constexpr int kText = 1, kTextColour = 2, kLevel = 7;
 // Two-line rows under a group header and a header per line.
 constexpr char kBrowseFormat[] = "[50L(2)|M~First~@s10@/50L(2)|M~Second~@s10@]~Group~";
-constexpr int kTree = 1, kBrowse = 2, kTarget = 1;
+// Three columns the user may move; the second right-aligned.
+constexpr char kColumnsFormat[] = "40LM~One~@s10@40R(2)M~Two~@s10@40LM~Three~@s10@";
+constexpr int kTree = 1, kBrowse = 2, kColumns = 3, kTarget = 1;
 constexpr int kRun = rt::event::FirstProgramEvent;
 
 rt::ControlResource List(std::string name, const char* format, rt::PlaceResource place,
@@ -45,10 +47,11 @@ rt::ControlResource List(std::string name, const char* format, rt::PlaceResource
 void RegisterWindows() {
   rt::WindowResource lists;
   lists.caption = "Lists";
-  lists.place = {0, 0, 250, 110};
+  lists.place = {0, 0, 250, 160};
   rt::ControlResource tree = List("?TREE", kTreeFormat, {4, 4, 120, 92}, "TREEQ");
   tree.dragId = "Rows";
-  lists.controls = {tree, List("?BROWSE", kBrowseFormat, {130, 4, 110, 92}, "BROWSEQ")};
+  lists.controls = {tree, List("?BROWSE", kBrowseFormat, {130, 4, 110, 92}, "BROWSEQ"),
+                    List("?COLUMNS", kColumnsFormat, {4, 100, 130, 50}, "COLUMNSQ")};
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "LISTS", lists)) << rt::ErrorText();
 
   rt::WindowResource target;
@@ -72,6 +75,7 @@ struct Program {
   std::atomic<int64_t> target{0};
   rt::test::ListQueue tree{rt::test::ParsedFormat(kTreeFormat)};
   rt::test::ListQueue browse{rt::test::ParsedFormat(kBrowseFormat)};
+  rt::test::ListQueue columns{rt::test::ParsedFormat(kColumnsFormat)};
   std::string targetName = std::string(20, ' ');
   std::mutex mutex;
   std::function<void()> command;
@@ -122,10 +126,12 @@ class GuiListTest : public DisplayFixture {
           .Add();
       program_.browse.Set(1, "A" + std::to_string(i)).Set(2, "B" + std::to_string(i)).Add();
     }
+    program_.columns.Set(1, "one").Set(2, "two").Set(3, "three").Add();
     Run([this] {
       rt::Window* w = rt::ConstructWindow(kModule, "LISTS",
                                           {{"TREEQ", rt::ValueRef(), &program_.tree.Get()},
-                                           {"BROWSEQ", rt::ValueRef(), &program_.browse.Get()}});
+                                           {"BROWSEQ", rt::ValueRef(), &program_.browse.Get()},
+                                           {"COLUMNSQ", rt::ValueRef(), &program_.columns.Get()}});
       program_.lists = rt::WindowId(w);
       rt::SetControlProperty(kTree, rt::Prop::Selected, 4);
       rt::StartThread(
@@ -493,6 +499,68 @@ TEST_F(GuiListTest, DraggingAResizeGripSendsTheNewWidthOnRelease) {
   EXPECT_EQ(Published(kBrowse).geometry.columns[0].width, before.columns[0].width + 20);
 }
 
+// Format columns in their current order.
+std::vector<int> Order(const rt::ListSnapshot& list) {
+  std::vector<int> order;
+  for (const rt::ListColumnPlace& place : list.geometry.columns)
+    order.push_back(place.column);
+  return order;
+}
+
+TEST_F(GuiListTest, AHeaderDragSendsTheColumnMoveOnRelease) {
+  ListView* view = View(kColumns);
+  QWidget* viewport = view->viewport();
+  const auto header = [&](int column) {
+    for (const rt::ListHeaderCell& cell : Published(kColumns).geometry.header) {
+      if (cell.column == column) return view->ToPixels(cell.rect).center();
+    }
+    return QPoint();
+  };
+  const QPoint row = view->ToPixels(Parts(kColumns, 0).text).center();
+  const struct {
+    const char* what;
+    int from;
+    QPoint to;
+    std::vector<int> order;
+  } cases[] = {
+      {"onto the third header", 1, header(3), {2, 3, 1}},
+      {"released over a row", 1, row, {2, 3, 1}},
+      {"back onto the first header", 3, header(1), {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPoint from = header(c.from);
+    const std::vector<int> before = Order(Published(kColumns));
+    SendMouse(viewport, QEvent::MouseButtonPress, from, viewport->mapToGlobal(from),
+              Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, c.to, viewport->mapToGlobal(c.to), Qt::LeftButton,
+              Qt::NoButton);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Order(Published(kColumns)), before) << "nothing moves before the release";
+    SendMouse(viewport, QEvent::MouseButtonRelease, c.to, viewport->mapToGlobal(c.to),
+              Qt::NoButton);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Order(Published(kColumns)), c.order);
+  }
+}
+
+TEST_F(GuiListTest, ARightAlignedTextFieldEndsAtItsCellsRightEdge) {
+  ListView* view = View(kColumns);
+  const rt::ListSnapshot& list = Published(kColumns);
+  ASSERT_EQ(list.Look(2).align, rt::ListAlign::Right);
+  const QRect cell = view->ToPixels(list.geometry.CellParts(0, 2, 0, false, false).text);
+  const QImage image = Grab(kColumns);
+  const QColor base = view->palette().color(QPalette::Base);
+  int inkRight = -1;
+  for (int x = cell.left(); x < cell.right(); ++x) {
+    if (Ink(image, QRect(x, cell.top(), 1, cell.height() - 1), base) > 0) inkRight = x;
+  }
+  ASSERT_GE(inkRight, 0) << "the text is drawn";
+  // The column's indent of 2 units, the widget's text pad and a glyph's side bearing.
+  const int clearance = view->ToPixels({0, 0, 2, 1}).width() + 2 + 3;
+  EXPECT_GE(inkRight, cell.right() - clearance) << "no trailing blanks push it left";
+}
+
 TEST_F(GuiListTest, TheWheelScrollsLocallyAndTellsTheRuntimeTheTopLine) {
   ListView* view = View(kTree);
   QWheelEvent wheel(QPointF(20, 40), view->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
@@ -528,6 +596,47 @@ TEST_F(GuiListTest, ARowDraggedOntoAnotherThreadsEntryRaisesDragThenDrop) {
   ASSERT_NE(drag, log.end());
   ASSERT_NE(drop, log.end());
   EXPECT_LT(drag, drop);
+}
+
+TEST_F(GuiListTest, DuringADragTheCursorSaysWhetherTheControlBelowTakesTheDrop) {
+  ListView* tree = View(kTree);
+  QWidget* viewport = tree->viewport();
+  QWidget* entry = display_->Shown().View(program_.target)->ControlWidget(kTarget);
+  const QPoint from = tree->ToPixels(Parts(kTree, 0).text).center();
+  const QPoint overEntry = entry->mapToGlobal(entry->rect().center());
+  QWidget* browse = View(kBrowse)->viewport();
+  const QPoint overBrowse = browse->mapToGlobal(browse->rect().center());
+  ASSERT_EQ(QApplication::widgetAt(overEntry), entry);
+  ASSERT_EQ(QApplication::widgetAt(overBrowse), browse);
+  const auto moveTo = [&](QPoint global) {
+    SendMouse(viewport, QEvent::MouseMove, viewport->mapFromGlobal(global), global, Qt::LeftButton,
+              Qt::NoButton);
+    return Settle();
+  };
+
+  const Qt::CursorShape entryShape = entry->cursor().shape();
+  SendMouse(viewport, QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton);
+  const struct {
+    const char* what;
+    QPoint over;
+    Qt::CursorShape shape;
+  } steps[] = {
+      {"another thread's entry with the drag's id", overEntry, Qt::DragMoveCursor},
+      {"a list without a drop id", overBrowse, Qt::ForbiddenCursor},
+      {"back over the entry", overEntry, Qt::DragMoveCursor},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(moveTo(step.over));
+    EXPECT_EQ(viewport->cursor().shape(), step.shape);
+    EXPECT_EQ(entry->cursor().shape(), entryShape) << "the target's window keeps its own";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "never application-wide";
+  }
+  ASSERT_TRUE(moveTo(overBrowse));
+  SendMouse(viewport, QEvent::MouseButtonRelease, viewport->mapFromGlobal(overBrowse), overBrowse,
+            Qt::NoButton);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "the drag is over";
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ struct RawInput {
   int key = 0;     // key code with modifiers; menu item and toolbar numbers too
   int value = 0;
   std::string text;
+  // Move: the window and control under the pointer, in any window (0: none), which a drag
+  // in progress is matched against.
+  int64_t overWindow = 0;
+  int overControl = 0;
 };
 
 class Display {

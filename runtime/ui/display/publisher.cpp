@@ -4,6 +4,7 @@
 #include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/image_control.h"
 #include "runtime/ui/window/properties.h"
 
 namespace rt {
@@ -49,7 +50,7 @@ void AddFrameParts(const Window& w, WindowSnapshot& s) {
   for (const ResolvedMenuItem& item : r.menu) {
     if (!item.resource) continue;
     s.menu.push_back({item.number, item.parentNumber, item.resource->text, item.resource->status,
-                      item.resource->separator, false, item.resource->shortcut,
+                      item.resource->separator, item.resource->disabled, item.resource->shortcut,
                       item.resource->action});
   }
   s.statusWidths = r.resource.statusZones;
@@ -87,6 +88,7 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   for (auto& c : w.controls) {
     ListSnapshotPtr list = c->list ? c->list->Publish() : nullptr;
     if (c->dirty || !c->published || (c->list && c->published->list != list)) {
+      FitIconToPlace(w, *c);
       c->published = BuildControl(w, *c, std::move(list));
       c->dirty = false;
       changed = true;
@@ -112,6 +114,7 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   s->minimized = w.minimized;
   s->focus = w.focus;
   s->cursor = w.cursor;
+  s->drag = w.drag;
   s->controls = std::move(controls);
   if (w.kind == WindowKind::Frame) AddFrameParts(w, *s);
   s->version = ++w.version;

@@ -73,6 +73,10 @@ struct MenuItemSnapshot {
   StandardAction action = StandardAction::None;
 };
 
+// A drag started on one of the window's lists: whether the control under the pointer
+// takes its drop.
+enum class DragFeedback { None, Accepted, Refused };
+
 struct WindowSnapshot {
   int64_t window = 0;
   int thread = 0;
@@ -91,6 +95,7 @@ struct WindowSnapshot {
   std::vector<int> alerts;  // keys every control of the window alerts
   int focus = 0;            // focused control, 0 none
   int cursor = 0;
+  DragFeedback drag = DragFeedback::None;
   std::vector<ControlSnapshotPtr> controls;  // window order
   // Frame only.
   std::vector<MenuItemSnapshot> menu;

@@ -105,6 +105,8 @@ bool RouteRelease(Shared& s, const RawInput& in) {
   const Gesture g = *s.gesture;
   s.gesture.reset();
   if (!g.started) return false;
+  WindowRegistry::Instance().PostToWindow(g.window,
+                                          Event{internal_event::DragEnded, g.control, 0, {}});
   if (!Matches(s, g, in)) return !IsOnSource(g, in);
   const int64_t serial = s.nextSerial++;
   s.records[serial] = {g.dragId, g.control, in.window, in.control, in.x, in.y, in.topLine};
@@ -194,8 +196,16 @@ bool RouteDrag(const RawInput& in) {
         return false;
       }
       g.started = true;
+      RawInput over;
+      over.window = in.overWindow;
+      over.control = in.overControl;
+      const DragFeedback feedback =
+          Matches(s, g, over) ? DragFeedback::Accepted : DragFeedback::Refused;
       WindowRegistry::Instance().PostToWindow(
-          g.window, Event{internal_event::DragMoved, g.control, 0, {in.x, in.y, in.topLine, 0}});
+          g.window, Event{internal_event::DragMoved,
+                          g.control,
+                          0,
+                          {in.x, in.y, in.topLine, static_cast<int64_t>(feedback)}});
       return true;
     }
     case RawInput::Kind::Release:
@@ -232,6 +242,12 @@ bool HandleDragEvent(ThreadWindows& t, Window& w, const Event& e) {
                           e.payload[2]);
         w.Touch(*c);
       }
+      w.drag = static_cast<DragFeedback>(e.payload[3]);
+      w.Touch();
+      return true;
+    case internal_event::DragEnded:
+      w.drag = DragFeedback::None;
+      w.Touch();
       return true;
     case internal_event::DragStart:
       StartDrag(t, w, e.payload[0]);

@@ -1,8 +1,9 @@
 // Drag and drop between windows of any threads. The input router follows a left press on
 // a list with a drag id, makes it a drag once the pointer has moved far enough and matches
 // the release against the latest snapshot of the control under it; the source's thread
-// raises Drag and, once that handler has finished, hands Drop to the target's thread. The
-// signature the program sets is one text for the whole process.
+// raises Drag and, once that handler has finished, hands Drop to the target's thread. While
+// the drag lasts, the source window publishes whether the control under the pointer would
+// take the drop. The signature the program sets is one text for the whole process.
 #pragma once
 
 #include <string>
@@ -17,9 +18,11 @@ struct ThreadWindows;
 class Window;
 
 namespace internal_event {
-inline constexpr int DragMoved = 0x7F20;    // payload: x, y and top line on the source list
+// payload: x, y and top line on the source list, and the DragFeedback under the pointer
+inline constexpr int DragMoved = 0x7F20;
 inline constexpr int DragStart = 0x7F21;    // payload[0]: the drag's serial
 inline constexpr int DropArrived = 0x7F22;  // payload[0]: the drag's serial
+inline constexpr int DragEnded = 0x7F23;    // the button is up: no feedback any more
 }  // namespace internal_event
 
 // A press becomes a drag once the pointer moves this far either way (dialog units).

@@ -32,14 +32,24 @@ StandardAction MenuAction(int number) {
   return StandardAction::None;
 }
 
+bool MenuItemDisabled(int number) {
+  Shared& shared = TheShared();
+  std::lock_guard lock(shared.mutex);
+  if (!shared.frame) return false;
+  for (const ResolvedMenuItem& item : shared.frame->menu) {
+    if (item.number == number && item.resource) return item.resource->disabled;
+  }
+  return false;
+}
+
 int ShortcutItem(int key) {
   const int code = key & ~key::Extended;
   Shared& shared = TheShared();
   std::lock_guard lock(shared.mutex);
   if (!shared.frame || code == 0) return 0;
   for (const ResolvedMenuItem& item : shared.frame->menu) {
-    if (item.resource && !item.resource->separator && item.resource->items.empty() &&
-        (item.resource->shortcut & ~key::Extended) == code) {
+    if (item.resource && !item.resource->separator && !item.resource->disabled &&
+        item.resource->items.empty() && (item.resource->shortcut & ~key::Extended) == code) {
       return item.number;
     }
   }
@@ -81,7 +91,7 @@ void ShareFrameMenu(RegisteredWindowPtr frame) {
 void RouteMenuItem(int number) {
   WindowRegistry& registry = WindowRegistry::Instance();
   const int64_t frame = registry.Frame();
-  if (frame == 0) return;
+  if (frame == 0 || MenuItemDisabled(number)) return;
   const StandardAction action = MenuAction(number);
   if (action == StandardAction::None) {
     registry.PostToRunning(registry.FrameThread(), Event{event::Accepted, number, 0, {}});

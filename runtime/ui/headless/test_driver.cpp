@@ -261,6 +261,14 @@ bool TestDriver::ToolbarButton(int number) {
 }
 
 bool TestDriver::MenuItem(int number) {
+  const WindowSnapshotPtr frame = display_.Window(WindowRegistry::Instance().Frame());
+  const auto shown = [number](const MenuItemSnapshot& item) { return item.number == number; };
+  const auto item = frame ? std::find_if(frame->menu.begin(), frame->menu.end(), shown)
+                          : std::vector<MenuItemSnapshot>::const_iterator();
+  if (!frame || item == frame->menu.end() || item->separator || item->disabled) {
+    Fail("no menu item " + std::to_string(number) + " to choose");
+    return false;
+  }
   RawInput input;
   input.kind = RawInput::Kind::MenuItem;
   input.window = WindowRegistry::Instance().Frame();

@@ -62,6 +62,11 @@ class TestDriver {
   // The target must be shown; a disabled one or a window refusing input is fair game.
   bool DragRow(const std::string& caption, int list, int64_t entry,
                const std::string& targetCaption, int target, int64_t targetEntry = 0);
+  // DragRow in two halves: the press and the move with the pointer over the target, the
+  // button held; then the release over that target.
+  bool HoldRowOver(const std::string& caption, int list, int64_t entry,
+                   const std::string& targetCaption, int target, int64_t targetEntry = 0);
+  void ReleaseHeldRow();
 
   // Scripted answers to the next requests, in order. A message box's answer may check
   // its caption and text (empty: any).
@@ -100,7 +105,8 @@ class TestDriver {
   bool ScrollListTo(const std::string& caption, int list, int64_t topLine);
   // Drags the column's right edge in the header so that it becomes `width` wide.
   bool ResizeColumn(const std::string& caption, int list, int column, int width);
-  // Drags the column's header to place `to`.
+  // Drags the column's header onto the header of place `to` (a column that does not move
+  // stays where it is).
   bool MoveColumn(const std::string& caption, int list, int from, int to);
 
   // A list cell as displayed.
@@ -147,6 +153,7 @@ class TestDriver {
   HeadlessDisplay display_;
   long clock_ = 0;  // hundredths since midnight
   int highlightedMenuItem_ = 0;
+  std::optional<RawInput> heldRelease_;  // the release a held row drag ends with
 };
 
 }  // namespace rt

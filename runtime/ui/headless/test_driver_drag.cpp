@@ -7,6 +7,13 @@ namespace rt {
 
 bool TestDriver::DragRow(const std::string& caption, int list, int64_t entry,
                          const std::string& targetCaption, int target, int64_t targetEntry) {
+  if (!HoldRowOver(caption, list, entry, targetCaption, target, targetEntry)) return false;
+  ReleaseHeldRow();
+  return true;
+}
+
+bool TestDriver::HoldRowOver(const std::string& caption, int list, int64_t entry,
+                             const std::string& targetCaption, int target, int64_t targetEntry) {
   RawInput press;
   if (!ListPoint(caption, list, entry, 0, false, press)) return false;
   RawInput release;
@@ -32,9 +39,16 @@ bool TestDriver::DragRow(const std::string& caption, int list, int64_t entry,
   SendMouse(press, RawInput::Kind::Press);
   RawInput move = press;
   move.x -= kDragThreshold;
+  move.overWindow = release.window;
+  move.overControl = release.control;
   SendMouse(move, RawInput::Kind::Move);
-  Send(release);
+  heldRelease_ = release;
   return true;
+}
+
+void TestDriver::ReleaseHeldRow() {
+  if (heldRelease_) Send(*heldRelease_);
+  heldRelease_.reset();
 }
 
 }  // namespace rt

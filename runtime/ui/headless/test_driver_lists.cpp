@@ -232,14 +232,27 @@ bool TestDriver::ResizeColumn(const std::string& caption, int list, int column, 
   return true;
 }
 
+// As a display does: press, move and release on the headers, then the move the published
+// list makes of that drag, if any.
 bool TestDriver::MoveColumn(const std::string& caption, int list, int from, int to) {
-  RawInput input;
-  if (!HeaderPoint(caption, list, from, input) || !HeaderPoint(caption, list, to, input)) {
+  RawInput press;
+  RawInput release;
+  WindowSnapshotPtr window;
+  ListSnapshotPtr shown;
+  if (!HeaderPoint(caption, list, from, press) || !HeaderPoint(caption, list, to, release) ||
+      !ReachList(caption, list, window, shown)) {
     return false;
   }
+  SendMouse(press, RawInput::Kind::Press);
+  SendMouse(release, RawInput::Kind::Move);
+  SendMouse(release, RawInput::Kind::Release);
+  const std::optional<ListColumnMove> move =
+      shown->HeaderDragMove(press.x, press.y, release.x, release.y);
+  if (!move) return true;
+  RawInput input = release;
   input.kind = RawInput::Kind::ColumnMoved;
-  input.value = from;
-  input.x = to;
+  input.value = move->from;
+  input.x = move->to;
   Send(input);
   return true;
 }

@@ -43,6 +43,16 @@ std::string FormatCell(const Cell& value, const Picture& picture) {
   return picture.FormatText("");
 }
 
+// A text field keeps the blanks that pad it to its size; they would push a right-aligned
+// or centred text away from its edge, so only a left-aligned column shows them.
+std::string ShownText(const Cell& value, const Picture& picture, ListAlign align) {
+  std::string text = FormatCell(value, picture);
+  if (value.form == Cell::Form::Text && align != ListAlign::Left) {
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  return text;
+}
+
 int64_t ReadNumber(const Queue& queue, int64_t entry, int field) {
   return field == 0 ? 0 : AsInteger(queue.Read(entry, field));
 }
@@ -59,7 +69,7 @@ ListCell BuildCell(const Queue& queue, int64_t entry, int c, const ListCellConte
   const ListColumn& column = *context.format->Column(c);
   const ListColumnFields& fields = column.fields;
   ListCell cell;
-  cell.text = FormatCell(queue.Read(entry, fields.text), (*context.pictures)[c - 1]);
+  cell.text = ShownText(queue.Read(entry, fields.text), (*context.pictures)[c - 1], column.align);
   const int64_t icon = ReadNumber(queue, entry, fields.icon);
   cell.icon = icon > 0 ? ClampedInt(icon) : 0;
   const int64_t style = ReadNumber(queue, entry, fields.style);

@@ -65,6 +65,8 @@ struct ListStyle {
 };
 
 struct ListCell {
+  // As formatted; a text field's trailing blanks are dropped in right-aligned and centred
+  // columns (they would move the text off its edge) and kept in left-aligned ones.
   std::string text;
   ListColors colors = kListDefaultColors;  // resolved: style, else field, else list
   int icon = 0;                            // index into the icon list; 0 none

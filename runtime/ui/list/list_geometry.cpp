@@ -1,6 +1,7 @@
 #include "runtime/ui/list/list_geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rt {
 namespace {
@@ -147,6 +148,38 @@ int ListGeometry::ColumnAt(int x, int rowLine) const {
     if (onLine && x >= place.left && x < place.left + place.width) return static_cast<int>(c) + 1;
   }
   return 0;
+}
+
+ListHeaderPoint ListGeometry::HeaderAt(int x, int y, const ListColumnLooks& looks) const {
+  const bool inBand = y >= kListFrame && y < kListFrame + headerHeight && x >= 0 && x < width;
+  if (!inBand || headerLineHeight <= 0) return {};
+  const auto band = static_cast<std::size_t>((y - kListFrame) / headerLineHeight);
+  // The group-header line stands over the rows' first line.
+  const int rowLine = band < headerRowLines.size() ? std::max(1, headerRowLines[band]) : 1;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const ListColumnPlace& place = columns[c];
+    const auto look = static_cast<std::size_t>(place.column - 1);
+    const bool resizable = look < looks.size() && looks[look].resizable;
+    const bool onLine = rowLine >= place.line && rowLine < place.line + place.lines;
+    const int right = place.left + place.width;
+    if (onLine && place.width > 0 && resizable && std::abs(x - right) <= kListResizeGrip) {
+      return {static_cast<int>(c) + 1, true};
+    }
+  }
+  return {ColumnAt(x, rowLine), false};
+}
+
+std::optional<ListColumnMove> ListGeometry::HeaderDragMove(int pressX, int pressY, int releaseX,
+                                                           int releaseY,
+                                                           const ListColumnLooks& looks) const {
+  const ListHeaderPoint from = HeaderAt(pressX, pressY, looks);
+  const ListHeaderPoint to = HeaderAt(releaseX, releaseY, looks);
+  if (from.column == 0 || from.grip || to.column == 0 || to.column == from.column) {
+    return std::nullopt;
+  }
+  const auto look = static_cast<std::size_t>(columns[from.column - 1].column - 1);
+  if (look >= looks.size() || !looks[look].movable) return std::nullopt;
+  return ListColumnMove{from.column, to.column};
 }
 
 int ListGeometry::HeightFor(int count) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,34 @@ struct ListRect {
     return px >= x && px < x + width && py >= y && py < y + height;
   }
   friend bool operator==(const ListRect&, const ListRect&) = default;
+};
+
+// How a format column's cells are drawn, as the format gives it.
+struct ListColumnLook {
+  ListAlign align = ListAlign::Left;
+  int indent = 0;  // from the aligned edge
+  bool rightBorder = false;
+  bool underline = false;
+  bool resizable = false;
+  bool movable = false;  // a header drag moves it: resizable, in a list without groups
+  bool hasIcon = false;  // an icon cell is reserved whether or not the cell has an icon
+  friend bool operator==(const ListColumnLook&, const ListColumnLook&) = default;
+};
+using ListColumnLooks = std::vector<ListColumnLook>;
+
+// A user's move of the column at place `from` to place `to` (current order, from 1).
+struct ListColumnMove {
+  int from = 0;
+  int to = 0;
+  friend bool operator==(const ListColumnMove&, const ListColumnMove&) = default;
+};
+
+// What a point of the header band is on: a column (current order, from 1; 0 none) and
+// whether it is that column's resize grip.
+struct ListHeaderPoint {
+  int column = 0;
+  bool grip = false;
+  friend bool operator==(const ListHeaderPoint&, const ListHeaderPoint&) = default;
 };
 
 // A column as shown, in the current column order.
@@ -102,6 +131,13 @@ struct ListGeometry {
   int HeightFor(int items) const;
   // The column (current order, from 1) under x on a row's text line; 0 none.
   int ColumnAt(int x, int rowLine) const;
+  // A header band point; a resizable column's grip reaches a little into the next column
+  // and wins over it. Nothing outside the band.
+  ListHeaderPoint HeaderAt(int x, int y, const ListColumnLooks& looks) const;
+  // A header drag moves a column when it is pressed on a movable column's header (not on
+  // a grip) and released over another column's header: the column takes that place.
+  std::optional<ListColumnMove> HeaderDragMove(int pressX, int pressY, int releaseX, int releaseY,
+                                               const ListColumnLooks& looks) const;
   friend bool operator==(const ListGeometry&, const ListGeometry&) = default;
 };
 

@@ -23,20 +23,8 @@ ListHit ListModel::HitTest(int x, int y, int64_t topLine) {
 }
 
 ListHit ListModel::HitHeader(const ListGeometry& g, int x, int y) const {
-  const auto band = static_cast<std::size_t>((y - kListFrame) / g.headerLineHeight);
-  // The group-header line stands over the rows' first line.
-  const int rowLine = std::max(1, g.headerRowLines[band]);
-  // A grip reaches a little into the next column: it wins over the column under x.
-  for (std::size_t c = 0; c < g.columns.size(); ++c) {
-    const ListColumnPlace& place = g.columns[c];
-    const bool onLine = rowLine >= place.line && rowLine < place.line + place.lines;
-    const int right = place.left + place.width;
-    if (onLine && place.width > 0 && format_.Column(place.column)->resizable &&
-        std::abs(x - right) <= kListResizeGrip) {
-      return {0, static_cast<int>(c) + 1, ListZone::ResizeGrip};
-    }
-  }
-  return {0, g.ColumnAt(x, rowLine), ListZone::Header};
+  const ListHeaderPoint point = g.HeaderAt(x, y, *looks_);
+  return {0, point.column, point.grip ? ListZone::ResizeGrip : ListZone::Header};
 }
 
 ListHit ListModel::HitRows(const ListGeometry& g, int x, int y, int64_t topLine) {

@@ -263,8 +263,7 @@ bool ListModel::SetColumnTreeLevelOffset(int c, int offset) {
 
 bool ListModel::MoveColumn(int from, int to) {
   const int column = FormatColumn(from);
-  if (column == 0 || FormatColumn(to) == 0 || format_.HasGroups()) return false;
-  if (!format_.Column(column)->resizable) return false;
+  if (column == 0 || FormatColumn(to) == 0 || !(*looks_)[column - 1].movable) return false;
   order_.erase(order_.begin() + (from - 1));
   order_.insert(order_.begin() + (to - 1), column);
   GeometryChanged();

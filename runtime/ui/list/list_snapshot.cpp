@@ -18,9 +18,17 @@ std::size_t Holding(const std::vector<int64_t>& starts, int64_t at) {
 std::shared_ptr<const ListColumnLooks> LooksOf(const ListFormat& format) {
   auto looks = std::make_shared<ListColumnLooks>();
   for (const ListColumn& c : format.Columns()) {
-    looks->push_back({c.align, c.indent, c.rightBorder, c.underline, c.resizable, c.hasIcon});
+    const bool movable = c.resizable && !format.HasGroups();
+    looks->push_back(
+        {c.align, c.indent, c.rightBorder, c.underline, c.resizable, movable, c.hasIcon});
   }
   return looks;
+}
+
+std::optional<ListColumnMove> ListSnapshot::HeaderDragMove(int pressX, int pressY, int releaseX,
+                                                           int releaseY) const {
+  if (!looks) return std::nullopt;
+  return geometry.HeaderDragMove(pressX, pressY, releaseX, releaseY, *looks);
 }
 
 const ListColumnLook& ListSnapshot::Look(int column) const {

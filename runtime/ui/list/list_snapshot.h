@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,6 @@ struct ListChunkPage {
   int64_t entries = 0;
   int64_t lines = 0;
 };
-
-// How a format column's cells are drawn, as the format gives it.
-struct ListColumnLook {
-  ListAlign align = ListAlign::Left;
-  int indent = 0;  // from the aligned edge
-  bool rightBorder = false;
-  bool underline = false;
-  bool resizable = false;
-  bool hasIcon = false;  // an icon cell is reserved whether or not the cell has an icon
-  friend bool operator==(const ListColumnLook&, const ListColumnLook&) = default;
-};
-using ListColumnLooks = std::vector<ListColumnLook>;
 
 // The looks of a format's columns, by format column.
 std::shared_ptr<const ListColumnLooks> LooksOf(const ListFormat& format);
@@ -71,6 +60,10 @@ struct ListSnapshot {
   const ListStyle* Style(int style) const;
   // Every chunk, in order.
   std::vector<const ListRowChunk*> Chunks() const;
+  // The column move a header drag from `press` to `release` asks for; none when it is not
+  // one (see ListGeometry::HeaderDragMove).
+  std::optional<ListColumnMove> HeaderDragMove(int pressX, int pressY, int releaseX,
+                                               int releaseY) const;
 };
 
 using ListSnapshotPtr = std::shared_ptr<const ListSnapshot>;

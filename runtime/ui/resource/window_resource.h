@@ -92,6 +92,7 @@ struct MenuResource {
   bool separator = false;
   StandardAction action = StandardAction::None;
   std::vector<MenuResource> items;  // a menu when not empty
+  bool disabled = false;            // shown greyed; choosing it, or its shortcut, does nothing
 };
 
 struct ToolbarButtonResource {

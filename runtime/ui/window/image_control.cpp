@@ -62,12 +62,60 @@ void TakeNaturalSize(const Window& w, Control& c) {
 
 void Show(Window& w, Control& c, ImagePtr picture, std::string bytes) {
   c.image.picture = std::move(picture);
+  c.image.fittedSize = 0;
   c.image.bytes = c.image.picture ? std::move(bytes) : std::string();
   TakeNaturalSize(w, c);
   w.Touch(c);
 }
 
+// The encoded icon the picture came from; empty for any other picture.
+std::span<const std::uint8_t> IconSource(const Control& c) {
+  std::span<const std::uint8_t> source =
+      c.image.bytes.empty() ? BuiltInImageFile(c.image.name)
+                            : std::span(reinterpret_cast<const std::uint8_t*>(c.image.bytes.data()),
+                                        c.image.bytes.size());
+  static constexpr std::uint8_t kIcoStart[] = {0, 0, 1, 0};
+  const bool ico = source.size() >= 4 && std::equal(kIcoStart, kIcoStart + 4, source.begin());
+  return ico ? source : std::span<const std::uint8_t>();
+}
+
+// The place's larger side in pixels; 0 when the place takes the picture's natural size.
+int ShownSize(const Window& w, const Control& c) {
+  if (c.image.noWidth || c.image.noHeight) return 0;
+  const Display* display = CurrentDisplay();
+  const DisplayMetrics m = display ? display->Metrics(w.font) : DisplayMetrics{};
+  const double side =
+      std::max(c.place.width * m.pixelsPerDialogUnitX, c.place.height * m.pixelsPerDialogUnitY);
+  return static_cast<int>(std::clamp(std::ceil(side), 0.0, double{kMaxImageSide}));
+}
+
+// An icon's entry for a shown size, or as loaded (size 0: a built-in name's own entry, a
+// file's at the default size); null when it does not decode.
+ImagePtr IconEntry(const Control& c, std::span<const std::uint8_t> source, int shown) {
+  if (shown == 0 && c.image.bytes.empty()) return FindBuiltInImage(c.image.name);
+  const int code = ErrorCode();
+  const std::string text = ErrorText();
+  std::optional<Image> entry = shown > 0 ? DecodeImage(source, shown, IconFit::AtLeast)
+                                         : DecodeImage(source, kDefaultIconSize);
+  SetError(code, text);
+  return entry ? std::make_shared<const Image>(std::move(*entry)) : nullptr;
+}
+
+void Refit(Control& c, int shown) {
+  if (c.kind != ControlKind::Image || !c.image.picture || shown == c.image.fittedSize) return;
+  const std::span<const std::uint8_t> source = IconSource(c);
+  if (source.empty()) return;
+  if (ImagePtr entry = IconEntry(c, source, shown)) {
+    c.image.picture = std::move(entry);
+    c.image.fittedSize = shown;
+  }
+}
+
 }  // namespace
+
+void FitIconToPlace(const Window& w, Control& c) {
+  if (c.kind == ControlKind::Image) Refit(c, ShownSize(w, c));
+}
 
 void LoadImageByName(Window& w, Control& c, std::string_view name) {
   c.image.name = std::string(name);
@@ -134,6 +182,7 @@ bool SetImageProperty(Window& w, Control& c, Prop prop, const Cell& value) {
     case Prop::NoWidth:
     case Prop::NoHeight:
       (prop == Prop::NoWidth ? c.image.noWidth : c.image.noHeight) = AsInteger(value) != 0;
+      Refit(c, 0);  // the natural size is the picture's as loaded
       TakeNaturalSize(w, c);
       w.Touch(c);
       return true;

@@ -18,6 +18,12 @@ void LoadImageByName(Window& window, Control& control, std::string_view name);
 // Empty bytes clear the control.
 void LoadImageBytes(Window& window, Control& control, std::string_view bytes);
 
+// Before publication: an icon file shown at a size of the place's own (not its natural
+// size) takes its smallest entry at least as large as the place's larger side in pixels,
+// so a 16 and 32 pixel icon enlarged past 16 is drawn from its 32 pixel entry. Leaves the
+// thread's error state alone.
+void FitIconToPlace(const Window& window, Control& control);
+
 // Nothing when the property is not an image control's own.
 std::optional<Value> GetImageProperty(const Control& control, Prop prop);
 // False when the property is not an image control's own.

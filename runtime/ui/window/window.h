@@ -28,6 +28,7 @@ struct ControlImage {
   std::string name;
   bool noWidth = false;
   bool noHeight = false;
+  int fittedSize = 0;  // the shown size an icon's entry was last chosen for, 0 as loaded
 };
 
 struct Control {
@@ -89,6 +90,7 @@ class Window {
   bool open = false;
   bool closed = false;
   int cursor = 0;
+  DragFeedback drag = DragFeedback::None;  // set by the router's drag events
   std::vector<std::string> statusTexts;
   bool mdiTabs = true;
   // The accept-all pass: the lowest control number still to look at, -1 when idle.

@@ -175,6 +175,41 @@ TEST_F(DragDropTest, ARowDraggedOntoAControlOfAnotherThreadGivesDragThenDropOnly
   End();
 }
 
+TEST_F(DragDropTest, WhileARowIsDraggedItsWindowPublishesWhetherTheControlBelowTakesIt) {
+  StartSelect();
+  StartForm();
+  const struct {
+    const char* name;
+    const char* targetCaption;
+    int target;
+    DragFeedback feedback;
+  } cases[] = {
+      {"matching entry", "Form", kNumber, DragFeedback::Accepted},
+      {"matching list", "Form", kRows, DragFeedback::Accepted},
+      {"its own list, whose drop id differs", "Select", kList, DragFeedback::Refused},
+      {"other id", "Form", kTeacher, DragFeedback::Refused},
+      {"disabled target", "Form", kDisabled, DragFeedback::Refused},
+      {"a control taking no input", "Form", kPrompt, DragFeedback::Refused},
+      {"the client area", "Form", 0, DragFeedback::Refused},
+      {"no window", "", 0, DragFeedback::Refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(driver.HoldRowOver("Select", kList, 2, c.targetCaption, c.target));
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.FindWindow("Select")->drag, c.feedback);
+    EXPECT_EQ(driver.FindWindow("Form")->drag, DragFeedback::None) << "only the source shows it";
+    driver.ReleaseHeldRow();
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.FindWindow("Select")->drag, DragFeedback::None) << "the drag is over";
+    log.Take();
+  }
+  ASSERT_TRUE(driver.SelectRow("Select", kList, 3));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindWindow("Select")->drag, DragFeedback::None) << "a click is no drag";
+  End();
+}
+
 TEST_F(DragDropTest, APressWithoutAMovePastTheThresholdIsAClickNotADrag) {
   StartSelect();
   StartForm();

@@ -227,6 +227,29 @@ TEST_F(FrameTest, ShortcutsActAsTheirMenuItemsFromAnyWindowBeforeTheWindowsOwnKe
   End();
 }
 
+TEST_F(FrameTest, ADisabledMenuItemShowsGreyedAndNeitherItNorItsShortcutActs) {
+  WindowResource frame = FindWindowResource(kModule, "FRAME")->resource;
+  frame.menuBar[0].items[0].disabled = true;  // "&Browse", Ctrl+B
+  ASSERT_TRUE(RegisterWindowResource(kModule, "FRAME", frame)) << ErrorText();
+  StartFrame();
+  const int browse = MenuNumber("?BROWSE");
+  const WindowSnapshotPtr shown = driver.FindWindow("Frame");
+  ASSERT_NE(shown, nullptr);
+  const auto item =
+      std::find_if(shown->menu.begin(), shown->menu.end(),
+                   [browse](const MenuItemSnapshot& m) { return m.number == browse; });
+  ASSERT_NE(item, shown->menu.end());
+  EXPECT_TRUE(item->disabled);
+
+  frameLog.Take();
+  EXPECT_NONFATAL_FAILURE(driver.MenuItem(browse), "no menu item");
+  ASSERT_TRUE(driver.Key("Frame", key::Ctrl + key::Letter('B')));
+  ASSERT_TRUE(driver.WaitIdle());
+  for (const std::string& entry : frameLog.Take())
+    EXPECT_NE(entry, "1:" + std::to_string(browse));
+  End();
+}
+
 TEST_F(FrameTest, StatusZoneOneShowsTheHighlightedItemElseTheFocusedMessageElseTheText) {
   StartFrame();
   RunOn(frameThread, [] {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/ui/headless/test_driver.h"
+#include "tests/runtime/ui/icon_file.h"
 #include "tests/runtime/ui/window_program.h"
 
 namespace rt {
@@ -181,13 +184,40 @@ TEST_F(ImageControlTest, BadNamesAndBytesLeaveTheControlEmptyWithTheErrorSet) {
 }
 
 TEST_F(ImageControlTest, BuiltInPicturesShowFromTheResourceWithoutBytes) {
+  // Its place of 30 by 30 is larger than the 16 pixel entry: the 32 pixel one is shown.
   const ImagePtr shown = Shown(kIcon);
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown, FindBuiltInImage("~CLOSED.ICO"));
+  EXPECT_EQ(shown->width, 2 * kBuiltInIconSize);
   TakeNaturalSize(kIcon);
+  EXPECT_EQ(Shown(kIcon), FindBuiltInImage("~CLOSED.ICO"));
   EXPECT_EQ(program_.Read(kIcon, Prop::Width), kBuiltInIconSize);
   EXPECT_EQ(program_.ReadText(kIcon, Prop::ImageBlob), "");
   EXPECT_EQ(program_.ReadText(kIcon, Prop::Text), "~Closed.ico ");
+}
+
+// Headless pixels are dialog units, so the place's larger side is the size shown.
+TEST_F(ImageControlTest, AnIconShownLargerThanAnEntryTakesTheSmallestEntryThatFits) {
+  constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+  const std::string path = File("two.ico", test::IconFile({{16, kRed}, {32, kBlue}}));
+  const struct {
+    int width;
+    int height;
+    int entry;
+  } cases[] = {
+      {16, 16, 16}, {8, 8, 16}, {17, 10, 32}, {10, 17, 32}, {32, 32, 32}, {48, 40, 32},
+  };
+  program_.Write(kPhoto, Prop::Text, path);
+  for (const auto& c : cases) {
+    program_.Write(kPhoto, Prop::Width, c.width);
+    program_.Write(kPhoto, Prop::Height, c.height);
+    const ImagePtr shown = Shown(kPhoto);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, c.entry) << c.width << "x" << c.height;
+    const std::array<uint8_t, 4> blue{0, 0, 0xFF, 0xFF}, red{0xFF, 0, 0, 0xFF};
+    EXPECT_EQ(std::memcmp(shown->rgba.data(), (c.entry == 32 ? blue : red).data(), 4), 0);
+  }
+  // The bytes read back are the file's, whichever entry is shown.
+  EXPECT_EQ(program_.ReadText(kPhoto, Prop::ImageBlob), test::IconFile({{16, kRed}, {32, kBlue}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,48 @@ TEST(ListColumns, AMoveReordersFieldNumbersAndWidths) {
   EXPECT_FALSE(fixed.MoveColumn(1, 1));
 }
 
+// Headers 12 units high; columns at 1, 53, 173 and 221, each with a grip on its right edge.
+TEST(ListColumns, AHeaderDragMovesAMovableColumnOntoTheHeaderReleasedOver) {
+  ListModel list(ParsedFormat(ProgramFormatText("UpdateTeachersClassesBrowser")));
+  list.SetSize(400, 100);
+  const ListSnapshotPtr shown = list.Publish();
+  const struct {
+    const char* what;
+    int pressX, pressY, releaseX, releaseY;
+    std::optional<ListColumnMove> move;
+  } cases[] = {
+      {"onto the third header", 30, 5, 190, 5, ListColumnMove{1, 3}},
+      {"onto the first header", 190, 5, 20, 5, ListColumnMove{3, 1}},
+      {"onto the next column's grip", 30, 5, 171, 5, ListColumnMove{1, 2}},
+      {"pressed on a grip: a resize", 53, 5, 190, 5, std::nullopt},
+      {"onto its own grip's reach into the next column", 30, 5, 55, 5, std::nullopt},
+      {"onto its own header", 30, 5, 40, 5, std::nullopt},
+      {"pressed on a row", 30, 15, 190, 5, std::nullopt},
+      {"released over the rows", 30, 5, 190, 15, std::nullopt},
+      {"released past the list", 30, 5, 450, 5, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown->HeaderDragMove(c.pressX, c.pressY, c.releaseX, c.releaseY), c.move) << c.what;
+  }
+
+  // Only resizable columns of a list without groups move, by drag or otherwise.
+  const struct {
+    const char* format;
+    bool movable;
+  } formats[] = {
+      {"40LM~A~@s5@40LM~B~@s5@", true},
+      {"40L~A~@s5@40LM~B~@s5@", false},
+      {"[40LM~A~@s5@40LM~B~@s5@]~G~", false},
+  };
+  for (const auto& f : formats) {
+    ListModel model(ParsedFormat(f.format));
+    model.SetSize(200, 100);
+    const std::optional<ListColumnMove> move = model.Publish()->HeaderDragMove(10, 5, 50, 5);
+    EXPECT_EQ(move.has_value(), f.movable) << f.format;
+    EXPECT_EQ(model.MoveColumn(1, 2), f.movable) << f.format;
+  }
+}
+
 // --- Cells and colours --------------------------------------------------------------
 
 // QMClasses' first column: text 1, colours 2-5, icon 6, level 7, style 8.
@@ -464,6 +507,39 @@ TEST(ListCells, TextsThroughPicturesIconsByNameAndTheTreeDepth) {
   EXPECT_EQ(node.level, -2);
   EXPECT_EQ(node.depth, 1);
   EXPECT_EQ(node.box, ListBox::Closed);
+}
+
+// A STRING(40) field and a LONG field, shown by a two-column format.
+TEST(ListCells, TextFieldsLoseTheirTrailingBlanksOnlyAwayFromTheLeftEdge) {
+  struct Case {
+    const char* format;
+    std::string text;
+    int64_t number;
+    std::string shownText;
+    std::string shownNumber;
+  };
+  const Case cases[] = {
+      {"40L@s10@40L@n5@", "  ab", 12, "  ab      ", "   12"},
+      {"40R@s10@40R@n5@", "  ab", 12, "  ab", "   12"},
+      {"40C@s10@40C@n5@", "  ab", 12, "  ab", "   12"},
+      {"40R40R@n5@", "ab  ", 5, "ab", "    5"},
+      {"40C@s10@40C@n5@", "", 12, "", "   12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ListModel list(ParsedFormat(c.format));
+    Queue queue(std::make_shared<const Layout>(std::vector<FieldDesc>{
+        {"Q:TEXT", TextType(Kind::String, 40)}, {"Q:NUMBER", SimpleType(Kind::Long)}}));
+    queue.Field(1).Assign(Cell::OfText(c.text));
+    queue.Field(2).Assign(Cell::OfInteger(c.number));
+    queue.Add();
+    list.SetQueue(&queue);
+    const ListSnapshotPtr shown = list.Publish();
+    list.SetQueue(nullptr);
+    const ListRow& row = *shown->Row(1).row;
+    EXPECT_EQ(row.cells[0].text, c.shownText);
+    EXPECT_EQ(row.cells[1].text, c.shownNumber) << "numbers keep their picture's layout";
+  }
 }
 
 }  // namespace
