@@ -1,0 +1,207 @@
+// The frame as the user meets it: its menus, toolbar and status bar, the clock it keeps,
+// and the toolbar presses it hands to the active window's thread.
+#include <gtest/gtest-spi.h>
+
+#include <algorithm>
+#include <span>
+
+#include "framework/toolbar.h"
+#include "runtime/ui/window/properties.h"
+#include "school/frame/frame_commands.h"
+#include "tests/acceptance/program_fixture.h"
+
+namespace school::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const rt::MenuItemSnapshot* MenuItem(const rt::WindowSnapshot& frame, int number) {
+  const auto found = std::find_if(frame.menu.begin(), frame.menu.end(),
+                                  [number](const auto& item) { return item.number == number; });
+  return found == frame.menu.end() ? nullptr : &*found;
+}
+
+using FrameTest = ProgramTest;
+
+TEST_F(FrameTest, OpensTitledWithItsMenusToolbarAndStatusBar) {
+  StartProgram();
+  const rt::WindowSnapshotPtr frame = driver.FindWindow(kFrameCaption);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->mdiTabs);
+  EXPECT_EQ(frame->wallpaper, "QMClass.bmp");
+  EXPECT_EQ(frame->statusWidths, (std::vector<int>{-1, 80, 120, 45}));
+
+  // Items keep the numbers their place in the menu gives them.
+  const struct {
+    int number;
+    const char* text;
+  } items[] = {{-2, "&File"},
+               {-3, "&Print Setup ..."},
+               {-5, "E&xit"},
+               {-9, "&Paste"},
+               {-10, "Quillmark"},
+               {-11, "Course Tree"},
+               {-15, "&Students RelationTree"},
+               {-17, "Students "},
+               {-23, "Update Grades"},
+               {-25, "Student Class Schedules"},
+               {-31, "Student IDs"},
+               {-33, "T&ile"},
+               {-39, "&How to Use Help"}};
+  for (const auto& item : items) {
+    const rt::MenuItemSnapshot* shown = MenuItem(*frame, item.number);
+    ASSERT_NE(shown, nullptr) << item.number;
+    EXPECT_EQ(shown->text, item.text) << item.number;
+  }
+  EXPECT_EQ(MenuItem(*frame, -40), nullptr);
+
+  const std::vector<rt::ToolbarButtonState> toolbar = driver.Toolbar();
+  const std::vector<int> order = {3006, 3008, 3010, 3011, 3009, 3007, 3005,
+                                  3004, 3001, 3002, 3003, 3012, 3013};
+  ASSERT_EQ(toolbar.size(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    EXPECT_EQ(toolbar[i].number, order[i]);
+  EXPECT_EQ(toolbar[8].tip, "Insert a New Record");
+  EXPECT_EQ(toolbar[12].tip, "Get Help");
+
+  EXPECT_EQ(driver.StatusText(3), "Monday, January 6, 2025");
+  EXPECT_EQ(driver.StatusText(4), "9:00 AM");
+}
+
+// A procedure not built yet never opens an empty window: its item is shown disabled and
+// cannot be chosen.
+TEST_F(FrameTest, AProcedureItemIsEnabledExactlyWhenItsProcedureIsBuilt) {
+  StartProgram();
+  const rt::WindowSnapshotPtr frame = driver.FindWindow(kFrameCaption);
+  ASSERT_NE(frame, nullptr);
+  for (const auto commands :
+       {QuillmarkCommands(), TreesCommands(), BrowseCommands(), ReportsCommands()}) {
+    for (const FrameCommand& command : commands) {
+      SCOPED_TRACE(std::string(command.procedure));
+      const rt::MenuItemSnapshot* item = MenuItem(*frame, command.item);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->disabled, command.run == nullptr);
+      if (command.run) continue;
+      EXPECT_NONFATAL_FAILURE(driver.MenuItem(command.item), "no menu item");
+    }
+  }
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.Windows().size(), 2u) << "the frame and its splash only";
+}
+
+TEST_F(FrameTest, ZoneThreeNamesTheDayFollowedByACommaABlankAndTheDate) {
+  StartProgram();
+  const struct {
+    rt::CivilDate date;
+    const char* shown;
+  } days[] = {
+      {{2025, 1, 5}, "Sunday, January 5, 2025"},
+      {{2025, 1, 8}, "Wednesday, January 8, 2025"},
+      {{2025, 1, 11}, "Saturday, January 11, 2025"},
+      {{1801, 1, 1}, "Thursday, January 1, 1801"},
+  };
+  // The time of day only moves on, as a timer expects.
+  int hour = 10;
+  for (const auto& day : days) {
+    clock.Set(day.date, hour++, 30, 0);
+    clock.Advance(100);  // the frame's next tick
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.StatusText(3), day.shown);
+  }
+  EXPECT_EQ(driver.StatusText(4), "1:30 PM");
+}
+
+// The status clock ticks at the frame's timer, which runs at most a second apart: the
+// test starts half a second before a minute ends and watches zone 4 turn.
+TEST_F(FrameTest, AFrameTimerOfZeroOrAboveOneSecondBecomesOneSecond) {
+  const struct {
+    int timer;
+    long firstStep;
+    const char* afterFirst;
+    const char* afterSecond;  // one hundredth later
+  } cases[] = {
+      {0, 99, "9:00 AM", "9:01 AM"},
+      {250, 99, "9:00 AM", "9:01 AM"},
+      {100, 99, "9:00 AM", "9:01 AM"},
+      {1, 50, "9:01 AM", "9:01 AM"},
+  };
+  RegisterFrameResource();
+  const rt::WindowResource designed = rt::FindWindowResource(kFrameModule, kFrameLabel)->resource;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timer);
+    rt::WindowResource frame = designed;
+    frame.timer = c.timer;
+    ASSERT_TRUE(rt::RegisterWindowResource(kFrameModule, kFrameLabel, frame));
+    clock.Set({2025, 1, 6}, 9, 0, 59, 50);
+    StartProgram();
+    EXPECT_EQ(driver.StatusText(4), "9:00 AM");
+    clock.Advance(c.firstStep);
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.StatusText(4), c.afterFirst);
+    clock.Advance(1);
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.StatusText(4), c.afterSecond);
+    EndProgram();
+  }
+  ASSERT_TRUE(rt::RegisterWindowResource(kFrameModule, kFrameLabel, designed));
+}
+
+TEST_F(FrameTest, AToolbarPressReachesTheActiveWindowsThreadAndNoOther) {
+  StartProgram();
+  const int probe = StartProbe();
+  ASSERT_NE(probe, 0);
+  EXPECT_EQ(probeLog.Take(), (Lines{"pending 0 last 0 dictionary yes"}));
+
+  ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarInsert));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(probeLog.Take(), (Lines{"accepted 3001"}));
+
+  // A press that reached the frame while a child is active is handed on.
+  rt::PostEvent(rt::event::Accepted, fw::kToolbarDown, programThread_);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(probeLog.Take(), (Lines{"accepted 3009"}));
+
+  // With the frame active the press stays with the frame.
+  ASSERT_TRUE(driver.ClickMdiBackground());
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarInsert));
+  rt::PostEvent(rt::event::Accepted, fw::kToolbarDown, programThread_);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(probeLog.Take().empty());
+}
+
+TEST_F(FrameTest, HelpNamesTheProgramsHelpFileAndTheFramesTopic) {
+  StartProgram();
+  ASSERT_TRUE(driver.ClickMdiBackground());  // the splash goes, the frame is active
+  ASSERT_TRUE(driver.WaitIdle());
+  driver.AnswerButton(rt::DisplayRequest::kOk, "Help",
+                      "Help file \"RIVIZO.HLP\" is not available (topic "
+                      "\"~WexmooreUniversity\").");
+  ASSERT_TRUE(driver.MenuItem(-37));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.Requests().size(), 1u);
+}
+
+// A caller on its own thread sets the request, runs the procedure and reads the answer.
+TEST_F(FrameTest, AProcedureTakesItsCallersRequestAndLeavesItsAnswer) {
+  StartProgram();
+  rt::StartThread(
+      [this] {
+        PendingRequest = fw::RequestChange;
+        rt::Window* window = rt::ConstructMdiWindow(kProbeModule, kProbeLabel);
+        ProbeController controller(window, probeLog, {});
+        RunWindowProcedure(controller, window);
+        probeLog.Add("after: pending " + std::to_string(PendingRequest) + " last " +
+                     std::to_string(LastResponse) + " request " +
+                     std::to_string(controller.REQUEST));
+      },
+      0);
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Close(kProbeCaption));  // cancelled: no response was set
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(probeLog.Take(),
+            (Lines{"pending 2 last 0 dictionary yes", "after: pending 0 last 2 request 2"}));
+}
+
+}  // namespace
+}  // namespace school::test
