@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/text/text.h"
+#include "tests/treelib/tree_fixture.h"
+
+namespace treelib::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings Path(SelectionMemoryQueue& memory) {
+  Strings entries;
+  for (int64_t i = 1; memory.GetAt(i); ++i) {
+    entries.push_back(std::to_string(memory.record.SECTIONID) + ":" +
+                      std::string(rt::Clip(memory.record.POSITION.View())));
+  }
+  return entries;
+}
+
+std::unique_ptr<PositionQueue> Snapshot(const Strings& positions) {
+  auto snapshot = std::make_unique<PositionQueue>();
+  for (const std::string& p : positions) {
+    snapshot->record.P = p;
+    snapshot->Add();
+  }
+  return snapshot;
+}
+
+TEST(SnapshotsEqualTest, ComparesRowByRow) {
+  const auto two = Snapshot({"1", "2"});
+  const auto three = Snapshot({"1", "2", "3"});
+  const auto otherTwo = Snapshot({"1", "4"});
+  const auto padded = Snapshot({"1   ", "2"});
+  const auto empty = Snapshot({});
+  const auto alsoEmpty = Snapshot({});
+  struct Case {
+    const PositionQueue* a;
+    const PositionQueue* b;
+    int equal;
+  };
+  for (const Case& c : {Case{two.get(), three.get(), 0}, Case{two.get(), otherTwo.get(), 0},
+                        Case{two.get(), padded.get(), 1}, Case{empty.get(), alsoEmpty.get(), 1},
+                        Case{two.get(), nullptr, 0}, Case{nullptr, nullptr, 0}}) {
+    EXPECT_EQ(SnapshotsEqual(c.a, c.b), c.equal);
+  }
+}
+
+TEST_F(TreeTest, MemoryTellsNodesApartBySnapshotNumber) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    t.RememberExpanded(1, 7, "P1");
+    t.RememberExpanded(1, 9, "P1");
+    t.RememberExpanded(1, 9, "P1   ");
+    EXPECT_EQ(t.ENQ->Records(), 2);
+    struct Case {
+      int section;
+      int snapshot;
+      const char* position;
+      int found;
+    };
+    for (const Case& c : {Case{1, 7, "P1", 1}, Case{1, 9, "P1", 1}, Case{1, 8, "P1", 0},
+                          Case{1, 0, "P1", 1}, Case{2, 7, "P1", 0}, Case{1, 7, "P2", 0}}) {
+      EXPECT_EQ(t.FindExpanded(c.section, c.snapshot, c.position), c.found)
+          << c.section << " " << c.snapshot << " " << c.position;
+    }
+    // A found entry stays current, so it can be forgotten.
+    ASSERT_EQ(t.FindExpanded(1, 9, "P1"), 1);
+    t.ForgetExpandedEntry(0);
+    EXPECT_EQ(t.FindExpanded(1, 9, "P1"), 0);
+    EXPECT_EQ(t.FindExpanded(1, 7, "P1"), 1);
+  });
+}
+
+// A node opens again after a rebuild only when every record that makes it up is the same.
+TEST_F(TreeTest, ExpandedNodesSurviveARebuildOnlyOnTheSameRecords) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeFiles& f = w.Files();
+    FileLevel level;
+    level.section.files = {&f.groups, &f.members};
+    const int id = w.AddLevel(level, f.groupRelations);
+    TreeManager& t = w.tree;
+    ASSERT_EQ(f.groups.Open(), fw::LevelContinue);
+    ASSERT_EQ(f.members.Open(), fw::LevelContinue);
+    f.AddGroup(1, "Alpha");
+    f.AddMember(10, 1, "Ann");
+    const int32_t before = t.SnapshotPositions(*level.section.VFQ);
+    ASSERT_EQ(before, 1);
+    AddRow(w.queue, 1, id, "G1", before);
+    t.RememberRow(1);
+    t.ClearTree(0);
+    EXPECT_EQ(w.queue.Records(), 0);
+    EXPECT_EQ(t.PQL->Records(), 0);
+    ASSERT_TRUE(t.ENQ->GetAt(1));
+    EXPECT_EQ(t.ENQ->record.PQITEM, 0);
+    ASSERT_NE(t.ENQ->record.PQ.Get(), nullptr);
+
+    // Reloaded on the same records: found in the new snapshot and live again under it.
+    const int32_t same = t.SnapshotPositions(*level.section.VFQ);
+    t.PQL->record.PQITEM = same;
+    ASSERT_TRUE(t.PQL->GetByKey({t.PQL->record.PQITEM}));
+    ASSERT_EQ(t.FindExpandedInSnapshot(id, t.PQL->record.PQ.Get(), "G1"), 1);
+    t.ForgetExpandedEntry(0);
+    t.RememberExpanded(id, same, "G1");
+    EXPECT_EQ(t.FindExpanded(id, same, "G1"), 1);
+
+    // The same group joined to another member is another node.
+    t.ClearTree(0);
+    f.AddMember(11, 1, "Bob");
+    const int32_t other = t.SnapshotPositions(*level.section.VFQ);
+    EXPECT_GT(other, same);
+    t.PQL->record.PQITEM = other;
+    ASSERT_TRUE(t.PQL->GetByKey({t.PQL->record.PQITEM}));
+    EXPECT_EQ(t.FindExpandedInSnapshot(id, t.PQL->record.PQ.Get(), "G1"), 0);
+    f.groups.Close();
+    f.members.Close();
+    w.tree.TearDown();
+  });
+}
+
+TEST_F(TreeTest, ClearTreeWithForgetDropsTheMemory) {
+  RunTree({}, [](TreeWindow& w) {
+    w.tree.RememberExpanded(1, 0, "A");
+    w.tree.RememberExpanded(2, 0, "B");
+    AddRow(w.queue, 1, 1, "A");
+    w.tree.ClearTree(1);
+    EXPECT_EQ(w.tree.ENQ->Records(), 0);
+    EXPECT_EQ(w.queue.Records(), 0);
+  });
+}
+
+// A file-level row whose memory entry has no snapshot: nothing to read through.
+TEST_F(TreeTest, NodePositionKeyNeverReadsAMissingSnapshot) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel level;
+    const int id = w.AddLevel(level, w.Files().groupRelations);
+    TreeSection footer;
+    const int footerId = w.tree.AddFooter(footer, id, 1);
+    AddRow(w.queue, 1, id, "G1", 0);
+    w.tree.RememberRow(1);
+    w.tree.GetRowSection(1);
+    EXPECT_EQ(w.tree.NodePositionKey(), "");
+    AddRow(w.queue, 1, id, "G2", 42);
+    w.tree.GetRowSection(2);
+    EXPECT_EQ(w.tree.NodePositionKey(), "");
+    AddRow(w.queue, 1, footerId, "G2");
+    w.tree.GetRowSection(3);
+    EXPECT_EQ(std::string(rt::Clip(w.tree.NodePositionKey())), "G2");
+    w.tree.TearDown();
+  });
+}
+
+// Groups (1) with a header (3) over their members (2); member rows at depth 3.
+void BuildHeaderTree(TreeWindow& w, FileLevel& groups, FileLevel& members,
+                     TreeHeaderSection& header) {
+  TreeFiles& f = w.Files();
+  w.AddLevel(groups, f.groupRelations);
+  w.AddLevel(members, f.memberRelations);
+  w.tree.AddHeader(header, 2);
+  w.tree.AddLink(2, 1, 0);
+  AddRow(w.queue, 1, 1, "G1");
+  AddRow(w.queue, 2, 3, "G1");
+  AddRow(w.queue, 3, 2, "M1");
+  AddRow(w.queue, 3, 2, "M2");
+  AddRow(w.queue, 1, 1, "G2");
+  AddRow(w.queue, 2, 3, "G2");
+  AddRow(w.queue, 3, 2, "M3");
+}
+
+TEST_F(TreeTest, ParentRowsAndRecordParentsPassOverHeaders) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members;
+    TreeHeaderSection header;
+    BuildHeaderTree(w, groups, members, header);
+    struct Case {
+      int64_t row;
+      int64_t parent;
+      int64_t recordParent;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{2, 1, 1}, Case{4, 2, 1}, Case{7, 6, 5}}) {
+      EXPECT_EQ(w.tree.ParentRow(c.row), c.parent) << c.row;
+      EXPECT_EQ(w.tree.ParentRecordRow(c.row), c.recordParent) << c.row;
+    }
+    w.tree.TearDown();
+  });
+}
+
+TEST_F(TreeTest, SelectionIsSavedTopFirstAndRestoredPastAVanishedAncestor) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members;
+    TreeHeaderSection header;
+    BuildHeaderTree(w, groups, members, header);
+    rt::SelectControl(kList, 7);
+    w.tree.SaveSelection();
+    EXPECT_EQ(Path(*w.tree.RSQ), (Strings{"1:G2", "3:G2", "2:M3"}));
+    EXPECT_EQ(w.tree.LISTITEM, 7);
+
+    // Rebuilt without G2's header: the member is still found further down.
+    w.queue.GetAt(6);
+    w.queue.Delete();
+    AddRow(w.queue, 3, 2, "M4");
+    w.tree.RestoreSelection();
+    EXPECT_EQ(rt::ListChoice(kList), 6);
+    EXPECT_EQ(w.tree.RSQ->Records(), 0);
+    w.tree.TearDown();
+  });
+  EXPECT_TRUE(driver.Requests().empty());
+}
+
+TEST_F(TreeTest, RestoringAVanishedNodeReportsItAndSelectsTheFirstRow) {
+  driver.AnswerButton(rt::DisplayRequest::kOk, "", "Previously selected record no longer in queue");
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members;
+    TreeHeaderSection header;
+    BuildHeaderTree(w, groups, members, header);
+    rt::SelectControl(kList, 4);
+    w.tree.SaveSelection();
+    w.queue.GetAt(4);
+    w.queue.Delete();
+    w.tree.RestoreSelection();
+    EXPECT_EQ(rt::ListChoice(kList), 1);
+    w.tree.TearDown();
+  });
+  EXPECT_EQ(driver.Requests().size(), 1u);
+}
+
+// The list's scroll position counts display lines, not rows: with a closed branch above,
+// the node on the top line is found by its line.
+TEST_F(TreeTest, SelectionScrolledOffSavesTheNodeOnTheTopLine) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members;
+    TreeHeaderSection header;
+    BuildHeaderTree(w, groups, members, header);
+    w.queue.GetAt(2);
+    w.row.Level = -2;  // G1's header closed: rows 3 and 4 are not drawn
+    w.queue.Put();
+    rt::SetControlProperty(kList, rt::Prop::Items, int64_t{2});
+    rt::SelectControl(kList, 1);
+    rt::SetControlProperty(kList, rt::Prop::VScrollPos, int64_t{2});
+    ASSERT_EQ(rt::test::IntegerProperty(kList, rt::Prop::VScrollPos), 2);
+    w.tree.SaveSelection();
+    // Line 3 shows row 5 (G2).
+    EXPECT_EQ(Path(*w.tree.RSQ), (Strings{"1:G2"}));
+    EXPECT_EQ(w.tree.LISTITEM, 1);
+    w.tree.TearDown();
+  });
+}
+
+TEST_F(TreeTest, SavingTheSelectionOfAnEmptyTreeChangesNothing) {
+  RunTree({}, [](TreeWindow& w) {
+    w.tree.RSQ->record.SECTIONID = 1;
+    w.tree.RSQ->Add();
+    w.tree.LISTITEM = 4;
+    w.tree.SaveSelection();
+    EXPECT_EQ(w.tree.RSQ->Records(), 1);
+    EXPECT_EQ(w.tree.LISTITEM, 4);
+  });
+}
+
+}  // namespace
+}  // namespace treelib::test

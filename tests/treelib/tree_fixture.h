@@ -1,0 +1,320 @@
+// The tree library tests' own fixture: a tiny dictionary (groups and their members) in a
+// temporary directory, a display queue laid out as a tree window's (per column its text
+// and attribute fields, then the node fields), a window with the tree's list, and a
+// window procedure that sets a tree up on it and runs a test body on its thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The runtime's picture header must come before the record fields (their type names).
+#include "tests/runtime/ui/window_test_support.h"
+
+#include "framework/error_manager.h"
+#include "framework/file_manager.h"
+#include "framework/popup_menu.h"
+#include "framework/relation_manager.h"
+#include "framework/window_controller.h"
+#include "runtime/data/fields.h"
+#include "runtime/data/queue.h"
+#include "runtime/files/declaration.h"
+#include "tests/runtime/files/temp_dir.h"
+#include "treelib/page_loader/tree_page_loader.h"
+#include "treelib/progress/tree_progress.h"
+#include "treelib/sections/tree_file_section.h"
+#include "treelib/sections/tree_section.h"
+#include "treelib/tree_manager/tree_manager.h"
+
+namespace treelib::test {
+
+inline constexpr const char* kModule = "TEST$TREELIB";
+inline constexpr const char* kCaption = "Tree";
+inline constexpr int kList = 1;
+
+// Column 1: text 1, colours 2-5, icon 6, tree level 7, style 8. Column 2: text 9,
+// colours 10-13, style 14. Then section id 15, order 16, position 17, snapshot 18, cache 19.
+inline constexpr int kName = 1, kLevel = 7, kNameStyle = 8, kCount = 9, kCountStyle = 14;
+inline constexpr int kSectionId = 15, kOrder = 16, kPosition = 17, kPosQ = 18, kCacheItem = 19;
+
+struct TreeRow : rt::Record {
+  rt::String<30> Name{this, "Name"};
+  rt::Long NameText{this, "NameText"};
+  rt::Long NameBack{this, "NameBack"};
+  rt::Long NameSelText{this, "NameSelText"};
+  rt::Long NameSelBack{this, "NameSelBack"};
+  rt::Long NameIcon{this, "NameIcon"};
+  rt::Long Level{this, "Level"};
+  rt::Long NameStyleNo{this, "NameStyle"};
+  rt::String<10> Count{this, "Count"};
+  rt::Long CountText{this, "CountText"};
+  rt::Long CountBack{this, "CountBack"};
+  rt::Long CountSelText{this, "CountSelText"};
+  rt::Long CountSelBack{this, "CountSelBack"};
+  rt::Long CountStyleNo{this, "CountStyle"};
+  rt::UShort SectionId{this, "SectionId"};
+  rt::Short Order{this, "Order"};
+  rt::String<1024> Position{this, "Position"};
+  rt::Long PosQ{this, "PosQ"};
+  rt::Long CacheItem{this, "CacheItem"};
+};
+
+// Groups and their members, linked by the group's number.
+struct GroupRecord : rt::Record {
+  rt::Long Number{this, "GRP:Number"};
+  rt::String<20> Name{this, "GRP:Name"};
+};
+struct MemberRecord : rt::Record {
+  rt::Long Number{this, "MEM:Number"};
+  rt::Long Group{this, "MEM:Group"};
+  rt::String<20> Name{this, "MEM:Name"};
+};
+
+inline const rt::FileDeclaration& Groups() {
+  static const rt::FileDeclaration file = rt::FileDeclaration::Of<GroupRecord>({
+      .label = "Groups",
+      .prefix = "GRP",
+      .name = "GROUPS",
+      .keys = {{"GRP:KeyNumber", {{"GRP:Number"}}, rt::KeyPrimary}},
+      .attributes = rt::FileCreate | rt::FileThread,
+  });
+  return file;
+}
+inline const rt::FileDeclaration& Members() {
+  static const rt::FileDeclaration file = rt::FileDeclaration::Of<MemberRecord>({
+      .label = "Members",
+      .prefix = "MEM",
+      .name = "members.wxm",
+      .keys = {{"MEM:KeyNumber", {{"MEM:Number"}}, rt::KeyPrimary},
+               {"MEM:KeyGroup", {{"MEM:Group"}, {"MEM:Number"}}, rt::KeyDup}},
+      .attributes = rt::FileCreate | rt::FileThread,
+  });
+  return file;
+}
+
+class GroupFile : public fw::FileManager {
+ public:
+  GroupFile() : FileManager(Groups()) {}
+  GroupRecord& Rec() { return static_cast<GroupRecord&>(*BUFFER); }
+  void SetUpFile() override {
+    FileManager::SetUpFile();
+    RegisterKey(FILE->Key("GRP:KeyNumber"), "GRP:KeyNumber", false);
+  }
+};
+class MemberFile : public fw::FileManager {
+ public:
+  MemberFile() : FileManager(Members()) {}
+  MemberRecord& Rec() { return static_cast<MemberRecord&>(*BUFFER); }
+  void SetUpFile() override {
+    FileManager::SetUpFile();
+    RegisterKey(FILE->Key("MEM:KeyNumber"), "MEM:KeyNumber", false);
+    RegisterKey(FILE->Key("MEM:KeyGroup"), "MEM:KeyGroup", false);
+  }
+};
+
+class GroupRelations : public fw::RelationManager {
+ public:
+  GroupRelations(GroupFile& file, fw::RelationManager& members) : file_(file), members_(members) {}
+  void DeclareRelations() override {
+    AddChildRelation(members_, fw::RiCascade, fw::RiCascade, "MEM:KeyGroup");
+    AddLinkFields(file_.FILE->Field("GRP:Number"), members_.ME->FILE->Field("MEM:Group"));
+  }
+
+ private:
+  GroupFile& file_;
+  fw::RelationManager& members_;
+};
+class MemberRelations : public fw::RelationManager {
+ public:
+  explicit MemberRelations(fw::RelationManager& groups) : groups_(groups) {}
+  void DeclareRelations() override { AddParentLink(groups_); }
+
+ private:
+  fw::RelationManager& groups_;
+};
+
+// One thread's managers of the dictionary.
+struct TreeFiles {
+  GroupFile groups;
+  MemberFile members;
+  MemberRelations memberRelations{groupRelations};
+  GroupRelations groupRelations{groups, memberRelations};
+
+  TreeFiles() {
+    groups.SetUp();
+    members.SetUp();
+    groupRelations.SetUp(groups);
+    memberRelations.SetUp(members);
+  }
+  ~TreeFiles() {
+    groupRelations.TearDown();
+    memberRelations.TearDown();
+    groups.TearDown();
+    members.TearDown();
+  }
+  TreeFiles(const TreeFiles&) = delete;
+  TreeFiles& operator=(const TreeFiles&) = delete;
+
+  void AddGroup(int number, const std::string& name) {
+    groups.FILE->Clear();
+    groups.Rec().Number = number;
+    groups.Rec().Name = name;
+    EXPECT_EQ(groups.Insert(), fw::LevelContinue);
+  }
+  void AddMember(int id, int group, const std::string& name) {
+    members.FILE->Clear();
+    members.Rec().Number = id;
+    members.Rec().Group = group;
+    members.Rec().Name = name;
+    EXPECT_EQ(members.Insert(), fw::LevelContinue);
+  }
+};
+
+// The window: the tree's list over both columns, 200 wide and 100 high.
+inline void RegisterTreeWindow() {
+  rt::WindowResource w;
+  w.kind = rt::WindowKind::Plain;
+  w.caption = kCaption;
+  w.place = {0, 0, 260, 140};
+  rt::ControlResource list;
+  list.kind = rt::ControlKind::List;
+  list.name = "?TREE";
+  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@s10@";
+  list.place = {0, 0, 200, 100};
+  list.use = "TREEQ";
+  w.controls = {list};
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREE", w)) << rt::ErrorText();
+}
+
+// A tree whose Configure the test chooses.
+class TestTree : public TreeManager {
+ public:
+  std::function<void(TestTree&)> configure;
+  void Configure() override {
+    TreeManager::Configure();
+    if (configure) configure(*this);
+  }
+};
+
+// A file level: its files registered in DefineSection, the member name as its node text.
+class TestFileSection : public TreeFileSection {
+ public:
+  std::vector<fw::FileManager*> files;
+  void DefineSection() override {
+    for (fw::FileManager* file : files)
+      AddFile(*file);
+  }
+};
+
+// The parts of one level: a section with its queues and its loader.
+struct FileLevel {
+  TestFileSection section;
+  TreePageLoader loader;
+  TreeRow loadRow;
+  rt::Queue loadQueue{loadRow};
+  GroupRecord cacheRow;
+  rt::Queue cacheQueue{cacheRow};
+};
+
+// The window procedure: builds the window, sets the tree up, registers the node fields and
+// both columns, lets `registerTree` add sections, then runs `body` (if any) and closes.
+class TreeWindow : public fw::WindowController {
+ public:
+  explicit TreeWindow(TreeFiles& files) : files_(files) {}
+
+  TreeRow row;
+  rt::Queue queue{row};
+  fw::PopupMenu popup;
+  TestTree tree;
+  TreeProgress* progress = nullptr;
+  std::function<void(TreeWindow&)> registerTree;
+  std::function<void(TreeWindow&)> body;
+
+  TreeFiles& Files() { return files_; }
+
+  fw::Level SetUp() override {
+    WindowController::SetUp();
+    rt::Window* window = rt::ConstructWindow(kModule, "TREE", {{"TREEQ", {}, &queue}});
+    EXPECT_NE(window, nullptr) << rt::ErrorText();
+    if (!window) return fw::LevelFatal;
+    OpenWindow(window);
+    tree.SetUp(kList, queue, *this, popup, progress);
+    tree.AddField(0, kLevel, TreeFieldLevel);
+    tree.AddField(0, kPosition, TreeFieldPosition);
+    tree.AddField(0, kPosQ, TreeFieldPosQ);
+    tree.AddField(0, kSectionId, TreeFieldSectionId);
+    tree.AddField(0, kOrder, TreeFieldOrder);
+    tree.AddField(0, kCacheItem, TreeFieldCache);
+    tree.AddField(1, kName, 0);
+    tree.AddField(2, kCount, 0);
+    if (registerTree) registerTree(*this);
+    if (body) {
+      body(*this);
+      rt::PostEvent(rt::event::CloseWindow);
+    }
+    return fw::LevelContinue;
+  }
+
+  fw::Level OnEvent() override {
+    if (rt::CurrentEvent() == rt::test::kRunTask) {
+      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
+      return fw::LevelNotify;
+    }
+    return WindowController::OnEvent();
+  }
+
+  int AddLevel(FileLevel& level, fw::RelationManager& relations) {
+    return tree.AddFileSection(level.section, relations, level.loadQueue, level.cacheQueue, nullptr,
+                               level.loader);
+  }
+
+ private:
+  TreeFiles& files_;
+};
+
+// Appends a display row by hand.
+inline void AddRow(rt::Queue& queue, int level, int sectionId, const std::string& position,
+                   int posQ = 0) {
+  TreeRow& row = static_cast<TreeRow&>(queue.Buffer());
+  queue.ClearBuffer();
+  row.Level = level;
+  row.SectionId = static_cast<uint16_t>(sectionId);
+  row.Position = position;
+  row.PosQ = posQ;
+  queue.Add();
+}
+
+class TreeTest : public school::TempDirTest {
+ protected:
+  void SetUp() override {
+    school::TempDirTest::SetUp();
+    RegisterTreeWindow();
+    fw::AppErrorHandler.SetUp();
+  }
+  void TearDown() override {
+    fw::AppErrorHandler.TearDown();
+    school::TempDirTest::TearDown();
+  }
+
+  // Runs a tree window on a runtime thread; body runs on its thread after set-up.
+  void RunTree(std::function<void(TreeWindow&)> registerTree,
+               std::function<void(TreeWindow&)> body) {
+    driver.Run([this, registerTree, body] {
+      TreeFiles files;
+      TreeWindow window(files);
+      window.registerTree = registerTree;
+      window.body = body;
+      window.Execute();
+      ++ran;
+    });
+    ASSERT_TRUE(driver.WaitEnd());
+    EXPECT_EQ(ran.exchange(0), 1);
+  }
+
+  rt::TestDriver driver;
+  std::atomic<int> ran{0};
+};
+
+}  // namespace treelib::test

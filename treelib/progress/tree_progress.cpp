@@ -1,0 +1,84 @@
+#include "treelib/progress/tree_progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/text/date_time.h"
+#include "runtime/ui/resource/window_resource.h"
+#include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/properties.h"
+
+namespace treelib {
+namespace {
+
+int64_t IntegerOf(int control, rt::Prop prop) {
+  return rt::AsInteger(rt::GetControlProperty(control, prop).View());
+}
+
+}  // namespace
+
+int32_t TreeProgress::Open(int32_t type, int32_t control) {
+  ++ACTIVECOUNT;
+  if (ACTIVECOUNT == 1) {
+    if (control != 0 && ACTIVECONTROL == 0) {
+      ACTIVECONTROL = rt::CreateControl(control, static_cast<rt::ControlKind>(type));
+    }
+    if (ACTIVECONTROL != 0 && type == TreeProgressType) {
+      rt::SetControlProperty(ACTIVECONTROL, rt::Prop::Progress, int64_t{0});
+    }
+  }
+  return ACTIVECONTROL;
+}
+
+void TreeProgress::SetPosition(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (ACTIVECONTROL != 0) rt::SetControlPosition(ACTIVECONTROL, {x, y, width, height});
+}
+
+void TreeProgress::SetDelay(int32_t delay) {
+  DELAY = delay;
+}
+
+void TreeProgress::StartClock() {
+  CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock());
+}
+
+// A load that started before midnight has run for the time up to midnight and after it.
+int32_t TreeProgress::Elapsed() const {
+  return static_cast<int32_t>(rt::ElapsedHundredths(CLOCKSTARTTIME, rt::Clock()));
+}
+
+void TreeProgress::Update(int32_t range, double fraction) {
+  if (ACTIVECONTROL == 0 || Elapsed() < DELAY) return;
+  if (IntegerOf(ACTIVECONTROL, rt::Prop::Type) == TreeProgressType) {
+    rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeLow, int64_t{0});
+    rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeHigh, int64_t{range});
+    // Kept inside the range: a fraction outside 0-1 must not show a bar beyond its ends.
+    const double done = std::trunc(range * std::clamp(fraction, 0.0, 1.0));
+    const int64_t value = static_cast<int64_t>(done);
+    if (value > IntegerOf(ACTIVECONTROL, rt::Prop::Progress)) {
+      rt::SetControlProperty(ACTIVECONTROL, rt::Prop::Progress, value);
+    }
+  }
+  if (IntegerOf(ACTIVECONTROL, rt::Prop::Hide) != 0) {
+    rt::EnableControls(ACTIVECONTROL);
+    rt::UnhideControls(ACTIVECONTROL);
+  }
+  rt::DisplayControls(ACTIVECONTROL);
+}
+
+void TreeProgress::Close() {
+  if (ACTIVECOUNT <= 0) return;
+  --ACTIVECOUNT;
+  if (ACTIVECOUNT == 0 && ACTIVECONTROL != 0) {
+    rt::HideControls(ACTIVECONTROL);
+    rt::DisableControls(ACTIVECONTROL);
+  }
+}
+
+void TreeProgress::Destruct() {
+  if (ACTIVECONTROL == 0) return;
+  rt::DestroyControls(ACTIVECONTROL);
+  ACTIVECONTROL = 0;
+}
+
+}  // namespace treelib

@@ -1,0 +1,45 @@
+// The progress bar a tree shows over its list while a load lasts longer than a delay.
+// Opens and closes nest: the control is made on the first open, kept while any load is
+// active, hidden at the last close and reused by later loads until Destruct.
+#pragma once
+
+#include <cstdint>
+
+namespace treelib {
+
+// The control number and type of the tree's progress bar.
+inline constexpr int TreeProgressControl = 4050;
+inline constexpr int TreeProgressType = 35;
+
+class TreeProgress {
+ public:
+  TreeProgress() = default;
+  virtual ~TreeProgress() = default;
+  TreeProgress(const TreeProgress&) = delete;
+  TreeProgress& operator=(const TreeProgress&) = delete;
+
+  int32_t CLOCKSTARTTIME = 0;  // CLOCK when the current load started
+  int32_t DELAY = 0;           // hundredths a load lasts before the bar shows
+  int32_t PROGRESSCONTROL = 0;
+  int32_t ACTIVECONTROL = 0;  // 0 until a control is made
+  int32_t ACTIVECOUNT = 0;    // opens not yet closed
+
+  // Counts an open; the first makes the control (when control is not 0 and none exists)
+  // and puts a bar back to 0. Answers ACTIVECONTROL.
+  virtual int32_t Open(int32_t type, int32_t control);
+  virtual void SetPosition(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void SetDelay(int32_t delay);
+  virtual void StartClock();
+  // Shows range x fraction once the delay has passed; the bar never moves back.
+  virtual void Update(int32_t range, double fraction);
+  // Hides and disables the control at the last close; extra closes do nothing.
+  virtual void Close();
+
+  // Removes the control from the window.
+  void Destruct();
+
+ private:
+  int32_t Elapsed() const;
+};
+
+}  // namespace treelib

@@ -1,0 +1,96 @@
+// The sources of a tree's nodes: the base every section derives from (one node made by
+// prepare, insert and format; a node's record fetched back; tear-down), the setters that
+// fill a row's column texts, colours, icons and styles, and the header section shown
+// above a file level's records. Footers are application classes derived from TreeSection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The picture header must come before the record fields (their type names).
+#include "runtime/text/picture.h"
+
+#include "runtime/data/fields.h"
+#include "runtime/data/value.h"
+#include "treelib/tree_manager/tree_queues.h"
+
+namespace fw {
+class PopupMenu;
+}
+
+namespace treelib {
+
+class TreeManager;
+
+// A section's colours per (column text field, key); key 0 holds the defaults.
+struct ColorRecord : rt::Record {
+  rt::Long F{this, "F"};
+  rt::Long C{this, "C"};
+  rt::Long FN{this, "FN"};  // text
+  rt::Long BN{this, "BN"};  // background
+  rt::Long FS{this, "FS"};  // selected text
+  rt::Long BS{this, "BS"};  // selected background
+};
+using ColorQueue = RecordQueue<ColorRecord>;
+
+class TreeSection {
+ public:
+  TreeSection() = default;
+  virtual ~TreeSection();
+  TreeSection(const TreeSection&) = delete;
+  TreeSection& operator=(const TreeSection&) = delete;
+
+  TreeManager* TM = nullptr;
+  fw::PopupMenu* POPUP = nullptr;  // the section's own popup, or null
+  int TYPE = 0;                    // 3 file section, 5 header, 6 footer
+  int SECTIONID = 0;
+  int SUPPRESS = 0;  // 1: Load adds no node
+  std::unique_ptr<ColorQueue> CQ;
+  std::unique_ptr<IconQueue> IQ;
+  rt::Queue* TREEQ = nullptr;  // the queue nodes are written into
+
+  // Fills the node's column fields; overrides of headers and footers call this first.
+  virtual void FormatNode(int32_t level, int expanded, int contracted, int leaf);
+  virtual void SelectionChanged(int64_t row);
+  // Adds the section's single node; 4 when suppressed.
+  virtual int Load(int32_t level);
+  virtual void NodePrepared() {}
+  // Where an application registers colours, icons and (for file sections) files.
+  virtual void DefineSection() {}
+  virtual void TearDown();
+  // Makes the record context of the node on that row current.
+  virtual int FetchRecord(int64_t row, int flag);
+  // Sets the node fields in the display buffer.
+  virtual void PrepareNode(int32_t level);
+  // The position text of a new node.
+  virtual std::string GetPosition();
+
+  void SetUp(int sectionId, TreeManager& tree);
+  void Destruct();
+  void SectionEntry();
+};
+
+// One node above the records of a file level (a row of column titles, say); it can open
+// and close over them unless it stands at their level (NOINDENT).
+class TreeHeaderSection : public TreeSection {
+ public:
+  int RECUR = 0;  // 1: shown on a level loaded as its own child too
+  int OPENEXPANDED = 0;
+  int NONCLOSING = 0;
+  int NOINDENT = 0;
+  int SUPPRESSNORECS = 0;   // 1: no header when its level loaded no records
+  int64_t LOADINDEX = 0;    // display row the header goes to (set by the loader)
+  int64_t PARENTINDEX = 0;  // display row of its parent node (set by the loader)
+  int FLAGS = 0;            // 2: the header of a top-level section
+  int EXPAND = 0;           // 1: its level loaded records, so it can open and close
+
+  // level: the level of the section's records minus 1.
+  int Load(int32_t level) override;
+  // An action on a header acts on its parent's record.
+  int FetchRecord(int64_t row, int flag) override;
+  // "0" for a top-level header, else its parent node's position.
+  std::string GetPosition() override;
+};
+
+}  // namespace treelib

@@ -1,0 +1,352 @@
+// The controller of one list box that draws a tree: the rows of several sections (file
+// levels, headers, footers) in one display queue, driven by its window controller as a
+// component and reached by collaborators through its facade.
+//
+// An application derives one class per tree window, calls the base SetUp from its own and
+// then registers fields, sections, links and the leading factor; options are members in
+// capitals set after the base SetUp (normally in Configure).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/field_pair_list.h"
+#include "framework/levels.h"
+#include "framework/window_component.h"
+#include "treelib/progress/tree_progress.h"
+#include "treelib/toolbar/tree_toolbar_client.h"
+#include "treelib/tree_manager/tree_facer.h"
+#include "treelib/tree_manager/tree_queues.h"
+
+namespace fw {
+class PopupMenu;
+class RelationManager;
+class Toolbar;
+class WindowController;
+}  // namespace fw
+
+namespace rt {
+class Queue;
+class ViewInstance;
+}  // namespace rt
+
+namespace treelib {
+
+class QMStyleManager;
+class TreeFileSection;
+class TreeHeaderSection;
+class TreePageLoader;
+class TreeSection;
+class TreeSortOrder;
+class TagManager;
+
+// The tree's private refresh events, posted to its own list.
+inline constexpr int TreeRefreshEvent = 4064;
+inline constexpr int TreeRefreshKeepSelectionEvent = 4065;
+
+class TreeManager : public fw::WindowComponent, public TreeFacer {
+ public:
+  TreeManager() = default;
+  ~TreeManager() override;
+  TreeManager(const TreeManager&) = delete;
+  TreeManager& operator=(const TreeManager&) = delete;
+
+  // Collaborators and owned objects.
+  rt::Queue* TREEQ = nullptr;  // the application's display queue
+  fw::WindowController* WM = nullptr;
+  fw::Toolbar* TOOLBAR = nullptr;
+  std::unique_ptr<TreeToolbarClient> TOOLBARITEM;
+  fw::PopupMenu* POPUP = nullptr;
+  TreeProgress* PROGRESS = nullptr;  // owned when PROGRESSCREATED
+  TreeFileSection* PAGEDSECTION = nullptr;
+  TagManager* TAGMGR = nullptr;
+  QMStyleManager* STYLER = nullptr;
+  TreePageLoader* LOCATORVM = nullptr;
+
+  // List geometry.
+  int32_t TARGETLISTHEIGHT = 0;
+  int32_t ADJUSTEDLISTHEIGHT = 0;
+  int32_t MINIMUMLINEHEIGHT = 0;  // points; 0 or less means 8
+
+  // Options (0 unless the application sets them).
+  int PLUSCLICKEXPLODE = 0;
+  int MINUSCLICKCOLLAPSE = 0;
+  int ENABLETREECONTRACT = 0;
+  int ENABLETREEEXPLODE = 0;
+  int ENABLEKEYBOARDUPDATE = 0;
+  int ENABLELASTLEVELINSERTS = 0;
+  int SELECTING = 0;
+  int TAGGINGENABLED = 0;
+  int DISABLESELECTORUPDATE = 0;
+  int REFRESHTREEAFTERUPDATE = 0;
+  int REFRESHONRESIZE = 0;
+  int SELECTAFTERREFRESH = 0;
+  int INVISIBLEREFRESH = 0;
+  int SELECTINSERTED = 0;
+  int DISABLELOCATOR = 0;
+  int EXPLODE = 0;
+  int EXPLODED = 0;
+  int COLLAPSED = 0;
+  int32_t LOADDEPTH = 0;
+  int EMPTYTREEINSERT = 0;  // 1 from SetUp
+  int32_t KEYCHAR = 0;
+  int64_t ENQCOUNT = 0;
+  int32_t LISTBOX = 0;
+  int32_t MYSHEET = 0;
+  int32_t MYTAB = 0;
+
+  // Controls of the window the tree serves (0: none).
+  int32_t INSERTCONTROL = 0;
+  int32_t CHANGECONTROL = 0;
+  int32_t DELETECONTROL = 0;
+  int32_t SELECTCONTROL = 0;
+  int32_t VIEWCONTROL = 0;
+  int32_t EXPLODENODECONTROL = 0;
+  int32_t COLLAPSENODECONTROL = 0;
+  int32_t EXPLODETREECONTROL = 0;
+  int32_t COLLAPSETREECONTROL = 0;
+  int32_t FIRSTPAGECONTROL = 0;
+  int32_t PRIORPAGECONTROL = 0;
+  int32_t LOCATEPAGECONTROL = 0;
+  int32_t LOCATEENTRYCONTROL = 0;
+  int32_t NEXTPAGECONTROL = 0;
+  int32_t LASTPAGECONTROL = 0;
+
+  // The selected node.
+  int64_t CURRENTSELECTEDROW = 0;
+  int64_t PREVIOUSSELECTEDROW = 0;
+  int32_t CURRENTSECTION = 0;
+  int CURRENTTYPE = 0;
+  TreeSection* CURRENTOBJECT = nullptr;
+  int32_t CURRENTLEVEL = 0;
+  int32_t RECURSIONDEPTH = 0;
+  int INSERTOK = 0;
+  int CHANGEOK = 0;
+  int DELETEOK = 0;
+  int VIEWOK = 0;
+  int SELECTOK = 0;
+  int CONTRACTED = 0;
+  int EXPANDED = 0;
+  int LEAF = 0;
+
+  // Header sorting.
+  int COLUMNSORTREQUEST = 0;
+  int32_t COLUMNSORTCOLUMN = 0;
+  int32_t COLUMNSORTKEY = 0;  // 0x81 from SetUp; 0 turns header sorting off
+  TreeSortOrder* COLSORT = nullptr;
+
+  // Owned queues and lists.
+  std::unique_ptr<CacheList> CACHES;
+  std::unique_ptr<SectionRegistry> SETQ;
+  std::unique_ptr<ChildLinkQueue> CHQ;
+  std::unique_ptr<ColumnFormatQueue> FQ;
+  rt::Queue* LCQ = nullptr;
+  std::unique_ptr<ExpandedNodeQueue> ENQ;
+  std::unique_ptr<SelectionMemoryQueue> RSQ;
+  rt::Queue* XQ = nullptr;
+  std::unique_ptr<IconQueue> IQ;
+  std::unique_ptr<KeyMapQueue> AQ;
+  std::unique_ptr<PositionSnapshotList> PQL;
+  std::string CURRENTPOSITION;
+  fw::PopupMenu* POPUPSAVE = nullptr;
+  std::unique_ptr<fw::FieldPairList> COMPUTEDFIELDS;
+  std::unique_ptr<fw::FieldPairList> RESETFIELDS;
+
+  // State.
+  int32_t DELAYCOUNT = 0;
+  int LINKEDBROWSEFIRSTTIME = 0;
+  int REFRESHPOSTED = 0;
+  int WINDOWOPENED = 0;
+  int LINKEDLIST = 0;
+  int ACCEPTTOOLBAR = 0;
+  int PROGRESSCREATED = 0;
+  int RESETPAGING = 0;
+  int WMDEAD = 0;
+  int32_t LCSCROLLCTR = 0;
+  int32_t ROOTLEVEL = 0;
+  int32_t PQITEM = 0;  // the snapshot counter; never reset
+  int64_t LOADINDEX = 0;
+
+  // Display-queue field numbers of the node fields.
+  int32_t SECTIONID = 0;
+  int32_t ORDER = 0;
+  int32_t LEVEL = 0;
+  int32_t POSITION = 0;
+  int32_t POSQ = 0;
+  int32_t CACHE = 0;
+
+  int64_t CURRENTCHOICE = 0;
+  int32_t CURRENTACTIVE = 0;
+  int32_t CURRENTEVENT = 0;
+  int32_t ITEMSTOFILL = 0;
+  int64_t LASTCHOICE = 0;
+  int64_t LISTITEM = 0;  // line of the list window the saved selection stood on
+  int64_t DROPROW = 0;
+  double FONTLEADINGFACTOR = 1.2;
+  int32_t LASTEVENT = 0;
+  int32_t LASTFIELD = 0;
+
+  // WindowComponent: how the window controller drives the tree.
+  void Shutdown() override;
+  void Refresh(bool force) override;
+  fw::Level NeedsRefresh() override;
+  void RegisterAlertKeys() override;
+  fw::Level HandleEvent() override;
+  void UpdateBuffers() override;
+  void UpdateDisplay() override;
+
+  // TreeFacer.
+  int64_t RecordCount() override;
+  int64_t CurrentRow() override;
+  int64_t GetRow(int64_t row) override;
+  int64_t SelectedRow() override;
+  void SelectRow(int64_t row) override;
+  int32_t GetListbox() override;
+  int64_t VisibleItems() override;
+  int IsVisible() override;
+  void FetchNodeRecord(int64_t row) override;
+  void ExplodeTree() override;
+  void ExpandNode(int64_t row) override;
+  void ExplodeNode(int64_t row) override;
+  void ContractNode(int64_t row) override;
+  void CollapseNode(int64_t row) override;
+  int IsLeaf(int64_t row) override;
+  int IsContracted(int64_t row) override;
+  int IsExpanded(int64_t row) override;
+  int64_t ParentRow(int64_t row, int skipHeaders) override;
+  void RefreshNode(int64_t row) override;
+  void ReformatNode(int64_t row) override;
+  int64_t PreviousSibling(int64_t row) override;
+  int64_t NextSibling(int64_t row) override;
+  int64_t FirstSibling(int64_t row) override;
+  int64_t LastSibling(int64_t row) override;
+  int64_t DisplayLine(int64_t row) override;
+  int32_t Level() override;
+  std::string Position() override;
+  int32_t Order() override;
+  int32_t PosQ() override;
+  int32_t SectionId() override;
+  void PostRefresh(int keepSelection) override;
+  void RefreshTree(int keepSelection) override;
+  void SetLineHeight() override;
+
+  // Set-up, registration and tear-down.
+  virtual void SetUp(int32_t listbox, rt::Queue& displayQueue, fw::WindowController& controller,
+                     fw::PopupMenu& popup, TreeProgress* progress);
+  virtual void TearDown();
+  // Column 0 names a node field (kind 1-6); another column binds it to a text field.
+  void AddField(int32_t column, int32_t fieldNumber, int kind);
+  int AddFileSection(TreeFileSection& section, fw::RelationManager& relations, rt::Queue& loadQueue,
+                     rt::Queue& cacheQueue, rt::ViewInstance* view, TreePageLoader& pageLoader);
+  int AddHeader(TreeHeaderSection& header, int fileSectionId);
+  virtual int AddFooter(TreeSection& footer, int fileSectionId, int footerIndex);
+  virtual void AddLink(int childId, int parentId, int order);
+  virtual void AddRecursiveLink(int sectionId, const std::string& alias, int order);
+  void AddToolbar(fw::Toolbar& toolbar);
+  void SetFontLeadingFactor(double leading);
+  // Binds one key to one key action and to the list's alert slot of that action.
+  void SetAlert(int action, int32_t keyCode);
+  virtual void DefineKeys() {}
+  virtual void Configure() {}
+  virtual void DefinePopup() {}
+
+  // List geometry.
+  virtual void FitListHeight();
+  virtual void EnsureColumnWidth(int32_t column, int32_t width);
+  void SyncColumns();
+
+  // Commands and reloads.
+  virtual void RefreshTree(int mode, int depth);
+  virtual int FetchNodeRecord(int64_t row, int reread);
+  virtual void BeginBusy() {}
+  virtual void EndBusy() {}
+  // Opens the progress bar over the list's header; answers its control, 0 for none.
+  int32_t ShowProgress();
+
+  // Section registry.
+  int AddSection(TreeSection& section, int type);
+  void GetSectionEntry(int sectionId, int type);
+  void GetRowSection(int64_t row);
+  void ClearAllRecords();
+  void TearDownSections();
+  void FreeCaches();
+
+  // Node fields of the display buffer's row.
+  int32_t GetLevelField() const;
+  std::string GetPositionField() const;
+  int32_t GetPosQField() const;
+  int32_t GetSectionIdField() const;
+  int32_t GetOrderField() const;
+  int32_t GetCacheField() const;
+  std::string NodePositionKey();
+  int64_t ParentRow(int64_t row);
+  int64_t ParentRecordRow(int64_t row);
+
+  // Expanded-node memory and position snapshots.
+  int IsRememberedPosition(int sectionId, const std::string& position);
+  int FindExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  int FindExpandedInSnapshot(int sectionId, const PositionQueue* snapshot,
+                             const std::string& position);
+  int IsRowRemembered();
+  void RememberExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  void RememberRow(int64_t row);
+  void ForgetExpandedEntry(int releaseSnapshot);
+  void ForgetAllExpanded();
+  int32_t SnapshotPositions(ViewFileQueue& viewFiles);
+  void AttachPositionSnapshot();
+  void FreePositionSnapshot(int32_t snapshot);
+  void CompactExpandedMemory();
+  void ClearTree(int forget);
+
+  // Selection memory.
+  void SaveSelection();
+  void RestoreSelection();
+  // Selects the row and shows it on that line of the list window (1: the top one).
+  virtual void ScrollToRow(int64_t row, int64_t line);
+  virtual void ReportLostSelection();
+
+  // Row navigation.
+  int64_t ParentOf(int64_t row, int skipHeaders);
+  int64_t DisplayLineOfRow(int64_t row);
+  // which: 1 leaf, 2 contracted, 3 expanded. Row 0 is the current entry.
+  int NodeState(int64_t row, int which);
+
+  // Icons and column attributes for the formatting setters.
+  int32_t AddIconName(const std::string& iconName);
+  int ColumnHasIcon(int32_t field);
+  int ColumnColorCount(int32_t field);
+  int ColumnHasTree(int32_t field);
+  int ColumnHasStyle(int32_t field);
+
+ private:
+  std::unique_ptr<TreeProgress> ownProgress_;  // PROGRESS when the tree made it
+
+  void MakeOwnedQueues();
+  void DisposeOwnedQueues();
+  void ReleaseProgress();
+  void ReleaseIcons();
+  void ReleaseCaches();
+  bool ReadColumn(int32_t field);
+  int32_t NumberField(int32_t field) const;
+  bool ReadRow(int64_t row);
+  int32_t LevelOfRow(int64_t row) const;
+  int32_t SectionOfRow(int64_t row) const;
+  // The row drawn on that display line; the last row for a line past the end.
+  int64_t RowOfDisplayLine(int64_t line);
+  int64_t NextSiblingFrom(int64_t row, int64_t step);
+  int64_t OuterSiblingFrom(int64_t row, int64_t step);
+  int ExpandedState(int64_t row);
+  bool PathContinuesUpwards();
+};
+
+// Window height units per typographic point, from the display's metrics: valid before the
+// window is shown and while it is minimised, and never 0.
+double TreeLineUnit();
+// The position of the current record of the row-th data file (through its primary key
+// when it has one).
+std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row);
+// 1 when both snapshots hold the same positions row by row; a missing one equals nothing.
+int SnapshotsEqual(const PositionQueue* a, const PositionQueue* b);
+
+}  // namespace treelib
