@@ -1,5 +1,8 @@
 // Field validation of the school tables: lookups in the related files and grade ranges,
 // with their messages, levels and the looked-up file left as it was.
+#include <barrier>
+#include <chrono>
+
 #include "runtime/data/error.h"
 #include "tests/school/school_fixture.h"
 
@@ -170,6 +173,44 @@ TEST_F(ValidationTest, ALookupLeavesTheLookedUpFileAsItWas) {
     ASSERT_TRUE(students.Next());
     EXPECT_EQ(StudentsTableRef->Rec().Number, 200);
   });
+}
+
+// Each thread's messages name its own field, however the two threads' validations
+// interleave.
+TEST_F(ValidationTest, TwoThreadsValidatingAtOnceEachReportTheirOwnField) {
+  constexpr int kRounds = 20;
+  for (int n = 0; n < 2 * kRounds; ++n)
+    driver.AnswerButton(rt::DisplayRequest::kOk, "Field contents error");
+  OnThread(AddSmallSchool);
+  std::barrier start(2);
+  driver.Run([&start] {
+    SetUpDictionary();
+    start.arrive_and_wait();
+    for (int n = 0; n < kRounds; ++n) {
+      Enr().StudentNumber = 999;
+      EnrollmentTableRef->CheckField(1);
+    }
+    TearDownDictionary();
+  });
+  driver.Run([&start] {
+    SetUpDictionary();
+    start.arrive_and_wait();
+    for (int n = 0; n < kRounds; ++n) {
+      TeachersTableRef->Rec().Department = 9;
+      TeachersTableRef->CheckField(9);
+    }
+    TearDownDictionary();
+  });
+  ASSERT_TRUE(driver.WaitEnd(std::chrono::seconds(60)));
+  int students = 0;
+  int majors = 0;
+  for (const std::string& message : Messages()) {
+    students +=
+        message.ends_with("The value of ENR:StudentNumber must be found in the Students file.");
+    majors += message.ends_with("The value of TEA:Department must be found in the Majors file.");
+  }
+  EXPECT_EQ(students, kRounds);
+  EXPECT_EQ(majors, kRounds);
 }
 
 }  // namespace
