@@ -1,5 +1,5 @@
 # Every target first installs what is missing (scripts/install-deps).
-.PHONY: all deps build run test bench test-sanitize format format-check
+.PHONY: all deps build run school test bench test-sanitize format format-check
 
 # Where `make` was started, so that `make -C repo run` keeps data files there.
 RUN_DIR := $(if $(PWD),$(PWD),$(CURDIR))
@@ -22,6 +22,9 @@ build: deps
 
 run: build
 	cd "$(RUN_DIR)" && "$(CURDIR)/build/app/rudazaro"
+
+school: build
+	cd "$(RUN_DIR)" && "$(CURDIR)/build/bench/make_school" $(STUDENTS) $(SEED)
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 300

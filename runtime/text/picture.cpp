@@ -119,7 +119,7 @@ Picture Picture::Compile(std::string_view text) {
     case 'd':
     case 't':
       if (text.substr(1) != (letter == 'd' ? "4" : "3")) return {};
-      picture.kind_ = letter == 'd' ? Kind::Date : Kind::Time;
+      picture.kind_ = letter == 'd' ? Kind::Day : Kind::TimeOfDay;
       return picture;
     default:
       return {};
@@ -134,9 +134,9 @@ std::string Picture::FormatNumber(const NumberText& value) const {
       return FormatPattern(value);
     case Kind::String:
       return FormatString(PlainText(value));
-    case Kind::Date:
+    case Kind::Day:
       return DateText(static_cast<long>(std::clamp<int64_t>(ToInteger(value), -1, kLastDay + 1)));
-    case Kind::Time:
+    case Kind::TimeOfDay:
       return TimeText(
           static_cast<long>(std::clamp<int64_t>(ToInteger(value), -1, kHundredthsPerDay + 1)));
     case Kind::Malformed:
@@ -241,9 +241,9 @@ NumberText Picture::DeformatNumber(std::string_view text) const {
     case Kind::Number:
     case Kind::Pattern:
       return DeformatFigure(text);
-    case Kind::Date:
+    case Kind::Day:
       return ReadNumber(IntegerText(DateFromText(text)));
-    case Kind::Time:
+    case Kind::TimeOfDay:
       return ReadNumber(IntegerText(TimeFromText(text)));
     case Kind::String:
     case Kind::Malformed:

@@ -42,7 +42,7 @@ namespace rt {
 
 class Picture {
  public:
-  enum class Kind { Malformed, Number, Pattern, String, Date, Time };
+  enum class Kind { Malformed, Number, Pattern, String, Day, TimeOfDay };
 
   // Letter case does not matter; the text may begin with '@'.
   static Picture Compile(std::string_view text);

@@ -149,7 +149,8 @@ TEST(PictureRoundTrip, ReadsBackEveryIntegerThatFits) {
     const std::string text = picture.FormatInteger(*integer);
     const bool blank = text.find_first_not_of(' ') == std::string::npos;
     // T3 shows whole minutes: only a time on the minute can come back.
-    const bool onMinute = picture.GetKind() != Picture::Kind::Time || (*integer - 1) % 6000 == 0;
+    const bool onMinute =
+        picture.GetKind() != Picture::Kind::TimeOfDay || (*integer - 1) % 6000 == 0;
     if (text.find('#') != std::string::npos || (blank && *integer != 0) || !onMinute) continue;
     EXPECT_EQ(ToInteger(picture.DeformatNumber(text)), *integer) << c;
     ++checked;
