@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "framework/ini_manager.h"
 #include "tests/treelib/tree_fixture.h"
@@ -77,6 +81,52 @@ TEST_F(TreeTest, StylesLoadFromTheIniFileWithDefaults) {
     w.tree.REFRESHPOSTED = 0;
     styles.Reload();
     EXPECT_EQ(w.tree.REFRESHPOSTED, 0);
+    styles.Release();
+    ini.TearDown();
+  });
+}
+
+// Every INI write replaces the file (a new one renamed over it), so an unchanged inode
+// and text mean nothing was written.
+struct FileState {
+  ino_t inode = 0;
+  std::string text;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+FileState StateOf(const char* path) {
+  FileState state;
+  struct stat info {};
+  if (::stat(path, &info) == 0) state.inode = info.st_ino;
+  std::ifstream in(path);
+  state.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return state;
+}
+
+TEST_F(TreeTest, ReloadingStylesAtEachGainOfFocusLeavesAnUpToDateIniFileAlone) {
+  {
+    std::ofstream ini("styles.ini");
+    ini << "[TreeStyleGreek]\nFace=Arial\nSize=12\n";
+  }
+  RunTree({}, [](TreeWindow& w) {
+    fw::IniManager ini;
+    ini.SetUp("styles.ini");
+    TreeStyleManager styles;
+    styles.STYLEINI = &ini;
+    styles.STYLEPREFIX = "TreeStyle";
+    styles.SetUp(w.tree);
+    const FileState before = StateOf("styles.ini");
+    styles.StyleNumber("Greek");
+    styles.Reload();
+    // The keys missing from the file were written once.
+    const FileState loaded = StateOf("styles.ini");
+    EXPECT_NE(loaded.text, before.text);
+    for (const char* key : {"Weight=400", "CharacterSet=0", "Face=Arial", "Size=12"}) {
+      EXPECT_NE(loaded.text.find(key), std::string::npos) << key;
+    }
+    for (int focus = 0; focus < 3; ++focus) {
+      styles.Reload();
+      EXPECT_EQ(StateOf("styles.ini"), loaded) << focus;
+    }
     styles.Release();
     ini.TearDown();
   });

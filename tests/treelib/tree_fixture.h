@@ -181,7 +181,7 @@ inline void RegisterTreeWindow() {
   rt::ControlResource list;
   list.kind = rt::ControlKind::List;
   list.name = "?TREE";
-  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@s10@";
+  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
   list.place = {0, 0, 200, 100};
   list.use = "TREEQ";
   w.controls = {list};

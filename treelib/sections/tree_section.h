@@ -50,6 +50,8 @@ class TreeSection {
   std::unique_ptr<IconQueue> IQ;
   rt::Queue* TREEQ = nullptr;  // the queue nodes are written into
 
+  // Never called by the library.
+  virtual void Hook1() {}
   // Fills the node's column fields; overrides of headers and footers call this first.
   virtual void FormatNode(int32_t level, int expanded, int contracted, int leaf);
   virtual void SelectionChanged(int64_t row);
@@ -69,6 +71,36 @@ class TreeSection {
   void SetUp(int sectionId, TreeManager& tree);
   void Destruct();
   void SectionEntry();
+
+  // Node formatting, from FormatNode while the node's row is in TREEQ's buffer. `field` is
+  // the display-queue field of a column's text; a setter writes nothing into an attribute
+  // the column's list format does not give it.
+  //
+  // Unless raw, the value goes through the column's own picture.
+  void SetText(const rt::Cell& value, int32_t field, int raw);
+  void SetColors(int32_t field, int32_t text, int32_t background, int32_t selectedText,
+                 int32_t selectedBackground);
+  // which: 1 text, 2 background, 3 selected text, 4 selected background; others are ignored.
+  void SetColor(int32_t field, int32_t colour, int which);
+  // Field 0 registers the colours for every list column.
+  void AddColors(int32_t field, int32_t key, int32_t text, int32_t background, int32_t selectedText,
+                 int32_t selectedBackground);
+  // Key 0 falls back to the colours registered for (0, 0); another unknown key writes nothing.
+  void ApplyColors(int32_t field, int32_t key);
+  void WriteColors(int32_t field, int32_t text, int32_t background, int32_t selectedText,
+                   int32_t selectedBackground);
+  void AddIcon(int32_t field, int32_t key, const std::string& iconName);
+  // An unregistered (field, key) leaves the icon field as it is.
+  void SetIcon(int32_t field, int32_t key);
+  // Nothing without a style manager.
+  void SetStyle(int32_t field, const std::string& styleName);
+
+ private:
+  // The display-queue field of a column's attribute; 0 when the column lacks it.
+  int32_t ColorField(int32_t field, int which);
+  int32_t IconField(int32_t field);
+  int32_t StyleField(int32_t field);
+  bool ReadColors(int32_t field, int32_t key);
 };
 
 // One node above the records of a file level (a row of column titles, say); it can open

@@ -360,6 +360,10 @@ bool TreeManager::ReadColumn(int32_t field) {
   return FQ->GetByKey({FQ->record.F});
 }
 
+std::string TreeManager::ColumnPicture(int32_t field) {
+  return ReadColumn(field) ? std::string(rt::Clip(FQ->record.USERPICTURE.View())) : std::string();
+}
+
 int TreeManager::ColumnHasIcon(int32_t field) {
   return ReadColumn(field) ? FQ->record.HASICON : 0;
 }

@@ -312,8 +312,16 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   // which: 1 leaf, 2 contracted, 3 expanded. Row 0 is the current entry.
   int NodeState(int64_t row, int which);
 
+  // The list format read once the window is open: each column's picture (kept for the
+  // sections, the list then shows their texts as they are) and its attribute flags.
+  void ReadListFormat();
+  // The list's icons from the names the sections registered.
+  void AssignIconList();
+
   // Icons and column attributes for the formatting setters.
   int32_t AddIconName(const std::string& iconName);
+  // The picture the column's values are formatted with; empty for an unknown column.
+  std::string ColumnPicture(int32_t field);
   int ColumnHasIcon(int32_t field);
   int ColumnColorCount(int32_t field);
   int ColumnHasTree(int32_t field);

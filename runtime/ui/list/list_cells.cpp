@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "runtime/data/format_value.h"
 #include "runtime/data/queue.h"
 #include "runtime/text/picture.h"
 #include "runtime/ui/list/list_format.h"
@@ -25,28 +26,10 @@ const ListSystemColor* FindSystemColor(int64_t color) {
   return nullptr;
 }
 
-std::string FormatCell(const Cell& value, const Picture& picture) {
-  if (!picture.Valid()) return AsText(value);
-  switch (value.form) {
-    case Cell::Form::Integer:
-      return picture.FormatInteger(value.integer);
-    case Cell::Form::Real:
-      return picture.FormatReal(value.real);
-    case Cell::Form::Decimal:
-      return picture.FormatDecimal(value.integer, value.scale);
-    case Cell::Form::Text:
-      return picture.FormatText(value.text);
-    case Cell::Form::Empty:
-    case Cell::Form::Pointer:
-      break;
-  }
-  return picture.FormatText("");
-}
-
 // A text field keeps the blanks that pad it to its size; they would push a right-aligned
 // or centred text away from its edge, so only a left-aligned column shows them.
 std::string ShownText(const Cell& value, const Picture& picture, ListAlign align) {
-  std::string text = FormatCell(value, picture);
+  std::string text = FormatValue(value, picture);
   if (value.form == Cell::Form::Text && align != ListAlign::Left) {
     text.erase(text.find_last_not_of(' ') + 1);
   }

@@ -1,0 +1,135 @@
+// The setters a section's FormatNode fills a row with: column texts, colours, icons and
+// styles, each written into the attribute field the list format gives the column.
+#include <string_view>
+
+#include "runtime/data/format_value.h"
+#include "treelib/sections/tree_section.h"
+#include "treelib/styles/qm_style_manager.h"
+#include "treelib/tree_manager/tree_manager.h"
+
+namespace treelib {
+namespace {
+
+constexpr int kColorFields = 4;
+
+}  // namespace
+
+int32_t TreeSection::ColorField(int32_t field, int which) {
+  if (which < 1 || which > kColorFields || TM->ColumnColorCount(field) == 0) return 0;
+  return field + which;
+}
+
+int32_t TreeSection::IconField(int32_t field) {
+  if (TM->ColumnHasIcon(field) == 0) return 0;
+  return field + 1 + TM->ColumnColorCount(field);
+}
+
+int32_t TreeSection::StyleField(int32_t field) {
+  if (TM->ColumnHasStyle(field) == 0) return 0;
+  return field + 1 + TM->ColumnColorCount(field) + TM->ColumnHasIcon(field) +
+         TM->ColumnHasTree(field);
+}
+
+void TreeSection::SetText(const rt::Cell& value, int32_t field, int raw) {
+  if (raw != 0) {
+    SetQueueField(TREEQ, field, value);
+    return;
+  }
+  const std::string picture = TM->ColumnPicture(field);
+  if (picture.empty()) {
+    SetQueueField(TREEQ, field, value);
+    return;
+  }
+  SetQueueField(TREEQ, field, rt::Cell::OfText(rt::FormatValue(value, picture)));
+}
+
+void TreeSection::SetColors(int32_t field, int32_t text, int32_t background, int32_t selectedText,
+                            int32_t selectedBackground) {
+  WriteColors(field, text, background, selectedText, selectedBackground);
+}
+
+void TreeSection::WriteColors(int32_t field, int32_t text, int32_t background, int32_t selectedText,
+                              int32_t selectedBackground) {
+  const int32_t first = ColorField(field, 1);
+  if (first == 0) return;
+  const int32_t colours[kColorFields] = {text, background, selectedText, selectedBackground};
+  for (int i = 0; i < kColorFields; ++i)
+    SetQueueField(TREEQ, first + i, rt::Cell::OfInteger(colours[i]));
+}
+
+// Only the four colour fields: a `which` outside them would land on the column's icon,
+// tree level or style field, or on the next column.
+void TreeSection::SetColor(int32_t field, int32_t colour, int which) {
+  if (const int32_t target = ColorField(field, which); target != 0) {
+    SetQueueField(TREEQ, target, rt::Cell::OfInteger(colour));
+  }
+}
+
+// Field 0 adds an entry per column without looking for one: an override registered for a
+// column before the defaults is found first and so stays in force.
+void TreeSection::AddColors(int32_t field, int32_t key, int32_t text, int32_t background,
+                            int32_t selectedText, int32_t selectedBackground) {
+  const auto fill = [&](int32_t column) {
+    CQ->record.F = column;
+    CQ->record.C = key;
+    CQ->record.FN = text;
+    CQ->record.BN = background;
+    CQ->record.FS = selectedText;
+    CQ->record.BS = selectedBackground;
+  };
+  if (field != 0) {
+    const bool known = ReadColors(field, key);
+    fill(field);
+    if (known) {
+      CQ->Put();
+    } else {
+      CQ->AddByKey({CQ->record.F, CQ->record.C});
+    }
+    return;
+  }
+  ColumnFormatQueue& columns = *TM->FQ;
+  for (int64_t i = 1; i <= columns.Records(); ++i) {
+    columns.GetAt(i);
+    CQ->ClearBuffer();
+    fill(columns.record.F);
+    CQ->AddByKey({CQ->record.F, CQ->record.C});
+  }
+}
+
+bool TreeSection::ReadColors(int32_t field, int32_t key) {
+  CQ->record.F = field;
+  CQ->record.C = key;
+  return CQ->GetByKey({CQ->record.F, CQ->record.C});
+}
+
+void TreeSection::ApplyColors(int32_t field, int32_t key) {
+  if (!ReadColors(field, key) && (key != 0 || !ReadColors(0, 0))) return;
+  WriteColors(field, CQ->record.FN, CQ->record.BN, CQ->record.FS, CQ->record.BS);
+}
+
+void TreeSection::AddIcon(int32_t field, int32_t key, const std::string& iconName) {
+  const int32_t number = TM->AddIconName(iconName);
+  IQ->ClearBuffer();
+  IQ->record.F = field;
+  IQ->record.C = key;
+  IQ->record.I.Slot().Own(rt::Cell::OfInteger(number));
+  IQ->AddByKey({IQ->record.F, IQ->record.C});
+}
+
+void TreeSection::SetIcon(int32_t field, int32_t key) {
+  const int32_t target = IconField(field);
+  if (target == 0) return;
+  IQ->record.F = field;
+  IQ->record.C = key;
+  if (!IQ->GetByKey({IQ->record.F, IQ->record.C})) return;
+  SetQueueField(TREEQ, target, IQ->record.I.Slot().Read());
+}
+
+void TreeSection::SetStyle(int32_t field, const std::string& styleName) {
+  if (TM->STYLER == nullptr) return;
+  if (const int32_t target = StyleField(field); target != 0) {
+    SetQueueField(TREEQ, target, rt::Cell::OfInteger(TM->STYLER->StyleNumber(styleName)));
+  }
+}
+
+}  // namespace treelib
