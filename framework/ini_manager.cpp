@@ -129,8 +129,14 @@ void IniManager::RestoreWindowState(std::string_view procedure, rt::Window* wind
   };
   restore("X", state.normal.x);
   restore("Y", state.normal.y);
-  restore("W", state.normal.width);
-  restore("H", state.normal.height);
+  // A stored size of 0 or less (a damaged file) keeps the designed size.
+  const auto restoreSize = [&](std::string_view key, auto& member) {
+    const auto designed = member;
+    restore(key, member);
+    if (member <= 0) member = designed;
+  };
+  restoreSize("W", state.normal.width);
+  restoreSize("H", state.normal.height);
   restore("MAXIMIZED", state.maximized);
   restore("MINIMIZED", state.minimized);
   const rt::Rect area = ScreenArea(*window);

@@ -115,6 +115,8 @@ TEST_F(IniManagerTest, RestoreFollowsGotAndPullsRectanglesOntoTheScreen) {
       {"Maximized", "X=5\nY=6\nW=300\nH=200\nMAXIMIZED=1\nGOT=1\n", {5, 6, 300, 200}, true, false},
       {"Minimized", "X=5\nY=6\nW=300\nH=200\nMINIMIZED=1\nGOT=1\n", {5, 6, 300, 200}, false, true},
       {"Garbage", "X=abc\nY=12px\nGOT=1 \n", {0, 12, 200, 100}, false, false},
+      {"NegativeSize", "X=50\nY=60\nW=-220\nH=-110\nGOT=1\n", {50, 60, 200, 100}, false, false},
+      {"ZeroSize", "X=50\nY=60\nW=0\nH=0\nGOT=1\n", {50, 60, 200, 100}, false, false},
   };
   std::string text;
   for (const Case& c : cases)
