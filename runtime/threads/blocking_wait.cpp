@@ -8,9 +8,9 @@ namespace rt {
 
 namespace {
 
-bool AllIdleLocked(const detail::Registry& registry, int self) {
+bool AllIdleLocked(const detail::Registry& registry) {
   return std::all_of(registry.threads.begin(), registry.threads.end(),
-                     [&](const auto& entry) { return entry.first == self || entry.second->idle; });
+                     [](const auto& entry) { return entry.second->idle; });
 }
 
 }  // namespace
@@ -36,21 +36,11 @@ void MarkBusy(int thread) {
 bool AllThreadsIdle() {
   detail::Registry& registry = detail::TheRegistry();
   std::lock_guard lock(registry.mutex);
-  return AllIdleLocked(registry, 0);
+  return AllIdleLocked(registry);
 }
 
 bool WaitUntilAllIdle(std::optional<std::chrono::milliseconds> timeout) {
-  BlockingWait wait;
-  wait.Idle();
-  const int self = CurrentThread();
-  detail::Registry& registry = detail::TheRegistry();
-  std::unique_lock lock(registry.mutex);
-  auto allIdle = [&] { return AllIdleLocked(registry, self); };
-  if (!timeout) {
-    registry.changed.wait(lock, allIdle);
-    return true;
-  }
-  return registry.changed.wait_for(lock, *timeout, allIdle);
+  return detail::AwaitState(detail::AwaitedState::AllIdle, timeout);
 }
 
 namespace detail {
@@ -59,7 +49,48 @@ void SetIdle(ThreadRecord& record, bool idle) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   record.idle = idle;
-  if (idle) registry.changed.notify_all();
+  if (!idle) return;
+  ReleaseSettledWaiters(registry);
+  registry.changed.notify_all();
+}
+
+// A waiter is marked busy the moment its state arrives, not when it wakes, so nobody sees
+// every thread idle while it is about to go on (a frame finishing its close).
+void ReleaseSettledWaiters(Registry& registry) {
+  const bool allIdle = AllIdleLocked(registry);
+  const bool alone = registry.threads.size() == 1;
+  for (const auto& [number, record] : registry.threads) {
+    const bool settled = (record->awaiting == AwaitedState::AllIdle && allIdle) ||
+                         (record->awaiting == AwaitedState::OthersEnded && alone);
+    if (settled && !record->released) {
+      record->released = true;
+      record->idle = false;
+    }
+  }
+}
+
+bool AwaitState(AwaitedState state, std::optional<std::chrono::milliseconds> timeout) {
+  Registry& registry = TheRegistry();
+  ThreadRecord* const record = CurrentRecord();
+  BlockingWait wait;
+  if (record != nullptr) {
+    std::lock_guard lock(registry.mutex);
+    record->awaiting = state;
+    record->released = false;
+  }
+  wait.Idle();
+  std::unique_lock lock(registry.mutex);
+  const auto reached = [&] {
+    if (record != nullptr) return record->released;
+    return state == AwaitedState::AllIdle ? AllIdleLocked(registry) : registry.threads.empty();
+  };
+  const bool done = timeout ? registry.changed.wait_for(lock, *timeout, reached)
+                            : (registry.changed.wait(lock, reached), true);
+  if (record != nullptr) {
+    record->awaiting = AwaitedState::Nothing;
+    record->released = false;
+  }
+  return done;
 }
 
 void OpenStartGates(ThreadRecord& record) {

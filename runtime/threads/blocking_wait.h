@@ -14,7 +14,8 @@ struct ThreadRecord;
 // Every blocking wait of the runtime happens inside one of these (the event wait, the
 // display's modal requests, waiting for threads to end). Entering opens the start gates
 // of the threads this thread started. The thread counts as idle from Idle() until the
-// scope ends or a waker calls MarkBusy. Outside runtime threads it does nothing.
+// scope ends or a waker calls MarkBusy; a wait for every thread idle or for the others to
+// end counts as busy from the moment that holds. Outside runtime threads it does nothing.
 class BlockingWait {
  public:
   BlockingWait();

@@ -2,17 +2,21 @@
 // registry that holds them, the hooks, the start gates and the start lock.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "runtime/threads/event_queue.h"
 #include "runtime/threads/thread.h"
 
 namespace rt::detail {
+
+enum class AwaitedState { Nothing, AllIdle, OthersEnded };
 
 struct ThreadRecord {
   ThreadRecord(int number_, int recordedStack_, Procedure procedure_)
@@ -28,6 +32,10 @@ struct ThreadRecord {
 
   // Guarded by Registry::mutex.
   bool idle = false;
+  // A wait that ends on the registry's state rather than on a waker's hand-over; once
+  // that state holds the thread is released and counts as busy again.
+  AwaitedState awaiting = AwaitedState::Nothing;
+  bool released = false;
 
   // Guarded by Registry::startMutex.
   bool gateOpen = false;
@@ -68,6 +76,12 @@ ThreadRecord*& CurrentRecord();
 std::shared_ptr<ThreadRecord> FindThread(int number);
 
 void SetIdle(ThreadRecord& record, bool idle);
+// Releases the threads whose awaited state now holds; registry.mutex held. Runs whenever a
+// thread becomes idle or ends.
+void ReleaseSettledWaiters(Registry& registry);
+// Waits, counting as idle, until the state holds (outside runtime threads: until every
+// thread is idle, or none is left); false on timeout.
+bool AwaitState(AwaitedState state, std::optional<std::chrono::milliseconds> timeout);
 void OpenStartGates(ThreadRecord& record);
 void ReleaseStartLockHeldBy(int number);
 void CloseEvents(ThreadRecord& record);

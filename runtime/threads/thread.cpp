@@ -93,6 +93,7 @@ bool Finish(ThreadRecord& record) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   registry.threads.erase(record.number);
+  detail::ReleaseSettledWaiters(registry);
   registry.changed.notify_all();
   return ProgramOver(registry);
 }
@@ -147,6 +148,7 @@ void Unregister(int number) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   registry.threads.erase(number);
+  detail::ReleaseSettledWaiters(registry);
   registry.changed.notify_all();
 }
 
@@ -166,23 +168,6 @@ int Launch(Procedure procedure, int stackSize, bool program) {
     return 0;
   }
   return number;
-}
-
-bool WaitForOthers(Timeout timeout) {
-  BlockingWait wait;
-  wait.Idle();
-  const int self = CurrentThread();
-  Registry& registry = TheRegistry();
-  std::unique_lock lock(registry.mutex);
-  auto othersEnded = [&] {
-    return registry.threads.empty() ||
-           (registry.threads.size() == 1 && registry.threads.begin()->first == self);
-  };
-  if (!timeout) {
-    registry.changed.wait(lock, othersEnded);
-    return true;
-  }
-  return registry.changed.wait_for(lock, *timeout, othersEnded);
 }
 
 }  // namespace
@@ -220,7 +205,7 @@ int StartProgram(Procedure procedure) {
 }
 
 bool WaitForProgramEnd(Timeout timeout) {
-  return WaitForOthers(timeout);
+  return detail::AwaitState(detail::AwaitedState::OthersEnded, timeout);
 }
 
 void OnProgramEnd(Procedure callback) {
@@ -239,7 +224,7 @@ bool Shutdown(Timeout timeout) {
     std::lock_guard lock(registry.mutex);
     registry.shuttingDown = true;
   }
-  return WaitForOthers(timeout);
+  return detail::AwaitState(detail::AwaitedState::OthersEnded, timeout);
 }
 
 }  // namespace rt

@@ -201,6 +201,48 @@ TEST_F(IdleThreads, AWaitWokenWithWorkIsBusyUntilItSleepsAgain) {
   EXPECT_EQ(handled.load(), kRounds);
 }
 
+// Waits that end on the other threads' state rather than on a hand-over: the waiter must
+// count as busy from the moment that state holds, until it has handled what was posted
+// to it meanwhile, or an observer sees every thread idle while it is about to go on.
+struct StateWait {
+  const char* what;
+  bool (*wait)();
+};
+const StateWait kStateWaits[] = {
+    {"every thread idle", [] { return WaitUntilAllIdle(); }},
+    {"the other threads ended", [] { return WaitForProgramEnd(); }},
+};
+
+TEST_F(IdleThreads, AThreadWaitingOnTheOthersIsBusyUntilItHandledTheirPosts) {
+  constexpr int kRounds = 100;
+  constexpr int kGo = 1, kAnswer = 2, kStop = 3;
+  for (const StateWait& c : kStateWaits) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> handled{0};
+    const int waiter = StartThread(
+        [&] {
+          while (WaitEvent(nullptr)->number == kGo) {
+            const int self = CurrentThread();
+            StartThread([self] { PostToThread(self, Event{.number = kAnswer}); }, 0);
+            c.wait();
+            const std::optional<Event> answer = WaitEvent(nullptr, Now());
+            if (answer && answer->number == kAnswer) ++handled;
+          }
+        },
+        0);
+    int early = 0;  // rounds where the observer saw every thread idle too soon
+    for (int round = 1; round <= kRounds; ++round) {
+      PostToThread(waiter, Event{.number = kGo});
+      ASSERT_TRUE(WaitUntilAllIdle(kHang));
+      if (handled.load() != round) ++early;
+    }
+    EXPECT_EQ(early, 0);
+    PostToThread(waiter, Event{.number = kStop});
+    ASSERT_TRUE(WaitForProgramEnd(kHang));
+    EXPECT_EQ(handled.load(), kRounds);
+  }
+}
+
 TEST_F(IdleThreads, ABusyThreadAndOneNotYetBegunAreNotIdle) {
   EXPECT_TRUE(AllThreadsIdle()) << "no thread at all";
   std::promise<void> release;
