@@ -326,7 +326,7 @@ TEST_F(BrowseTest, ChangeAndDeleteFollowWhetherTheListHasRows) {
   AddKids(0);
   OpenKids(CancellingForm(std::make_shared<Asked>()));
   const auto enabled = [this](int control) {
-    const rt::ControlSnapshot* shown = driver.FindControl(kKids, control);
+    const rt::ControlSnapshotPtr shown = driver.FindControl(kKids, control);
     return shown != nullptr && !shown->disabled;
   };
   EXPECT_TRUE(enabled(kInsert));

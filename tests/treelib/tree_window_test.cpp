@@ -171,7 +171,7 @@ TEST_F(TreeTest, AWindowShowsItsHeaderANodeAndAFooterInTheirStylesAndColours) {
     EXPECT_EQ(name->style, expected.style) << entry;
     EXPECT_EQ(count->style, expected.style) << entry;
   }
-  const rt::ControlSnapshot* list = driver.FindControl(kCaption, kList);
+  rt::ControlSnapshotPtr list = driver.FindControl(kCaption, kList);
   ASSERT_TRUE(list && list->list);
   ASSERT_NE(list->list->Style(3), nullptr);
   EXPECT_EQ(list->list->Style(1)->pointSize, 12);

@@ -163,13 +163,12 @@ RequestAnswer AskDisplay(const std::shared_ptr<DisplayRequest>& request) {
   // again once answered.
   registry.SetInRequest(request->thread, true);
   PublishWindows(t, true);
-  registry.SetActivity(request->thread,
-                       "in a request \"" + request->caption + "\": " + request->text);
+  registry.SetRequestActivity("\"" + request->caption + "\": " + request->text);
   display->Ask(request);
   RequestAnswer answer = request->Wait();
   registry.SetInRequest(request->thread, false);
   PublishWindows(t, true);
-  registry.SetActivity(request->thread, "handling an event");
+  registry.SetActivity(WindowRegistry::Activity::HandlingEvent, request->window);
   return answer;
 }
 

@@ -114,11 +114,8 @@ bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
   }
 }
 
-void SetActivity(const ThreadWindows& t, const char* what) {
-  const Window* w = t.Running();
-  std::string text = what;
-  if (w) text += " in \"" + w->caption + "\"";
-  WindowRegistry::Instance().SetActivity(CurrentThread(), std::move(text));
+void SetActivity(const Window& w, WindowRegistry::Activity activity) {
+  WindowRegistry::Instance().SetActivity(activity, w.id);
 }
 
 }  // namespace
@@ -148,7 +145,7 @@ bool Accept() {
     }
     if (e) {
       Deliver(t, *e);
-      SetActivity(t, "handling an event");
+      SetActivity(*w, WindowRegistry::Activity::HandlingEvent);
       return true;
     }
     PublishWindows(t);
@@ -156,13 +153,13 @@ bool Accept() {
     if (remaining > 0 && !handClock) {
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(remaining * 10);
     }
-    SetActivity(t, "waiting in Accept");
+    SetActivity(*w, WindowRegistry::Activity::WaitingInAccept);
     const int64_t id = w->id;
     std::optional<Event> taken =
         WaitEvent([id](const Event& candidate) { return candidate.window == id; }, deadline);
     if (!taken || HandleInternal(t, *w, *taken)) continue;
     Deliver(t, *taken);
-    SetActivity(t, "handling an event");
+    SetActivity(*w, WindowRegistry::Activity::HandlingEvent);
     return true;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/threads/thread.h"
+
 namespace rt {
 
 WindowRegistry& WindowRegistry::Instance() {
@@ -219,14 +221,71 @@ std::vector<ToolbarButtonState> WindowRegistry::Toolbar() {
   return toolbar_;
 }
 
-void WindowRegistry::SetActivity(int thread, std::string activity) {
-  std::lock_guard lock(mutex_);
-  activities_[thread] = std::move(activity);
+namespace {
+
+// The calling thread's activity slot, found under the lock once per thread.
+struct ActivitySlot {
+  int thread = 0;
+  std::atomic<uint64_t>* slot = nullptr;
+};
+thread_local ActivitySlot ownSlot;
+
+constexpr int kActivityBits = 8;
+
+std::string DescribeActivity(uint64_t packed, const std::string& request,
+                             const std::function<std::string(int64_t)>& caption) {
+  using Activity = WindowRegistry::Activity;
+  const auto activity = static_cast<Activity>(packed & ((1U << kActivityBits) - 1));
+  if (activity == Activity::InRequest) return "in a request " + request;
+  std::string text =
+      activity == Activity::WaitingInAccept ? "waiting in Accept" : "handling an event";
+  const auto window = static_cast<int64_t>(packed >> kActivityBits);
+  if (window == 0) return text;
+  const std::string name = caption ? caption(window) : std::string();
+  return text + (name.empty() ? " in window " + std::to_string(window) : " in \"" + name + "\"");
 }
 
-std::map<int, std::string> WindowRegistry::Activities() {
-  std::lock_guard lock(mutex_);
-  return activities_;
+}  // namespace
+
+void WindowRegistry::SetActivity(Activity activity, int64_t window) {
+  const int thread = CurrentThread();
+  if (ownSlot.thread != thread || ownSlot.slot == nullptr) {
+    std::lock_guard lock(mutex_);
+    auto& slot = activities_[thread];
+    if (!slot) slot = std::make_unique<std::atomic<uint64_t>>(0);
+    ownSlot = {thread, slot.get()};
+  }
+  const uint64_t packed =
+      (static_cast<uint64_t>(window) << kActivityBits) | static_cast<uint64_t>(activity);
+  ownSlot.slot->store(packed, std::memory_order_relaxed);
+}
+
+void WindowRegistry::SetRequestActivity(std::string what) {
+  {
+    std::lock_guard lock(mutex_);
+    requests_[CurrentThread()] = std::move(what);
+  }
+  SetActivity(Activity::InRequest, 0);
+}
+
+std::map<int, std::string> WindowRegistry::Activities(
+    const std::function<std::string(int64_t)>& caption) {
+  std::map<int, uint64_t> packed;
+  std::map<int, std::string> requests;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [thread, slot] : activities_) {
+      packed.emplace(thread, slot->load(std::memory_order_relaxed));
+    }
+    requests = requests_;
+  }
+  // Captions are looked up outside the lock: the caller may ask the display.
+  std::map<int, std::string> described;
+  for (const auto& [thread, activity] : packed) {
+    if (activity != 0)
+      described.emplace(thread, DescribeActivity(activity, requests[thread], caption));
+  }
+  return described;
 }
 
 }  // namespace rt

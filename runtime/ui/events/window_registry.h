@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,9 +83,17 @@ class WindowRegistry {
   // The frame's thread took the ToolbarChanged: later changes notify again.
   void ToolbarNoticed();
 
-  // What a thread is doing, for the driver's dump.
-  void SetActivity(int thread, std::string activity);
-  std::map<int, std::string> Activities();
+  // What a thread is doing, for a test's dump when threads do not settle. The event loop
+  // records it on every Accept: a code and the window, stored without a lock; the text is
+  // made only when dumped.
+  enum class Activity : uint8_t { HandlingEvent = 1, WaitingInAccept, InRequest };
+  void SetActivity(Activity activity, int64_t window);  // the calling thread's
+  // The calling thread waits on a request: `what` says which.
+  void SetRequestActivity(std::string what);
+  // Each thread's activity as text, its window named by `caption` (e.g. as displayed);
+  // without one, or when it answers empty, by number.
+  std::map<int, std::string> Activities(
+      const std::function<std::string(int64_t window)>& caption = {});
 
  private:
   struct Record {
@@ -105,7 +115,10 @@ class WindowRegistry {
   std::map<uint64_t, RawInput> inputs_;
   std::vector<ToolbarButtonState> toolbar_;
   bool toolbarNotified_ = false;
-  std::map<int, std::string> activities_;
+  // One slot per thread that ever recorded an activity: the code in the low byte, the
+  // window above it. Slots are never removed, so a thread keeps its slot's address.
+  std::map<int, std::unique_ptr<std::atomic<uint64_t>>> activities_;
+  std::map<int, std::string> requests_;
 };
 
 }  // namespace rt

@@ -48,7 +48,11 @@ int TestDriver::Run(Procedure procedure) {
 bool TestDriver::WaitIdle(std::chrono::milliseconds timeout) {
   if (WaitUntilAllIdle(timeout)) return true;
   std::string dump = "threads still busy after " + std::to_string(timeout.count()) + " ms:";
-  for (const auto& [thread, activity] : WindowRegistry::Instance().Activities()) {
+  const auto caption = [this](int64_t window) {
+    const WindowSnapshotPtr shown = display_.Window(window);
+    return shown ? shown->caption : std::string();
+  };
+  for (const auto& [thread, activity] : WindowRegistry::Instance().Activities(caption)) {
     dump += "\n  thread " + std::to_string(thread) + ": " + activity;
   }
   Fail(dump);
@@ -89,9 +93,13 @@ bool TestDriver::RefusesInput(const WindowSnapshot& window) const {
   return !latest || latest->refusesInput;
 }
 
-const ControlSnapshot* TestDriver::FindControl(const std::string& caption, int control) const {
-  WindowSnapshotPtr window = FindWindow(caption);
-  return window ? window->Control(control) : nullptr;
+ControlSnapshotPtr TestDriver::FindControl(const std::string& caption, int control) const {
+  const WindowSnapshotPtr window = FindWindow(caption);
+  if (!window) return nullptr;
+  for (const ControlSnapshotPtr& shown : window->controls) {
+    if (shown->number == control) return shown;
+  }
+  return nullptr;
 }
 
 std::vector<ToolbarButtonState> TestDriver::Toolbar() const {

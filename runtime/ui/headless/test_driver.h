@@ -37,7 +37,9 @@ class TestDriver {
   WindowSnapshotPtr FindWindow(const std::string& caption) const;  // null: none, test failed
   bool IsActive(const WindowSnapshot& window) const;
   bool RefusesInput(const WindowSnapshot& window) const;
-  const ControlSnapshot* FindControl(const std::string& caption, int control) const;
+  // The control as last published; the handle keeps that snapshot alive while the test
+  // reads it, whatever the program publishes meanwhile. Null: no such window or control.
+  ControlSnapshotPtr FindControl(const std::string& caption, int control) const;
   std::vector<ToolbarButtonState> Toolbar() const;
   std::vector<std::string> Requests() const { return display_.Requests(); }
 

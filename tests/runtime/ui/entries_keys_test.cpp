@@ -89,7 +89,7 @@ TEST_F(EntriesTest, AnEntryShowsItsTextWithoutTheStoredPaddingAndStoresItPadded)
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(a.name, "Bo        ");
   EXPECT_EQ(driver.FindControl("A", kName)->text, "Bo");
-  const ControlSnapshot* entry = driver.FindControl("A", kName);
+  const ControlSnapshotPtr entry = driver.FindControl("A", kName);
   EXPECT_EQ(entry->maxLength, 10);
   EXPECT_EQ(FilterEntryText(entry->picture, "Twelve letters"), "Twelve let");
   End();

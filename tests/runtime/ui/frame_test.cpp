@@ -80,14 +80,25 @@ TEST_F(FrameTest, WaitIdleOnAStuckHandlerFailsShowingEachThreadsState) {
     if (CurrentEvent() == event::FirstProgramEvent) released.wait();
   };
   StartChild(stuck);
+  Child asker("Asker");
+  StartChild(asker);
+  driver.HoldRequest();
+  RunOn(asker.thread, [] { MessageBox("Go on?", "Ask", "", DisplayRequest::YesNo); });
+  ASSERT_TRUE(driver.WaitIdle());
   PostEvent(event::FirstProgramEvent, 0, stuck.thread);
   const std::string stuckLine =
       "thread " + std::to_string(stuck.thread) + ": handling an event in \"Stuck\"";
   const std::string frameLine =
       "thread " + std::to_string(frameThread) + ": waiting in Accept in \"Frame\"";
+  const std::string askerLine =
+      "thread " + std::to_string(asker.thread) + ": in a request \"Ask\": Go on?";
   EXPECT_NONFATAL_FAILURE(driver.WaitIdle(std::chrono::milliseconds(100)), stuckLine);
   EXPECT_NONFATAL_FAILURE(driver.WaitIdle(std::chrono::milliseconds(100)), frameLine);
+  EXPECT_NONFATAL_FAILURE(driver.WaitIdle(std::chrono::milliseconds(100)), askerLine);
   release.set_value();
+  ScriptedAnswer yes;
+  yes.button = DisplayRequest::kYes;
+  ASSERT_TRUE(driver.AnswerHeld(yes));
   ASSERT_TRUE(driver.WaitIdle());
   End();
 }

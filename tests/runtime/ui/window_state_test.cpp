@@ -187,7 +187,7 @@ TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBars) {
     DisplayControls();
   });
   ASSERT_TRUE(driver.WaitIdle());
-  const ControlSnapshot* bar = driver.FindControl("A", 4050);
+  const ControlSnapshotPtr bar = driver.FindControl("A", 4050);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->progress, 40);
   EXPECT_TRUE(bar->visible);
@@ -199,6 +199,30 @@ TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBars) {
   RunOn(a.thread, [] { SetControlProperty(kSystemTarget, Prop::LazyDisplay, 0); });
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "Changed   ");
+  End();
+}
+
+// A test reads what it holds while the program goes on publishing: each publication may
+// replace the control's snapshot the driver handed out.
+TEST_F(WindowStateTest, AControlReadThroughTheDriverStaysReadableAfterRepublication) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  const std::string first = "The first prompt, long enough to live on the heap";
+  const std::string second = "A second prompt that replaces the first one entirely";
+  RunOn(a.thread, [&first] { SetControlProperty(kNumberPrompt, Prop::Text, first); });
+  ASSERT_TRUE(driver.WaitIdle());
+  const ControlSnapshotPtr held = driver.FindControl("A", kNumberPrompt);
+  ASSERT_NE(held, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    RunOn(a.thread, [&second, round] {
+      SetControlProperty(kNumberPrompt, Prop::Text, second + std::to_string(round));
+    });
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  EXPECT_EQ(held->text, first);
+  EXPECT_EQ(driver.FindControl("A", kNumberPrompt)->text, second + "2");
+  EXPECT_EQ(driver.FindControl("A", 999), nullptr);
   End();
 }
 
