@@ -129,19 +129,16 @@ void FileManager::RegisterKey(rt::KeyInstance& key, std::string_view label, bool
   }
 }
 
-bool ErrorNamesKey(std::string_view text, std::string_view label) {
-  if (label.empty() || !text.ends_with(label)) return false;
-  return text.size() == label.size() || text[text.size() - label.size() - 1] == ' ';
-}
-
-std::string FileManager::KeyLabel(std::string_view errorText) const {
+std::string FileManager::KeyLabel() const {
+  const std::string& refused = rt::ErrorKey();
+  if (refused.empty()) return rt::ErrorText();
   for (const RegisteredKey& key : keys_) {
-    if (ErrorNamesKey(errorText, key.key->Label())) return key.label;
+    if (key.key->Label() == refused) return key.label;
   }
   for (int n = 1; n <= declaration_.KeyCount(); ++n) {
-    if (ErrorNamesKey(errorText, declaration_.Key(n).Label())) return declaration_.Key(n).Label();
+    if (declaration_.Key(n).Label() == refused) return refused;
   }
-  return std::string(errorText);
+  return rt::ErrorText();
 }
 
 Level FileManager::Report(int message, std::string_view key, std::string_view text) {
@@ -153,7 +150,7 @@ Level FileManager::ReportDriverError(FileAction action) {
   const int message = MessageForDriverError(action, code, rt::ErrorText());
   if (message == 0) return LevelContinue;
   if (message != 14 && message != 15) return Report(message);
-  const std::string key = KeyLabel(rt::ErrorText());
+  const std::string key = KeyLabel();
   return Report(message, key, key);
 }
 
@@ -333,7 +330,7 @@ Level FileManager::InsertOnce(bool& duplicateNumber) {
     return LevelContinue;
   }
   if (rt::ErrorCode() == rt::DuplicateKey && autoKey_ != nullptr &&
-      ErrorNamesKey(rt::ErrorText(), autoKey_->Label())) {
+      rt::ErrorKey() == autoKey_->Label()) {
     duplicateNumber = true;
     return LevelFatal;
   }

@@ -27,8 +27,6 @@ enum class FileAction { Open, Read, Add, Change, Delete, Close, Position };
 // The message for a driver error code and text during an action (6-15, 24, 40, 41, 49,
 // 52, 53; 0 for no error).
 int MessageForDriverError(FileAction action, int code, std::string_view text);
-// Whether a driver error's text names the key with that declared label.
-bool ErrorNamesKey(std::string_view text, std::string_view label);
 
 class FileManager : public UpdateFile {
  public:
@@ -97,8 +95,9 @@ class FileManager : public UpdateFile {
   const std::string& GetFileName() const { return FILENAMEVALUE; }
   std::string GetKeyComponentName(const rt::KeyInstance& key, int component) const;
   rt::ValueRef GetKeyComponentField(const rt::KeyInstance& key, int component) const;
-  // The label registered for the key a driver error names, else its declared one.
-  std::string KeyLabel(std::string_view errorText) const;
+  // The label registered for this file's key that refused the last write (rt::ErrorKey),
+  // else its declared one; the driver's error text when no key of this file refused.
+  std::string KeyLabel() const;
 
   // The driver's error (rt::ErrorCode) shown as its message for the action, answering
   // the message's level.

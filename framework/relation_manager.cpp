@@ -309,7 +309,7 @@ RelationManager::Outcome RelationManager::WriteRecord(bool deleting, const LinkV
   const FileAction action = deleting ? FileAction::Delete : FileAction::Change;
   const int message = MessageForDriverError(action, code, rt::ErrorText());
   Outcome outcome = Failure(message, ME->FILENAMEVALUE);
-  if (message == 14) outcome.key = outcome.text = ME->KeyLabel(rt::ErrorText());
+  if (message == 14) outcome.key = outcome.text = ME->KeyLabel();
   return outcome;
 }
 

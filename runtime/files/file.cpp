@@ -22,6 +22,7 @@ struct ThreadFiles {
   std::unique_ptr<Connection> connection;
   std::unordered_map<const FileDeclaration*, std::unique_ptr<FileInstance>> instances;
   std::string errorFile;
+  std::string errorKey;  // the unique key that refused the last write
 
   ~ThreadFiles() { CloseAll(); }
 
@@ -75,12 +76,17 @@ const std::string& ErrorFile() {
   return threadFiles.errorFile;
 }
 
+const std::string& ErrorKey() {
+  return threadFiles.errorKey;
+}
+
 Connection* ThreadConnection() {
   return threadFiles.connection.get();
 }
 
 void SetErrorFile(std::string_view name) {
   threadFiles.errorFile = name;
+  threadFiles.errorKey.clear();
 }
 
 void DetachClosedFiles() {
@@ -159,6 +165,7 @@ ValueRef FileInstance::Field(std::string_view label) {
 bool FileInstance::Succeed() {
   ClearError();
   if (!threadFiles.errorFile.empty()) threadFiles.errorFile.clear();
+  if (!threadFiles.errorKey.empty()) threadFiles.errorKey.clear();
   return true;
 }
 
@@ -167,6 +174,7 @@ bool FileInstance::Fail(int code, std::string detail) {
   if (!detail.empty()) text += ": " + detail;
   SetError(code, text);
   threadFiles.errorFile = Name();
+  threadFiles.errorKey.clear();
   return false;
 }
 
@@ -359,7 +367,12 @@ std::string FileInstance::DuplicateKeyLabel(const StoredRow& row, int64_t except
 }
 
 bool FileInstance::WriteFailed(int rc, const StoredRow& row, int64_t except) {
-  if ((rc & 0xff) == SQLITE_CONSTRAINT) return Fail(DuplicateKey, DuplicateKeyLabel(row, except));
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+    std::string key = DuplicateKeyLabel(row, except);
+    Fail(DuplicateKey, key);
+    threadFiles.errorKey = std::move(key);
+    return false;
+  }
   return Fail(FileFailure{ErrorOfSqlite(rc), sqlite3_errmsg(threadFiles.connection->Handle())});
 }
 

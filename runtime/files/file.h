@@ -167,12 +167,17 @@ void CloseThreadFiles();
 
 // The declared name of the file the calling thread's last file error concerns (%File).
 const std::string& ErrorFile();
+// The label, as declared, of the unique key that refused the calling thread's last add or
+// change (107); empty after any other outcome of a file, view or transaction operation,
+// or when no key could be named.
+const std::string& ErrorKey();
 
 // The calling thread's connection; null while it has no file open.
 Connection* ThreadConnection();
 
-// For the transaction code: names the file of the thread's last error (empty: none), and
-// once a transaction has ended, detaches the files closed during it.
+// For the transaction and view code: names the file of the thread's last error (empty:
+// none; no key refused), and once a transaction has ended, detaches the files closed
+// during it.
 void SetErrorFile(std::string_view name);
 void DetachClosedFiles();
 

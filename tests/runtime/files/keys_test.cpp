@@ -43,6 +43,7 @@ TEST_F(KeysTest, EnrollmentPairsAndOptionalExclusions) {
       }
     }
     EXPECT_EQ(rt::ErrorCode(), c.expectedError);
+    EXPECT_EQ(rt::ErrorKey(), c.expectedError == rt::DuplicateKey ? "ENR:StuSeq" : "");
     if (c.expectedError == rt::DuplicateKey) {
       EXPECT_EQ(rt::ErrorText(), "Creates duplicate key: ENR:StuSeq");
       EXPECT_EQ(rt::ErrorFile(), "Enrollment.wxm");
@@ -82,6 +83,7 @@ TEST_F(KeysTest, NoCaseDescriptionsCollideByFolding) {
     if (c.collide) {
       EXPECT_EQ(rt::ErrorCode(), rt::DuplicateKey);
       EXPECT_EQ(rt::ErrorText(), "Creates duplicate key: MAJ:KeyDescription");
+      EXPECT_EQ(rt::ErrorKey(), "MAJ:KeyDescription");
       EXPECT_EQ(majors.Records(), before);
     }
   }
