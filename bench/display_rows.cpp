@@ -36,7 +36,7 @@ std::string Digits(uint64_t seed, int count) {
 }
 
 std::vector<std::string> ColumnTexts(int64_t n, uint64_t seed) {
-  if (n % 50 == 0) {
+  if (n % kRowsPerCourse == 0) {
     return {"MATH " + Digits(seed, 3) + " - Calculus " + std::to_string(seed % 4 + 1),
             "4 credit hours",
             "",
@@ -45,7 +45,7 @@ std::vector<std::string> ColumnTexts(int64_t n, uint64_t seed) {
             "",
             ""};
   }
-  if (n % 10 == 0) {
+  if (n % kRowsPerClass == 0) {
     return {"Section " + Digits(seed, 2),
             "Dr. " + std::string(kNames[seed % kNames.size()]),
             "Room " + Digits(seed >> 8, 3),
@@ -90,7 +90,7 @@ rt::LayoutPtr DisplayRowLayout() {
 void FillDisplayRow(rt::Record& buffer, int64_t n) {
   const uint64_t seed = Mix(static_cast<uint64_t>(n) + 1);
   const std::vector<std::string> texts = ColumnTexts(n, seed);
-  const int level = n % 50 == 0 ? 1 : (n % 10 == 0 ? 2 : 3);
+  const int level = n % kRowsPerCourse == 0 ? 1 : (n % kRowsPerClass == 0 ? 2 : 3);
   for (int c = 0; c < kColumns; ++c) {
     const int first = 1 + c * kFieldsPerColumn;
     buffer.Field(first).Assign(rt::Cell::OfText(texts[c]));

@@ -9,6 +9,11 @@
 
 namespace bench {
 
+// A course (level 1) starts every kRowsPerCourse rows, a class (level 2) every
+// kRowsPerClass rows between. A course is shown whatever precedes it.
+inline constexpr int64_t kRowsPerCourse = 50;
+inline constexpr int64_t kRowsPerClass = 10;
+
 rt::LayoutPtr DisplayRowLayout();
 
 // Row number n (deterministic) into a buffer of DisplayRowLayout().

@@ -46,6 +46,7 @@ std::pair<std::size_t, std::size_t> ListLines::Locate(int64_t entry) const {
 }
 
 void ListLines::UpdatePrefix() const {
+  if (prefixValid_ == blocks_.size() && firstEntry_.size() == blocks_.size()) return;
   firstEntry_.resize(blocks_.size());
   firstLine_.resize(blocks_.size());
   for (std::size_t b = prefixValid_; b < blocks_.size(); ++b) {
@@ -99,9 +100,20 @@ bool ListLines::Shown(int64_t entry) const {
 }
 
 ListBox ListLines::Box(int64_t entry) const {
-  const int level = Level(entry);
+  if (entry < 1 || entry > entries_) return ListBox::None;
+  const auto [block, index] = Locate(entry);
+  return BoxAt(block, index);
+}
+
+ListBox ListLines::BoxAt(std::size_t block, std::size_t index) const {
+  const std::vector<Entry>& entries = blocks_[block].entries;
+  const int level = entries[index].level;
   if (level < 0) return ListBox::Closed;
-  if (level > 0 && entry < entries_ && Depth(Level(entry + 1)) > level) return ListBox::Open;
+  // Blocks are never empty: the next entry is the next one here or the next block's first.
+  const Entry* next = index + 1 < entries.size()   ? &entries[index + 1]
+                      : block + 1 < blocks_.size() ? &blocks_[block + 1].entries.front()
+                                                   : nullptr;
+  if (level > 0 && next != nullptr && Depth(next->level) > level) return ListBox::Open;
   return ListBox::None;
 }
 
@@ -416,6 +428,16 @@ ListLines::BlockSpan ListLines::Span(std::size_t block) const {
   const Block& b = blocks_[block];
   return {firstEntry_[block] + 1, static_cast<int>(b.entries.size()), firstLine_[block] + 1,
           b.shown};
+}
+
+std::vector<ListLines::ShownEntry> ListLines::ShownEntries(std::size_t block) const {
+  const std::vector<Entry>& entries = blocks_[block].entries;
+  std::vector<ShownEntry> shown;
+  shown.reserve(static_cast<std::size_t>(blocks_[block].shown));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].shown) shown.push_back({static_cast<int>(i), BoxAt(block, i)});
+  }
+  return shown;
 }
 
 void ListLines::DropChunks() {

@@ -79,6 +79,16 @@ class ListLines {
   };
   std::size_t BlockCount() const { return blocks_.size(); }
   BlockSpan Span(std::size_t block) const;
+  // A block's entries and shown lines: its span without the counts before it.
+  int EntriesIn(std::size_t block) const { return static_cast<int>(blocks_[block].entries.size()); }
+  int64_t LinesIn(std::size_t block) const { return blocks_[block].shown; }
+  // The block's shown entries in order, by index in the block, with their boxes: one pass
+  // over the block, where asking entry by entry would search the blocks for each.
+  struct ShownEntry {
+    int index = 0;
+    ListBox box = ListBox::None;
+  };
+  std::vector<ShownEntry> ShownEntries(std::size_t block) const;
   std::shared_ptr<const ListRowChunk>& Chunk(std::size_t block) { return blocks_[block].chunk; }
   void DropChunks();
   // The blocks whose chunks were dropped since the last call, and the first block from
@@ -118,6 +128,7 @@ class ListLines {
 
   // Block holding the entry and the entry's index in it; the entry must exist.
   std::pair<std::size_t, std::size_t> Locate(int64_t entry) const;
+  ListBox BoxAt(std::size_t block, std::size_t index) const;
   void UpdatePrefix() const;
   void Invalidate(std::size_t fromBlock);
   void MarkStale(std::size_t block, std::size_t index);

@@ -351,17 +351,15 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
   const ListLines::BlockSpan span = lines_.Span(block);
   const std::vector<ListTreeCells> treeLines =
       treeColumn_ != 0 ? lines_.TreeLines(block) : std::vector<ListTreeCells>();
+  const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
   auto chunk = std::make_shared<ListRowChunk>();
-  chunk->rows.reserve(static_cast<std::size_t>(span.lines));
-  for (int i = 0; i < span.entries; ++i) {
-    const int64_t entry = span.firstEntry + i;
-    if (!lines_.Shown(entry)) continue;
-    chunk->rows.push_back(BuildListRow(*queue_, entry, context, lines_.Box(entry)));
+  chunk->rows.reserve(shown.size());
+  for (std::size_t r = 0; r < shown.size(); ++r) {
+    const ListLines::ShownEntry& entry = shown[r];
+    chunk->rows.push_back(BuildListRow(*queue_, span.firstEntry + entry.index, context, entry.box));
     ListRow& row = chunk->rows.back();
-    row.offset = i;
-    if (!treeLines.empty()) {
-      row.treeLines = DrawnTreeLines(treeLines[chunk->rows.size() - 1], context.treeLevelOffset);
-    }
+    row.offset = entry.index;
+    if (!treeLines.empty()) row.treeLines = DrawnTreeLines(treeLines[r], context.treeLevelOffset);
   }
   return chunk;
 }
@@ -370,15 +368,17 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
 std::shared_ptr<const ListChunkPage> ListModel::BuildPage(std::size_t first, std::size_t end,
                                                           const ListCellContext& context) {
   auto page = std::make_shared<ListChunkPage>();
+  page->chunks.reserve(end - first);
+  page->firstEntry.reserve(end - first);
+  page->firstLine.reserve(end - first);
   for (std::size_t b = first; b < end; ++b) {
     std::shared_ptr<const ListRowChunk>& chunk = lines_.Chunk(b);
     if (chunk == nullptr) chunk = BuildChunk(b, context);
-    const ListLines::BlockSpan span = lines_.Span(b);
     page->chunks.push_back(chunk);
     page->firstEntry.push_back(page->entries);
     page->firstLine.push_back(page->lines);
-    page->entries += span.entries;
-    page->lines += span.lines;
+    page->entries += lines_.EntriesIn(b);
+    page->lines += lines_.LinesIn(b);
   }
   return page;
 }
@@ -407,6 +407,9 @@ ListSnapshotPtr ListModel::Publish() {
   const std::size_t pageCount = (blocks + ListChunkPage::kChunks - 1) / ListChunkPage::kChunks;
   const std::size_t held = pages_.size();
   pages_.resize(pageCount);
+  snapshot->pages.reserve(pageCount);
+  snapshot->pageFirstEntry.reserve(pageCount);
+  snapshot->pageFirstLine.reserve(pageCount);
   int64_t entry = 1;
   int64_t line = 1;
   for (std::size_t p = 0; p < pageCount; ++p) {
