@@ -322,9 +322,12 @@ QueueChanges Queue::ChangesSince(uint64_t mark) const {
     result.everything = true;
     return result;
   }
-  for (const auto& [sequence, change] : journal_) {
-    if (sequence > mark) result.changes.push_back(change);
-  }
+  // The journal is in sequence order: skip what the caller has seen without visiting it.
+  auto first =
+      std::upper_bound(journal_.begin(), journal_.end(), mark,
+                       [](uint64_t seen, const auto& entry) { return seen < entry.first; });
+  for (; first != journal_.end(); ++first)
+    result.changes.push_back(first->second);
   return result;
 }
 
