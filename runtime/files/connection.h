@@ -83,6 +83,7 @@ class AttachedFile {
 
   ChangeStamp Stamp() const;
   void NoteWrite();
+  sqlite3* Handle() const { return db_; }
 
   int users = 0;  // open instances using it
 

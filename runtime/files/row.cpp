@@ -39,14 +39,15 @@ std::size_t StoredRow::Bytes() const {
   return bytes;
 }
 
-void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row) {
+void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
+             int first) {
   const Layout& layout = declaration.RecordLayout();
-  row.id = sqlite3_column_int64(statement, 0);
-  row.version = sqlite3_column_int64(statement, 1);
+  row.id = sqlite3_column_int64(statement, first);
+  row.version = sqlite3_column_int64(statement, first + 1);
   row.numbers.resize(layout.Count());
   row.texts.resize(layout.Count());
   for (int n = 1; n <= layout.Count(); ++n) {
-    const int column = FileSchema::kFirstFieldColumn + n - 1;
+    const int column = first + FileSchema::kFirstFieldColumn + n - 1;
     if (layout.Field(n).type.kind == Kind::String) {
       ReadColumnText(statement, column, row.texts[n - 1]);
     } else {
@@ -54,13 +55,18 @@ void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, Stored
     }
   }
   const FileSchema& schema = declaration.Schema();
-  if (declaration.HasMemo()) ReadColumnText(statement, schema.MemoColumn(), row.memo);
+  if (declaration.HasMemo()) ReadColumnText(statement, first + schema.MemoColumn(), row.memo);
   if (declaration.HasBlob()) {
-    const auto* bytes =
-        static_cast<const char*>(sqlite3_column_blob(statement, schema.BlobColumn()));
-    const int size = sqlite3_column_bytes(statement, schema.BlobColumn());
+    const int column = first + schema.BlobColumn();
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
     row.blob.assign(bytes == nullptr ? "" : bytes, bytes == nullptr ? 0 : size);
   }
+}
+
+int RowColumnCount(const FileDeclaration& declaration) {
+  return FileSchema::kFirstFieldColumn + declaration.RecordLayout().Count() +
+         (declaration.HasMemo() ? 1 : 0) + (declaration.HasBlob() ? 1 : 0);
 }
 
 void RowFromBuffer(const FileDeclaration& declaration, const Record& buffer,

@@ -27,8 +27,12 @@ struct StoredRow {
   std::size_t Bytes() const;  // roughly what the row holds, to bound read-ahead
 };
 
-// The row of a statement's result (columns as FileSchema reads them).
-void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row);
+// The row of a statement's result (columns as FileSchema reads them, from column first
+// on, where a join's record follows another's).
+void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
+             int first = 0);
+// The columns ReadRow reads for one record.
+int RowColumnCount(const FileDeclaration& declaration);
 // The row the buffer, memo and blob hold.
 void RowFromBuffer(const FileDeclaration& declaration, const Record& buffer,
                    const std::string& memo, const std::string& blob, StoredRow& row);

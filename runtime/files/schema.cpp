@@ -35,11 +35,11 @@ std::string IndexName(const FileDeclaration& file, int key) {
   return QuoteIdentifier("key_" + file.Key(key).BareLabel());
 }
 
-std::string OptTerm(const FileDeclaration& file, int key) {
+std::string OptTerm(const FileDeclaration& file, int key, const std::string& qualifier) {
   std::vector<std::string> terms;
   for (const KeyComponent& component : file.Key(key).Components()) {
     const std::string column =
-        QuoteIdentifier(BareLabel(file.RecordLayout().Field(component.field).label));
+        qualifier + QuoteIdentifier(BareLabel(file.RecordLayout().Field(component.field).label));
     terms.push_back(column + (component.text ? " <> ''" : " <> 0"));
   }
   return "(" + Join(terms, " OR ") + ")";

@@ -104,6 +104,6 @@ std::string QuoteIdentifier(std::string_view name);
 std::string IndexName(const FileDeclaration& file, int key);
 // The OPT key's index term. Every query through the key repeats it verbatim: only then
 // may SQLite use the partial index.
-std::string OptTerm(const FileDeclaration& file, int key);
+std::string OptTerm(const FileDeclaration& file, int key, const std::string& qualifier = {});
 
 }  // namespace rt

@@ -20,6 +20,15 @@ namespace {
 // A view position is at most 1024 characters: 64 parts of 16.
 constexpr int kMaxViewFiles = 64;
 
+// row becomes the only match; the match it replaces is left in row, its storage reused.
+void Take(std::vector<StoredRow>& matches, StoredRow& row) {
+  if (matches.size() != 1) {
+    matches.clear();
+    matches.emplace_back();
+  }
+  std::swap(matches.front(), row);
+}
+
 bool SameLabel(std::string_view a, std::string_view b) {
   return !a.empty() && a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -158,6 +167,7 @@ bool ViewDeclaration::Descends(int node, int ancestor) const {
 ViewInstance::ViewInstance(const ViewDeclaration& declaration) : declaration_(declaration) {
   for (const ViewNode& node : declaration.Nodes())
     files_.push_back(&ThreadFile(*node.file));
+  ForgetLookups();
 }
 
 bool ViewInstance::Fail(int code, std::string detail, int node) {
@@ -206,6 +216,8 @@ void ViewInstance::Close() {
   state_ = State::Unpositioned;
   matches_.clear();
   index_.clear();
+  spare_.clear();
+  ForgetLookups();
   current_.clear();
   DropAhead();
   Succeed();
@@ -319,10 +331,12 @@ bool ViewInstance::Set() {
       if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
-  query_ =
-      std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed), columns_[0]);
+  query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
+                                       columns_[0], FoldedJoins());
   primarySql_.clear();
   joinSql_.clear();
+  spare_.clear();
+  ForgetLookups();
   state_ = State::Fresh;
   return Succeed();
 }
@@ -332,20 +346,60 @@ void ViewInstance::EnsureQuery() {
   columns_.clear();
   for (const ViewNode& node : declaration_.Nodes())
     columns_.push_back({node.memoProjected, node.blobProjected});
+  folded_.clear();
   query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), 0, std::vector<PushedTerm>{},
-                                       columns_[0]);
+                                       columns_[0], std::vector<FoldedJoin>{});
   primarySql_.clear();
   joinSql_.clear();
+  ForgetLookups();
+}
+
+// The joins read with the primary record, one query per batch instead of one per row:
+// unique keys wholly linked from the primary's numbers, with the primary's connection
+// (a text link would be converted as it is bound; the separate read keeps that).
+std::vector<FoldedJoin> ViewInstance::FoldedJoins() {
+  folded_.clear();
+  std::vector<FoldedJoin> folded;
+  const FileDeclaration& primary = files_[0]->Declaration();
+  for (int n = 1; n < FileCount(); ++n) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    if (node.parent != 0 || node.identifying ||
+        files_[n]->Attached()->Handle() != files_[0]->Attached()->Handle())
+      continue;
+    const auto& components = node.file->Key(node.key).Components();
+    bool numbers = true;
+    for (std::size_t c = 0; c < node.links.size(); ++c) {
+      numbers = numbers && !components[c].text &&
+                primary.RecordLayout().Field(node.links[c]).type.kind != Kind::String;
+    }
+    if (!numbers) continue;
+    folded_.push_back(n);
+    folded.push_back({node.file, node.key, node.links, columns_[n]});
+  }
+  return folded;
+}
+
+// The files a primary read reads: the primary's, then each folded join's.
+std::vector<const AttachedFile*> ViewInstance::ReadFiles() const {
+  std::vector<const AttachedFile*> files{files_[0]->Attached()};
+  for (const int n : folded_)
+    files.push_back(files_[n]->Attached());
+  return files;
 }
 
 const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
-  const std::string& schema = files_[0]->Attached()->SchemaName();
+  std::vector<std::string> schemas;
+  std::string names;
+  for (const AttachedFile* file : ReadFiles()) {
+    schemas.push_back(file->SchemaName());
+    names += file->SchemaName() + '\n';
+  }
   primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1));
   CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
-  if (cached.sql.empty() || cached.schema != schema) {
-    cached.schema = schema;
+  if (cached.sql.empty() || cached.schema != names) {
+    cached.schema = names;
     cached.sql =
-        segment < 0 ? query_->First(schema, backward) : query_->After(schema, backward, segment);
+        segment < 0 ? query_->First(schemas, backward) : query_->After(schemas, backward, segment);
   }
   return cached.sql;
 }
@@ -363,26 +417,16 @@ const std::string& ViewInstance::JoinSql(int node) {
   return cached.sql;
 }
 
-// Steps every row of sql (bound by the caller's binder) into rows.
-bool ViewInstance::FetchRows(const std::string& sql, int node, const StoredRow* point, int limit,
-                             std::vector<StoredRow>& rows, FileFailure& failure) {
-  AttachedFile& file = *files_[node]->Attached();
-  sqlite3_stmt* statement = file.PreparedText(sql, failure);
+// Steps every match of the join at node, for the current row of its parent, into rows.
+bool ViewInstance::FetchRows(const std::string& sql, int node, std::vector<StoredRow>& rows,
+                             FileFailure& failure) {
+  sqlite3_stmt* statement = files_[node]->Attached()->PreparedText(sql, failure);
   if (statement == nullptr) return false;
   StatementUse use(statement);
-  if (node == 0) {
-    query_->BindTerms(statement);
-    if (point != nullptr) {
-      query_->BindPoint(statement, *point, limit);
-    } else {
-      query_->BindLimit(statement, limit);
-    }
-  } else {
-    const ViewNode& joined = declaration_.Nodes()[node];
-    const int parent = joined.parent;
-    BindLinks(statement, *joined.file, joined.key, *declaration_.Nodes()[parent].file, joined.links,
-              matches_[parent][index_[parent]]);
-  }
+  const ViewNode& joined = declaration_.Nodes()[node];
+  const int parent = joined.parent;
+  BindLinks(statement, *joined.file, joined.key, *declaration_.Nodes()[parent].file, joined.links,
+            matches_[parent][index_[parent]]);
   const FileDeclaration& declaration = files_[node]->Declaration();
   for (;;) {
     const int rc = sqlite3_step(statement);
@@ -393,25 +437,120 @@ bool ViewInstance::FetchRows(const std::string& sql, int node, const StoredRow* 
     }
     rows.emplace_back();
     ReadRow(statement, declaration, rows.back());
-    if (node == 0 && (aheadBytes_ += rows.back().Bytes()) >= kMaxBatchBytes) return true;
   }
+}
+
+// Steps up to limit primary records (after point, or from the start) with their folded
+// joins' records into rows, until the batch holds kMaxBatchBytes.
+bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
+                                std::vector<AheadRow>& rows, FileFailure& failure) {
+  sqlite3_stmt* statement = files_[0]->Attached()->PreparedText(sql, failure);
+  if (statement == nullptr) return false;
+  StatementUse use(statement);
+  query_->BindTerms(statement);
+  if (point != nullptr) {
+    query_->BindPoint(statement, *point, limit);
+  } else {
+    query_->BindLimit(statement, limit);
+  }
+  const FileDeclaration& declaration = files_[0]->Declaration();
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_ROW) {
+      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      return false;
+    }
+    if (spare_.empty()) {
+      rows.emplace_back();
+    } else {
+      rows.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    AheadRow& row = rows.back();
+    ReadRow(statement, declaration, row.primary);
+    aheadBytes_ += row.primary.Bytes();
+    int column = RowColumnCount(declaration);
+    row.joined.resize(folded_.size());
+    for (std::size_t j = 0; j < folded_.size(); ++j) {
+      const FileDeclaration& joined = files_[folded_[j]]->Declaration();
+      if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        row.joined[j].id = 0;
+      } else {
+        ReadRow(statement, joined, row.joined[j], column);
+        aheadBytes_ += row.joined[j].Bytes();
+      }
+      column += RowColumnCount(joined);
+    }
+    if (aheadBytes_ >= kMaxBatchBytes) return true;
+  }
+}
+
+// The matches looked up last for node still hold for parentRow: the same link values,
+// and the file's read-ahead rule (no write seen since, young enough).
+bool ViewInstance::LookupIsFresh(int node, const StoredRow& parentRow) const {
+  const JoinLookup& lookup = lookups_[node];
+  const AttachedFile* file = files_[node]->Attached();
+  if (!lookup.valid || file != lookup.file || !(file->Stamp() == lookup.stamp)) return false;
+  const long age = MonotonicHundredths() - lookup.tick;
+  if (age < 0 || age > kBatchAgeHundredths) return false;
+  const std::vector<int>& links = declaration_.Nodes()[node].links;
+  for (std::size_t c = 0; c < links.size(); ++c) {
+    const int field = links[c] - 1;
+    if (parentRow.numbers[field] != lookup.numbers[c] || parentRow.texts[field] != lookup.texts[c])
+      return false;
+  }
+  return true;
+}
+
+void ViewInstance::NoteLookup(int node, const StoredRow& parentRow, ChangeStamp stamp, long tick) {
+  JoinLookup& lookup = lookups_[node];
+  const std::vector<int>& links = declaration_.Nodes()[node].links;
+  lookup.numbers.resize(links.size());
+  lookup.texts.resize(links.size());
+  for (std::size_t c = 0; c < links.size(); ++c) {
+    lookup.numbers[c] = parentRow.numbers[links[c] - 1];
+    lookup.texts[c] = parentRow.texts[links[c] - 1];
+  }
+  lookup.file = files_[node]->Attached();
+  lookup.stamp = stamp;
+  lookup.tick = tick;
+  lookup.valid = true;
+}
+
+void ViewInstance::ForgetLookups() {
+  lookups_.assign(files_.size(), {});
 }
 
 bool ViewInstance::FetchMatches(int node, FileFailure& failure) {
   const ViewNode& joined = declaration_.Nodes()[node];
-  matches_[node].clear();
   index_[node] = -1;
   // Under a join that found nothing: cleared, never looked up with cleared link values.
-  if (index_[joined.parent] < 0) return true;
-  return FetchRows(JoinSql(node), node, nullptr, 0, matches_[node], failure);
+  if (index_[joined.parent] < 0) {
+    matches_[node].clear();
+    lookups_[node].valid = false;
+    return true;
+  }
+  const StoredRow& parentRow = matches_[joined.parent][index_[joined.parent]];
+  if (LookupIsFresh(node, parentRow)) return true;
+  matches_[node].clear();
+  lookups_[node].valid = false;
+  // Taken before reading: a write meanwhile makes the matches stale.
+  const ChangeStamp stamp = files_[node]->Attached()->Stamp();
+  const long tick = MonotonicHundredths();
+  if (!FetchRows(JoinSql(node), node, matches_[node], failure)) return false;
+  NoteLookup(node, parentRow, stamp, tick);
+  return true;
 }
 
 // Nodes from `from` on start again at their first (or last) match; those under
 // `changed` are looked up again, the others keep their matches.
-bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& failure) {
+bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& failure,
+                            bool foldedGiven) {
   const int count = FileCount();
   for (int n = from; n < count; ++n) {
-    if (declaration_.Descends(n, changed) && !FetchMatches(n, failure)) return false;
+    const bool given = foldedGiven && std::find(folded_.begin(), folded_.end(), n) != folded_.end();
+    if (!given && declaration_.Descends(n, changed) && !FetchMatches(n, failure)) return false;
     const int size = static_cast<int>(matches_[n].size());
     index_[n] = size == 0 || index_[declaration_.Nodes()[n].parent] < 0 ? -1 : atEnd ? size - 1 : 0;
   }
@@ -435,13 +574,16 @@ void ViewInstance::DropAhead() {
   aheadLimit_ = 1;
 }
 
-// Whether the primary records read ahead may still be served: read in this direction,
-// and no write through this connection nor commit in this process has touched the file
-// since, and young enough that other processes' commits show soon.
+// Whether the primary records read ahead, with their folded joins' records, may still be
+// served: read in this direction, no write through this connection nor commit in this
+// process has touched those files since, and young enough that other processes' commits
+// show soon.
 bool ViewInstance::AheadIsFresh(bool backward) const {
-  const AttachedFile* file = files_[0]->Attached();
-  if (aheadBackward_ != backward || file != aheadFile_ || !(file->Stamp() == aheadStamp_))
-    return false;
+  if (aheadBackward_ != backward || aheadFiles_.size() != folded_.size() + 1) return false;
+  for (std::size_t f = 0; f < aheadFiles_.size(); ++f) {
+    const AttachedFile* file = files_[f == 0 ? 0 : folded_[f - 1]]->Attached();
+    if (file != aheadFiles_[f] || !(file->Stamp() == aheadStamps_[f])) return false;
+  }
   const long age = MonotonicHundredths() - aheadTick_;
   return age >= 0 && age <= kBatchAgeHundredths;
 }
@@ -449,41 +591,55 @@ bool ViewInstance::AheadIsFresh(bool backward) const {
 // Reads ahead after the point (or from the start): the innermost segment first, a batch
 // that doubles while reads follow each other, up to kMaxBatchRows rows or kMaxBatchBytes.
 bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
-  AttachedFile* file = files_[0]->Attached();
-  aheadFile_ = file;
-  aheadStamp_ = file->Stamp();  // before reading: a write meanwhile makes the batch stale
+  aheadFiles_ = ReadFiles();
+  // Before reading: a write meanwhile makes the batch stale.
+  aheadStamps_.clear();
+  for (const AttachedFile* file : aheadFiles_)
+    aheadStamps_.push_back(file->Stamp());
   aheadTick_ = MonotonicHundredths();
   aheadBackward_ = backward;
   aheadBytes_ = 0;
-  std::vector<StoredRow> rows;
+  std::vector<AheadRow> rows;
   if (state_ != State::At) {
-    if (!FetchRows(PrimarySql(backward, -1), 0, nullptr, aheadLimit_, rows, failure)) return false;
+    if (!FetchPrimary(PrimarySql(backward, -1), nullptr, aheadLimit_, rows, failure)) return false;
   } else {
     const StoredRow& point = matches_[0][0];
     for (int s = query_->SegmentCount() - 1; s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
       const int limit = aheadLimit_ - static_cast<int>(rows.size());
       if (limit <= 0) break;
-      if (!FetchRows(PrimarySql(backward, s), 0, &point, limit, rows, failure)) return false;
+      if (!FetchPrimary(PrimarySql(backward, s), &point, limit, rows, failure)) return false;
     }
   }
   aheadLimit_ = std::min(aheadLimit_ * 2, kMaxBatchRows);
-  for (StoredRow& row : rows)
+  for (AheadRow& row : rows)
     ahead_.push_back(std::move(row));
   return true;
 }
 
-// The next primary record in the order, after the point or from the start; its joins
-// start at their first (or last) combination.
+// The next primary record in the order, after the point or from the start, with its
+// folded joins' records; its joins start at their first (or last) combination.
 bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   if (ahead_.empty() && !ReadAhead(backward, failure)) return false;
   if (ahead_.empty()) return false;
-  matches_.assign(FileCount(), {});
+  // The joins' matches stay: FetchMatches keeps them while they still hold.
+  matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
-  matches_[0].push_back(std::move(ahead_.front()));
+  AheadRow& next = ahead_.front();
+  Take(matches_[0], next.primary);
+  for (std::size_t j = 0; j < folded_.size(); ++j) {
+    const int n = folded_[j];
+    lookups_[n].valid = false;
+    if (next.joined[j].id == 0) {
+      matches_[n].clear();
+    } else {
+      Take(matches_[n], next.joined[j]);
+    }
+  }
+  spare_.push_back(std::move(next));
   ahead_.pop_front();
   index_[0] = 0;
   state_ = State::At;
-  return Populate(1, 0, backward, failure);
+  return Populate(1, 0, backward, failure, true);
 }
 
 std::vector<FileState> ViewInstance::Snapshot() const {
@@ -504,11 +660,11 @@ void ViewInstance::Deliver() {
     files_[n]->TakeViewRow(index_[n] < 0 ? nullptr : &matches_[n][index_[n]]);
 }
 
-std::vector<int64_t> ViewInstance::RowIds() const {
-  std::vector<int64_t> ids;
+// The current row's ids, into current_'s own storage.
+void ViewInstance::KeepRowIds() {
+  current_.resize(files_.size());
   for (int n = 0; n < FileCount(); ++n)
-    ids.push_back(index_[n] < 0 ? 0 : matches_[n][index_[n]].id);
-  return ids;
+    current_[n] = index_[n] < 0 ? 0 : matches_[n][index_[n]].id;
 }
 
 bool ViewInstance::Reject(std::vector<FileState>& saved, int code, std::string detail) {
@@ -556,7 +712,7 @@ bool ViewInstance::Read(bool backward) {
     }
     found = StepJoins(backward, failure) || (!failure && NextPrimary(backward, failure));
   }
-  current_ = RowIds();
+  KeepRowIds();
   return Succeed();
 }
 
@@ -583,8 +739,9 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
     }
     ReadRow(statement, files_[0]->Declaration(), point);
   }
-  matches_.assign(FileCount(), {});
+  matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
+  matches_[0].clear();
   matches_[0].push_back(std::move(point));
   index_[0] = 0;
   for (int n = 1; n < FileCount(); ++n) {
@@ -625,7 +782,7 @@ bool ViewInstance::ReadPending() {
   if (result == FilterResult::Rejected)
     return Reject(saved, RecordNotAvailable, "the row at the position is filtered out");
   state_ = State::At;
-  current_ = RowIds();
+  KeepRowIds();
   return Succeed();
 }
 
@@ -653,6 +810,8 @@ bool ViewInstance::Reget(std::string_view position) {
   const std::optional<std::vector<int64_t>> ids = ParseViewPosition(position, FileCount());
   if (!ids) return Fail(RecordNotFound, "malformed position " + std::string(position));
   EnsureQuery();
+  // The matches move aside; what the joins were looked up with goes with them.
+  ForgetLookups();
   auto matches = std::move(matches_);
   auto index = std::move(index_);
   FileFailure failure;
@@ -666,7 +825,7 @@ bool ViewInstance::Reget(std::string_view position) {
   // Reading goes on from the row re-read.
   if (set_ && state_ != State::Unpositioned) state_ = State::At;
   DropAhead();
-  current_ = RowIds();
+  KeepRowIds();
   return Succeed();
 }
 
@@ -719,10 +878,15 @@ std::vector<std::string> ViewInstance::StatementTexts() const {
   std::vector<std::string> texts;
   if (!query_ || files_[0]->Attached() == nullptr) return texts;
   const std::string& schema = files_[0]->Attached()->SchemaName();
+  std::vector<std::string> schemas{schema};
+  for (const int n : folded_) {
+    if (files_[n]->Attached() == nullptr) return texts;
+    schemas.push_back(files_[n]->Attached()->SchemaName());
+  }
   for (const bool backward : {false, true}) {
-    texts.push_back(query_->First(schema, backward));
+    texts.push_back(query_->First(schemas, backward));
     for (int s = 0; s < query_->SegmentCount(); ++s)
-      texts.push_back(query_->After(schema, backward, s));
+      texts.push_back(query_->After(schemas, backward, s));
   }
   texts.push_back(query_->Count(schema));
   for (int n = 1; n < FileCount(); ++n) {

@@ -128,21 +128,29 @@ class ViewInstance {
   bool AheadIsFresh(bool backward) const;
   bool ReadAhead(bool backward, FileFailure& failure);
   bool NextPrimary(bool backward, FileFailure& failure);
-  bool Populate(int from, int changed, bool atEnd, FileFailure& failure);
+  bool Populate(int from, int changed, bool atEnd, FileFailure& failure, bool foldedGiven = false);
   bool Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure);
   bool ReadPending();
   bool Reject(std::vector<FileState>& saved, int code, std::string detail);
   std::vector<FileState> Snapshot() const;
   void Restore(const std::vector<FileState>& saved);
   bool FetchMatches(int node, FileFailure& failure);
-  bool FetchRows(const std::string& sql, int node, const StoredRow* point, int limit,
-                 std::vector<StoredRow>& rows, FileFailure& failure);
+  bool LookupIsFresh(int node, const StoredRow& parentRow) const;
+  void NoteLookup(int node, const StoredRow& parentRow, ChangeStamp stamp, long tick);
+  void ForgetLookups();
+  bool FetchRows(const std::string& sql, int node, std::vector<StoredRow>& rows,
+                 FileFailure& failure);
+  struct AheadRow;
+  bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
+                    std::vector<AheadRow>& rows, FileFailure& failure);
+  std::vector<FoldedJoin> FoldedJoins();
+  std::vector<const AttachedFile*> ReadFiles() const;
   const std::string& PrimarySql(bool backward, int segment);
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
   bool FullyPushed() const;
-  std::vector<int64_t> RowIds() const;
+  void KeepRowIds();
 
   const ViewDeclaration& declaration_;
   std::vector<FileInstance*> files_;
@@ -160,6 +168,7 @@ class ViewInstance {
   std::vector<BindingGuard> bindings_;
   std::unique_ptr<ViewQuery> query_;
   std::vector<ReadColumns> columns_;  // per node
+  std::vector<int> folded_;           // the joins the primary query reads, in its order
   // The SQL of the reads, built once per Set and again only when a file was reopened
   // under another schema name: per primary direction and segment (-1 the first read),
   // and per join.
@@ -173,15 +182,33 @@ class ViewInstance {
   State state_ = State::Unpositioned;
   std::vector<std::vector<StoredRow>> matches_;  // per node, for the row in point
   std::vector<int> index_;                       // per node; -1: cleared
-  std::vector<int64_t> pending_;                 // Reset: the row's ids per node
-  std::vector<int64_t> current_;                 // the current row's ids; empty: none
-  // Primary records read ahead, after the current one; served while fresh (the file
-  // cursor's rule: its ChangeStamp unchanged, younger than kBatchAgeHundredths).
-  std::deque<StoredRow> ahead_;
+  // Per join, what its matches were looked up with: the parent's link values, and the
+  // file's ChangeStamp and tick then. While the links repeat and the read-ahead rule
+  // holds, the matches serve again: rows sharing link values look the file up once.
+  struct JoinLookup {
+    bool valid = false;
+    std::vector<int64_t> numbers;
+    std::vector<std::string> texts;
+    const AttachedFile* file = nullptr;
+    ChangeStamp stamp;
+    long tick = 0;
+  };
+  std::vector<JoinLookup> lookups_;
+  std::vector<int64_t> pending_;  // Reset: the row's ids per node
+  std::vector<int64_t> current_;  // the current row's ids; empty: none
+  // Primary records read ahead, after the current one, each with its folded joins'
+  // records (id 0: no match); served while fresh (the file cursor's rule for every file
+  // read: its ChangeStamp unchanged, younger than kBatchAgeHundredths).
+  struct AheadRow {
+    StoredRow primary;
+    std::vector<StoredRow> joined;  // per folded join
+  };
+  std::deque<AheadRow> ahead_;
+  std::vector<AheadRow> spare_;  // served rows, whose storage the next batch reads into
   int aheadLimit_ = 1;
   bool aheadBackward_ = false;
-  const AttachedFile* aheadFile_ = nullptr;
-  ChangeStamp aheadStamp_;
+  std::vector<const AttachedFile*> aheadFiles_;  // the primary's, then the folded joins'
+  std::vector<ChangeStamp> aheadStamps_;
   long aheadTick_ = 0;
   std::size_t aheadBytes_ = 0;
 };

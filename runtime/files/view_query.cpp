@@ -15,8 +15,12 @@
 namespace rt {
 namespace {
 
-std::string Column(const FileDeclaration& file, int field) {
-  return QuoteIdentifier(BareLabel(file.RecordLayout().Field(field).label));
+// The primary's alias in every view read; joins read with it are "j1", "j2"...
+constexpr const char* kPrimary = "p.";
+
+std::string Column(const FileDeclaration& file, int field,
+                   const std::string& qualifier = kPrimary) {
+  return qualifier + QuoteIdentifier(BareLabel(file.RecordLayout().Field(field).label));
 }
 
 bool IsText(const FileDeclaration& file, int field) {
@@ -24,14 +28,17 @@ bool IsText(const FileDeclaration& file, int field) {
 }
 
 // The columns ReadRow expects; a memo or blob not read is selected empty in its place.
-std::string Columns(const FileDeclaration& file, ReadColumns read) {
-  std::string columns = "id, version";
+std::string Columns(const FileDeclaration& file, ReadColumns read, const std::string& qualifier) {
+  std::string columns = qualifier + "id, " + qualifier + "version";
   for (int n = 1; n <= file.RecordLayout().Count(); ++n)
-    columns += ", " + Column(file, n);
-  if (file.HasMemo())
-    columns += read.memo ? ", " + QuoteIdentifier(BareLabel(file.MemoLabel())) : ", ''";
-  if (file.HasBlob())
-    columns += read.blob ? ", " + QuoteIdentifier(BareLabel(file.BlobLabel())) : ", x''";
+    columns += ", " + Column(file, n, qualifier);
+  if (file.HasMemo()) {
+    columns += read.memo ? ", " + qualifier + QuoteIdentifier(BareLabel(file.MemoLabel())) : ", ''";
+  }
+  if (file.HasBlob()) {
+    columns +=
+        read.blob ? ", " + qualifier + QuoteIdentifier(BareLabel(file.BlobLabel())) : ", x''";
+  }
   return columns;
 }
 
@@ -39,20 +46,22 @@ std::string Table(const std::string& schema) {
   return QuoteIdentifier(schema) + "." + std::string(kRecordTable);
 }
 
-std::string ComponentColumn(const FileDeclaration& file, int key, int component) {
-  return Column(file, file.Key(key).Components()[component].field);
+std::string ComponentColumn(const FileDeclaration& file, int key, int component,
+                            const std::string& qualifier = kPrimary) {
+  return Column(file, file.Key(key).Components()[component].field, qualifier);
 }
 
-std::string KeyOrderBy(const FileDeclaration& file, int key, bool backward) {
+std::string KeyOrderBy(const FileDeclaration& file, int key, bool backward,
+                       const std::string& qualifier) {
   std::vector<std::string> terms;
   if (key > 0) {
     const auto& components = file.Key(key).Components();
     for (int c = 0; c < static_cast<int>(components.size()); ++c) {
-      terms.push_back(ComponentColumn(file, key, c) +
+      terms.push_back(ComponentColumn(file, key, c, qualifier) +
                       (components[c].ascending != backward ? "" : " DESC"));
     }
   }
-  terms.push_back(backward ? "id DESC" : "id");
+  terms.push_back(qualifier + (backward ? "id DESC" : "id"));
   return " ORDER BY " + Join(terms, ", ");
 }
 
@@ -91,8 +100,12 @@ void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
 }  // namespace
 
 ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
-                     ReadColumns columns)
-    : primary_(primary), order_(order), terms_(std::move(terms)), columns_(columns) {
+                     ReadColumns columns, std::vector<FoldedJoin> folded)
+    : primary_(primary),
+      order_(order),
+      terms_(std::move(terms)),
+      columns_(columns),
+      folded_(std::move(folded)) {
   const int count = order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
   while (fixed_ < count && std::any_of(terms_.begin(), terms_.end(),
                                        [&](const PushedTerm& term) { return Fixes(term, fixed_); }))
@@ -113,10 +126,34 @@ int ViewQuery::SegmentCount() const {
   return static_cast<int>(runs_.size());
 }
 
-std::string ViewQuery::Select(const std::string& schema, bool indexed) const {
-  std::string select = "SELECT " + Columns(primary_, columns_) + " FROM " + Table(schema);
-  if (indexed && order_ > 0) select += " INDEXED BY " + IndexName(primary_, order_);
-  return select;
+// One primary record, by row id: no index to name.
+std::string ViewQuery::Select(const std::string& schema) const {
+  return "SELECT " + Columns(primary_, columns_, kPrimary) + " FROM " + Table(schema) + " AS p";
+}
+
+// The join's key compared, in its own collation, with the primary's link values, as its
+// separate read would; the key's OPT term keeps the join off the records it leaves out.
+std::string ViewQuery::SelectFolded(const std::vector<std::string>& schemas) const {
+  std::string columns = Columns(primary_, columns_, kPrimary);
+  std::string joins;
+  for (std::size_t j = 0; j < folded_.size(); ++j) {
+    const FoldedJoin& join = folded_[j];
+    const std::string alias = "j" + std::to_string(j + 1);
+    const std::string qualifier = alias + ".";
+    columns += ", " + Columns(*join.file, join.columns, qualifier);
+    std::vector<std::string> terms;
+    if (join.file->Key(join.key).IsOptional())
+      terms.push_back(OptTerm(*join.file, join.key, qualifier));
+    for (std::size_t c = 0; c < join.links.size(); ++c) {
+      terms.push_back(ComponentColumn(*join.file, join.key, static_cast<int>(c), qualifier) +
+                      " = " + Column(primary_, join.links[c]));
+    }
+    joins += " LEFT JOIN " + Table(schemas[j + 1]) + " AS " + alias + " INDEXED BY " +
+             IndexName(*join.file, join.key) + " ON " + Join(terms, " AND ");
+  }
+  std::string select = "SELECT " + columns + " FROM " + Table(schemas[0]) + " AS p";
+  if (order_ > 0) select += " INDEXED BY " + IndexName(primary_, order_);
+  return select + joins;
 }
 
 // Whether an equality term gives every row in range one value of the order key's
@@ -158,7 +195,8 @@ bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward, int segment) 
 // the index cannot seek by them.
 std::string ViewQuery::Conditions(const std::string& extra, bool backward, int segment) const {
   std::vector<std::string> terms;
-  if (order_ > 0 && primary_.Key(order_).IsOptional()) terms.push_back(OptTerm(primary_, order_));
+  if (order_ > 0 && primary_.Key(order_).IsOptional())
+    terms.push_back(OptTerm(primary_, order_, kPrimary));
   for (std::size_t t = 0; t < terms_.size(); ++t) {
     const PushedTerm& term = terms_[t];
     std::string column = Column(primary_, term.field);
@@ -172,7 +210,7 @@ std::string ViewQuery::Conditions(const std::string& extra, bool backward, int s
 }
 
 std::string ViewQuery::OrderBy(bool backward) const {
-  return KeyOrderBy(primary_, order_, backward);
+  return KeyOrderBy(primary_, order_, backward, kPrimary);
 }
 
 // Equal on the fixed components and the runs before the segment, strictly after the
@@ -182,7 +220,7 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
   const auto column = [&](int c) {
-    return c < 0 ? std::string("id") : ComponentColumn(primary_, order_, c);
+    return c < 0 ? std::string(kPrimary) + "id" : ComponentColumn(primary_, order_, c);
   };
   const auto param = [&](int c) { return Param(first + (c < 0 ? components : c)); };
   std::vector<std::string> terms;
@@ -203,25 +241,28 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   return Join(terms, " AND ");
 }
 
-std::string ViewQuery::First(const std::string& schema, bool backward) const {
-  return Select(schema, true) + Conditions("") + OrderBy(backward) + " LIMIT " +
+std::string ViewQuery::First(const std::vector<std::string>& schemas, bool backward) const {
+  return SelectFolded(schemas) + Conditions("") + OrderBy(backward) + " LIMIT " +
          Param(static_cast<int>(terms_.size()) + 1);
 }
 
-std::string ViewQuery::After(const std::string& schema, bool backward, int segment) const {
+std::string ViewQuery::After(const std::vector<std::string>& schemas, bool backward,
+                             int segment) const {
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  return Select(schema, true) + Conditions(SegmentCondition(backward, segment), backward, segment) +
-         OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
+  return SelectFolded(schemas) +
+         Conditions(SegmentCondition(backward, segment), backward, segment) + OrderBy(backward) +
+         " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }
 
 std::string ViewQuery::ById(const std::string& schema, bool inRange) const {
   if (!inRange) return ReadByIdSql(primary_, schema, columns_);
-  return Select(schema, false) + Conditions("id = " + Param(static_cast<int>(terms_.size()) + 1));
+  return Select(schema) +
+         Conditions(std::string(kPrimary) + "id = " + Param(static_cast<int>(terms_.size()) + 1));
 }
 
 std::string ViewQuery::Count(const std::string& schema) const {
-  return "SELECT count(*) FROM " + Table(schema) +
+  return "SELECT count(*) FROM " + Table(schema) + " AS p" +
          (order_ > 0 ? " INDEXED BY " + IndexName(primary_, order_) : "") + Conditions("");
 }
 
@@ -264,14 +305,14 @@ std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
   std::vector<std::string> terms;
   if (file.Key(key).IsOptional()) terms.push_back(OptTerm(file, key));
   for (int c = 0; c < links; ++c)
-    terms.push_back(ComponentColumn(file, key, c) + " = " + Param(c + 1));
-  return "SELECT " + Columns(file, columns) + " FROM " + Table(schema) + " INDEXED BY " +
-         IndexName(file, key) + " WHERE " + Join(terms, " AND ") + KeyOrderBy(file, key, false);
+    terms.push_back(ComponentColumn(file, key, c, {}) + " = " + Param(c + 1));
+  return "SELECT " + Columns(file, columns, {}) + " FROM " + Table(schema) + " INDEXED BY " +
+         IndexName(file, key) + " WHERE " + Join(terms, " AND ") + KeyOrderBy(file, key, false, {});
 }
 
 std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
                         ReadColumns columns) {
-  return "SELECT " + Columns(file, columns) + " FROM " + Table(schema) + " WHERE id = ?1";
+  return "SELECT " + Columns(file, columns, {}) + " FROM " + Table(schema) + " WHERE id = ?1";
 }
 
 void BindLinks(sqlite3_stmt* statement, const FileDeclaration& file, int key,

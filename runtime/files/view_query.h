@@ -1,8 +1,9 @@
 // The SQL of a view's reads, fixed at each Set: the primary file in the view's order
 // with the filter's pushed-down terms, resumed from (key values, row id) one row-value
-// range per run of same-direction components; each join's matches in its key's order;
-// the count of the order's range. Each statement reads one file, so it is cached with
-// that file's statements (AttachedFile::PreparedText).
+// range per run of same-direction components, with the joins that match at most one
+// record outer-joined in; each other join's matches in its key's order; the count of
+// the order's range. Statements are cached with the primary's or the joined file's
+// statements (AttachedFile::PreparedText); their texts name every schema they read.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +35,20 @@ struct ReadColumns {
   bool blob = true;
 };
 
+// A join read with the primary record: its key is unique and wholly linked from the
+// primary's number fields to number components, so at most one record matches.
+struct FoldedJoin {
+  const FileDeclaration* file = nullptr;
+  int key = 0;
+  std::vector<int> links;  // record field numbers in the primary file
+  ReadColumns columns;
+};
+
 class ViewQuery {
  public:
   // order: a key number of the primary file, 0 for record order.
   ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
-            ReadColumns columns);
+            ReadColumns columns, std::vector<FoldedJoin> folded);
 
   int Order() const { return order_; }
   const std::vector<PushedTerm>& Terms() const { return terms_; }
@@ -46,9 +56,11 @@ class ViewQuery {
   int SegmentCount() const;
 
   // Primary reads. First: terms, then the limit. After: terms, the point's key values,
-  // its row id, the limit. ById: the row id, then the terms when in range.
-  std::string First(const std::string& schema, bool backward) const;
-  std::string After(const std::string& schema, bool backward, int segment) const;
+  // its row id, the limit. ById: the row id, then the terms when in range. First and
+  // After read the folded joins' records after the primary's (all NULL: no match);
+  // schemas holds the primary's schema, then each folded join's.
+  std::string First(const std::vector<std::string>& schemas, bool backward) const;
+  std::string After(const std::vector<std::string>& schemas, bool backward, int segment) const;
   std::string ById(const std::string& schema, bool inRange) const;
   std::string Count(const std::string& schema) const;
 
@@ -57,7 +69,8 @@ class ViewQuery {
   void BindLimit(sqlite3_stmt* statement, int limit) const;
 
  private:
-  std::string Select(const std::string& schema, bool indexed) const;
+  std::string Select(const std::string& schema) const;
+  std::string SelectFolded(const std::vector<std::string>& schemas) const;
   bool Fixes(const PushedTerm& term, int component) const;
   bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
   std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
@@ -68,6 +81,7 @@ class ViewQuery {
   int order_;
   std::vector<PushedTerm> terms_;
   ReadColumns columns_;
+  std::vector<FoldedJoin> folded_;
   int fixed_ = 0;  // leading components an equality term fixes: not part of any run
   std::vector<std::vector<int>> runs_;  // component indexes per run; -1 the row id
   std::vector<bool> runAscending_;

@@ -1,6 +1,7 @@
 // Two threads reading one view declaration through their own instances, and the
 // primary records a view reads ahead dropped when a write touches their file.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "runtime/data/error.h"
+#include "runtime/files/collation.h"
 #include "runtime/files/cursor.h"
 #include "runtime/files/view.h"
 #include "runtime/text/date_time.h"
@@ -73,6 +75,93 @@ TEST_F(ViewThreadsTest, AnotherProcessesCommitShowsInAViewAfterTheBatchAge) {
   ASSERT_NO_FATAL_FAILURE(CommitStudent45FromAnotherProcess());
   now += rt::kBatchAgeHundredths + 1;
   EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
+}
+
+// A last name written through the calling thread's files.
+template <typename RecordType>
+void Rename(const rt::FileDeclaration& declaration, const char* key, int number, const char* name) {
+  rt::FileInstance& file = rt::ThreadFile(declaration);
+  file.BufferAs<RecordType>().Number = number;
+  ASSERT_TRUE(file.Get(file.Key(key))) << rt::ErrorText();
+  file.BufferAs<RecordType>().LastName = name;
+  ASSERT_TRUE(file.Put()) << rt::ErrorText();
+}
+
+void RenameStudent2() {
+  Rename<StudentRecord>(Students(), "STU:KeyStudentNumber", 2, "Renamed");
+}
+
+void RenameTeacher10() {
+  Rename<TeacherRecord>(Teachers(), "TEA:KeyTeacherNumber", 10, "Renamed");
+}
+
+void OnThreadWithAllFiles(const std::function<void()>& work) {
+  std::thread([&] {
+    OpenAllFiles();
+    work();
+    rt::CloseThreadFiles();
+  }).join();
+}
+
+void RenameStudent2FromAnotherProcess() {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
+  ASSERT_EQ(rt::RegisterCollations(other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE rz_records SET LASTNAME = 'Renamed' WHERE NUMBER = 2",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+}
+
+// The third row (class 1000, student 2) was read ahead with its class and student when
+// the second was read, and shares the second's teacher: each shows what was written to
+// it after the second row was read.
+TEST_F(ViewThreadsTest, JoinedRecordsShowWritesMadeAfterTheRowBefore) {
+  long now = 100000;
+  rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
+  struct JoinCase {
+    const char* what;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const JoinCase cases[] = {
+      {"this thread renames the teacher", RenameTeacher10, "1000|2|Renamed|baker"},
+      {"another thread renames the teacher", [] { OnThreadWithAllFiles(RenameTeacher10); },
+       "1000|2|Renamed|baker"},
+      {"this thread renames the student", RenameStudent2, "1000|2|Smith|Renamed"},
+      {"another thread renames the student", [] { OnThreadWithAllFiles(RenameStudent2); },
+       "1000|2|Smith|Renamed"},
+      {"another thread deletes the student", [] { OnOtherThread([] { ChangeNumber(2, 0); }); },
+       "1000|2|Smith|"},
+      {"another process renames the student, shown after the batch age",
+       [&now] {
+         RenameStudent2FromAnotherProcess();
+         now += rt::kBatchAgeHundredths + 1;
+       },
+       "1000|2|Smith|Renamed"},
+  };
+  const std::vector<std::string> labels = {"ENR:ClassNumber", "ENR:StudentNumber", "TEA:LASTNAME",
+                                           "STU:LASTNAME"};
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::CloseThreadFiles();
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove(entry.path());
+    ASSERT_NO_FATAL_FAILURE(OpenAllFiles());
+    ASSERT_NO_FATAL_FAILURE(AddSchool());
+    rt::ViewInstance& view = rt::ThreadView(ClassSchedules1View());
+    ASSERT_TRUE(view.Open()) << rt::ErrorText();
+    view.SetOrder("+ENR:ClassNumber,+ENR:StudentNumber");
+    ASSERT_TRUE(view.Set()) << rt::ErrorText();
+    ASSERT_TRUE(view.Next()) << rt::ErrorText();  // class 0 alone, then two rows
+    ASSERT_TRUE(view.Next()) << rt::ErrorText();
+    ASSERT_EQ(Values(labels), "1000|1|Smith|Adams");
+    ASSERT_NO_FATAL_FAILURE(c.change());
+    ASSERT_TRUE(view.Next()) << rt::ErrorText();
+    EXPECT_EQ(Values(labels), c.expected);
+  }
+  rt::CloseThreadFiles();
 }
 
 // Each thread has its own buffers, filter and reading point, so interleaved reads of the

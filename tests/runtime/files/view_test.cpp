@@ -450,6 +450,28 @@ TEST_F(ViewTest, ViewFilesFilterTextAndClosing) {
   EXPECT_EQ(ErrorCode(), rt::FileNotOpen);
 }
 
+// The primary's read names the joined files' schemas: reopened, perhaps attached under
+// other names, they are read again from where the view was.
+TEST_F(ViewTest, JoinedFilesClosedAndOpenedAgainAreReadOnFromThePoint) {
+  rt::ViewInstance& view = Open(ClassSchedules1View(), "+ENR:StudentNumber,+ENR:ClassNumber");
+  const std::vector<std::string> labels = {"ENR:StudentNumber", "CLA:ClassNumber", "TEA:LASTNAME",
+                                           "STU:LASTNAME"};
+  ASSERT_TRUE(view.Set());
+  ASSERT_TRUE(view.Next());
+  ASSERT_TRUE(view.Next());
+  EXPECT_EQ(Values(labels), "1|1002||Adams");
+  rt::ThreadFile(Classes()).Close();
+  rt::ThreadFile(Students()).Close();
+  ASSERT_TRUE(rt::ThreadFile(Students()).Open()) << rt::ErrorText();
+  ASSERT_TRUE(rt::ThreadFile(Classes()).Open()) << rt::ErrorText();
+  Rows rows;
+  while (view.Next())
+    rows.push_back(Values(labels));
+  EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable) << rt::ErrorText();
+  EXPECT_EQ(rows,
+            (Rows{"2|1000|Smith|baker", "2|1002||baker", "3|1001|Jones|Clark", "4|0||Davis"}));
+}
+
 TEST(ViewDeclarationTest, MistakesAreRefused) {
   const rt::ViewSpec bad[] = {
       {.primary = nullptr},
