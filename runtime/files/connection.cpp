@@ -200,6 +200,10 @@ bool Connection::InTransaction() const {
   return transaction_.open || sqlite3_get_autocommit(db_) == 0;
 }
 
+FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {
+  return {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+}
+
 FileFailure Connection::FailureOf(int rc) const {
   return {ErrorOfSqlite(rc), sqlite3_errmsg(db_)};
 }

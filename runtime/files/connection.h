@@ -43,6 +43,9 @@ struct FileFailure {
   explicit operator bool() const { return code != 0; }
 };
 
+// The failure of a statement's step: the code of rc and the connection's message.
+FileFailure StatementFailure(sqlite3_stmt* statement, int rc);
+
 // Resets a statement when the use ends, so no read keeps a lock between two calls.
 class StatementUse {
  public:

@@ -142,7 +142,7 @@ const StoredRow* ReadCursor::ReadPending(AttachedFile& file, const FileDeclarati
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_ROW) {
     if (rc != SQLITE_DONE) {
-      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      failure = StatementFailure(statement, rc);
       return nullptr;
     }
     place_.state = State::Unpositioned;
@@ -228,7 +228,7 @@ bool ReadCursor::RunSegment(AttachedFile& file, const FileDeclaration& declarati
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
   batchSize_ = 0;
-  failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+  failure = StatementFailure(statement, rc);
   return false;
 }
 

@@ -53,10 +53,6 @@ void CloseIdleConnection() {
   }
 }
 
-FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {
-  return {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
-}
-
 }  // namespace
 
 FileInstance& ThreadFile(const FileDeclaration& declaration) {

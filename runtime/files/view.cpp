@@ -432,7 +432,7 @@ bool ViewInstance::FetchRows(const std::string& sql, int node, std::vector<Store
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return true;
     if (rc != SQLITE_ROW) {
-      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      failure = StatementFailure(statement, rc);
       return false;
     }
     rows.emplace_back();
@@ -458,7 +458,7 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return true;
     if (rc != SQLITE_ROW) {
-      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      failure = StatementFailure(statement, rc);
       return false;
     }
     if (spare_.empty()) {
@@ -734,7 +734,7 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return false;
     if (rc != SQLITE_ROW) {
-      failure = {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+      failure = StatementFailure(statement, rc);
       return false;
     }
     ReadRow(statement, files_[0]->Declaration(), point);
@@ -863,7 +863,7 @@ int64_t ViewInstance::Records() {
   query_->BindTerms(statement);
   const int rc = sqlite3_step(statement);
   if (rc != SQLITE_ROW) {
-    return Fail({ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))}), -1;
+    return Fail(StatementFailure(statement, rc)), -1;
   }
   const int64_t count = sqlite3_column_int64(statement, 0);
   Succeed();

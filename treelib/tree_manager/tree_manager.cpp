@@ -22,14 +22,7 @@ constexpr int32_t kLeftButtonRelease = 0x81;
 TreeManager::~TreeManager() {
   // Snapshot queues hang off the memory by reference; a tree never torn down still
   // releases them.
-  if (PQL) {
-    while (PQL->GetAt(1))
-      FreePositionSnapshot(0);
-  }
-  if (ENQ) {
-    while (ENQ->GetAt(1))
-      ForgetExpandedEntry(0);
-  }
+  ForgetMemory();
 }
 
 void TreeManager::SetUp(int32_t listbox, rt::Queue& displayQueue, fw::WindowController& controller,
@@ -263,14 +256,7 @@ void TreeManager::TearDown() {
   RESETFIELDS.reset();
   if (STYLER != nullptr) STYLER->Release();
   ReleaseIcons();
-  if (PQL) {
-    while (PQL->GetAt(1))
-      FreePositionSnapshot(0);
-  }
-  if (ENQ) {
-    while (ENQ->GetAt(1))
-      ForgetExpandedEntry(0);
-  }
+  ForgetMemory();
   ReleaseCaches();
   FreeQueue(LCQ);
   if (SETQ) TearDownSections();
@@ -287,6 +273,17 @@ void TreeManager::ReleaseProgress() {
     ownProgress_.reset();
     PROGRESS = nullptr;
     PROGRESSCREATED = 0;
+  }
+}
+
+void TreeManager::ForgetMemory() {
+  if (PQL) {
+    while (PQL->GetAt(1))
+      FreePositionSnapshot(0);
+  }
+  if (ENQ) {
+    while (ENQ->GetAt(1))
+      ForgetExpandedEntry(0);
   }
 }
 

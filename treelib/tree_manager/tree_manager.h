@@ -333,6 +333,8 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   void MakeOwnedQueues();
   void DisposeOwnedQueues();
   void ReleaseProgress();
+  // Frees every position snapshot and forgets every remembered expanded node.
+  void ForgetMemory();
   void ReleaseIcons();
   void ReleaseCaches();
   bool ReadColumn(int32_t field);
