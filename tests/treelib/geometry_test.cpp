@@ -2,7 +2,7 @@
 
 #include "runtime/ui/window/operations.h"
 #include "tests/treelib/tree_fixture.h"
-#include "treelib/styles/qm_style_manager.h"
+#include "treelib/interfaces/qm_style_manager.h"
 
 namespace treelib::test {
 namespace {

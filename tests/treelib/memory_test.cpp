@@ -19,12 +19,10 @@ Strings Path(SelectionMemoryQueue& memory) {
   return entries;
 }
 
-std::unique_ptr<PositionQueue> Snapshot(const Strings& positions) {
-  auto snapshot = std::make_unique<PositionQueue>();
-  for (const std::string& p : positions) {
-    snapshot->record.P = p;
-    snapshot->Add();
-  }
+std::unique_ptr<PositionSnapshot> Snapshot(const Strings& positions) {
+  auto snapshot = std::make_unique<PositionSnapshot>();
+  for (const std::string& p : positions)
+    snapshot->Add(p);
   return snapshot;
 }
 
@@ -36,8 +34,8 @@ TEST(SnapshotsEqualTest, ComparesRowByRow) {
   const auto empty = Snapshot({});
   const auto alsoEmpty = Snapshot({});
   struct Case {
-    const PositionQueue* a;
-    const PositionQueue* b;
+    const PositionSnapshot* a;
+    const PositionSnapshot* b;
     int equal;
   };
   for (const Case& c : {Case{two.get(), three.get(), 0}, Case{two.get(), otherTwo.get(), 0},
@@ -45,6 +43,48 @@ TEST(SnapshotsEqualTest, ComparesRowByRow) {
                         Case{two.get(), nullptr, 0}, Case{nullptr, nullptr, 0}}) {
     EXPECT_EQ(SnapshotsEqual(c.a, c.b), c.equal);
   }
+}
+
+// A node's snapshot is one text, not a queue: each row of the tree carries one.
+TEST(PositionSnapshotTest, KeepsClippedPositionsInOneText) {
+  static_assert(sizeof(PositionSnapshot) <= sizeof(std::string));
+  PositionSnapshot snapshot;
+  const std::string longest(kPositionSize + 10, 'x');
+  for (const std::string& p : Strings{"12   ", "", longest, "7"})
+    snapshot.Add(p);
+  EXPECT_EQ(snapshot.Records(), 4);
+  EXPECT_EQ(snapshot.Position(1), "12");
+  EXPECT_EQ(snapshot.Position(2), "");
+  EXPECT_EQ(snapshot.Position(3), std::string(kPositionSize, 'x'));
+  EXPECT_EQ(snapshot.Position(4), "7");
+  EXPECT_EQ(snapshot.Position(5), "");
+  EXPECT_EQ(PositionSnapshot().Records(), 0);
+}
+
+// The memory is searched by key: entries remembered in any order, with many sections and
+// positions around them, are each found, and forgetting keeps the others findable.
+TEST_F(TreeTest, MemoryIsFoundByKeyAmongManyEntries) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    constexpr int kEntries = 500;
+    for (int i = 0; i < kEntries; ++i) {
+      const int n = (i * 7919) % kEntries;  // a scrambled order
+      t.RememberExpanded(1 + n % 3, n + 1, "P" + std::to_string(n));
+    }
+    ASSERT_EQ(t.ENQ->Records(), kEntries);
+    for (int n = 0; n < kEntries; ++n) {
+      const std::string position = "P" + std::to_string(n);
+      ASSERT_EQ(t.IsRememberedPosition(1 + n % 3, position + "  "), 1) << n;
+      EXPECT_EQ(t.ENQ->record.PQITEM, n + 1);
+      EXPECT_EQ(t.IsRememberedPosition(1 + (n + 1) % 3, position), 0) << n;
+    }
+    for (int n = 0; n < kEntries; n += 2) {
+      ASSERT_EQ(t.FindExpanded(1 + n % 3, n + 1, "P" + std::to_string(n)), 1);
+      t.ForgetExpandedEntry(0);
+    }
+    for (int n = 0; n < kEntries; ++n)
+      EXPECT_EQ(t.FindExpanded(1 + n % 3, n + 1, "P" + std::to_string(n)), n % 2) << n;
+  });
 }
 
 TEST_F(TreeTest, MemoryTellsNodesApartBySnapshotNumber) {

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "runtime/data/format_value.h"
+#include "treelib/interfaces/qm_style_manager.h"
 #include "treelib/sections/tree_section.h"
-#include "treelib/styles/qm_style_manager.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {

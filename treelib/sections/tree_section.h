@@ -13,7 +13,7 @@
 
 #include "runtime/data/fields.h"
 #include "runtime/data/value.h"
-#include "treelib/tree_manager/tree_queues.h"
+#include "treelib/queues/tree_queues.h"
 
 namespace fw {
 class PopupMenu;

@@ -7,7 +7,7 @@
 #include "runtime/text/text.h"
 #include "runtime/ui/display/request.h"
 #include "runtime/ui/window/properties.h"
-#include "treelib/tree_manager/tree_facer.h"
+#include "treelib/interfaces/tree_facer.h"
 
 namespace treelib {
 namespace {

@@ -14,8 +14,8 @@
 #include "runtime/text/picture.h"
 
 #include "runtime/data/fields.h"
+#include "treelib/interfaces/qm_style_manager.h"
 #include "treelib/queues/record_queue.h"
-#include "treelib/styles/qm_style_manager.h"
 
 namespace fw {
 class IniManager;

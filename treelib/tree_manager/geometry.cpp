@@ -1,10 +1,9 @@
-// The list's line height from the largest font in use, its height fitted to whole lines,
-// and the column registry kept in step with the list's column order.
+// The list's line height from the largest font in use and its height fitted to whole lines.
 #include <cmath>
 
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
-#include "treelib/styles/qm_style_manager.h"
+#include "treelib/interfaces/qm_style_manager.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {
@@ -38,17 +37,6 @@ void TreeManager::FitListHeight() {
   rt::SetControlProperty(LISTBOX, rt::Prop::Height, int64_t{TARGETLISTHEIGHT});
   rt::SetControlProperty(LISTBOX, rt::Prop::Items, ListInteger(LISTBOX, rt::Prop::Items));
   ADJUSTEDLISTHEIGHT = static_cast<int32_t>(ListInteger(LISTBOX, rt::Prop::Height));
-}
-
-void TreeManager::SyncColumns() {
-  const int64_t columns = FQ->Records();
-  for (int64_t n = 1; n <= columns; ++n) {
-    const auto field = static_cast<int32_t>(
-        ListInteger(LISTBOX, rt::Prop::ColumnFieldNumber, static_cast<int>(n)));
-    if (field == 0 || !ReadColumn(field)) continue;
-    FQ->record.C = static_cast<int32_t>(n);
-    FQ->Put();
-  }
 }
 
 void TreeManager::EnsureColumnWidth(int32_t column, int32_t width) {

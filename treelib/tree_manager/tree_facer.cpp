@@ -101,6 +101,34 @@ void TreeManager::ContractNode(int64_t) {}
 void TreeManager::CollapseNode(int64_t) {}
 void TreeManager::RefreshNode(int64_t) {}
 
+int TreeManager::IsLeaf(int64_t row) {
+  return NodeState(row, 1);
+}
+
+int TreeManager::IsContracted(int64_t row) {
+  return NodeState(row, 2);
+}
+
+int TreeManager::IsExpanded(int64_t row) {
+  return NodeState(row, 3);
+}
+
+int64_t TreeManager::NextSibling(int64_t row) {
+  return SiblingFrom(row, 1);
+}
+
+int64_t TreeManager::PreviousSibling(int64_t row) {
+  return SiblingFrom(row, -1);
+}
+
+int64_t TreeManager::LastSibling(int64_t row) {
+  return OuterSiblingFrom(row, 1);
+}
+
+int64_t TreeManager::FirstSibling(int64_t row) {
+  return OuterSiblingFrom(row, -1);
+}
+
 int64_t TreeManager::ParentRow(int64_t row, int skipHeaders) {
   return ParentOf(row, skipHeaders);
 }

@@ -6,10 +6,10 @@
 #include "framework/window_controller.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/window/properties.h"
+#include "treelib/interfaces/qm_style_manager.h"
 #include "treelib/page_loader/tree_page_loader.h"
 #include "treelib/progress/tree_progress.h"
 #include "treelib/sections/tree_file_section.h"
-#include "treelib/styles/qm_style_manager.h"
 #include "treelib/toolbar/tree_toolbar_client.h"
 
 namespace treelib {
@@ -19,11 +19,7 @@ constexpr int32_t kLeftButtonRelease = 0x81;
 
 }  // namespace
 
-TreeManager::~TreeManager() {
-  // Snapshot queues hang off the memory by reference; a tree never torn down still
-  // releases them.
-  ForgetMemory();
-}
+TreeManager::~TreeManager() = default;
 
 void TreeManager::SetUp(int32_t listbox, rt::Queue& displayQueue, fw::WindowController& controller,
                         fw::PopupMenu& popup, TreeProgress* progress) {
@@ -48,13 +44,10 @@ void TreeManager::SetUp(int32_t listbox, rt::Queue& displayQueue, fw::WindowCont
 // The cache list is made with the others, before Configure: an application may register
 // its file sections there.
 void TreeManager::MakeOwnedQueues() {
-  FQ = std::make_unique<ColumnFormatQueue>();
-  IQ = std::make_unique<IconQueue>();
+  MakeColumnQueues();
   AQ = std::make_unique<KeyMapQueue>();
   CHQ = std::make_unique<ChildLinkQueue>();
-  ENQ = std::make_unique<ExpandedNodeQueue>();
-  RSQ = std::make_unique<SelectionMemoryQueue>();
-  PQL = std::make_unique<PositionSnapshotList>();
+  MakeMemoryQueues();
   SETQ = std::make_unique<SectionRegistry>();
   CACHES = std::make_unique<CacheList>();
 }
@@ -85,18 +78,7 @@ void TreeManager::AddField(int32_t column, int32_t fieldNumber, int kind) {
     }
     return;
   }
-  const bool known = ReadColumn(fieldNumber);
-  if (!known) {
-    FQ->ClearBuffer();
-    FQ->record.F = fieldNumber;
-  }
-  FQ->record.C = column;
-  FQ->record.C1 = column;
-  if (known) {
-    FQ->Put();
-  } else {
-    FQ->AddByKey({FQ->record.F});
-  }
+  RegisterColumn(column, fieldNumber);
 }
 
 int TreeManager::AddFileSection(TreeFileSection& section, fw::RelationManager& relations,
@@ -276,25 +258,6 @@ void TreeManager::ReleaseProgress() {
   }
 }
 
-void TreeManager::ForgetMemory() {
-  if (PQL) {
-    while (PQL->GetAt(1))
-      FreePositionSnapshot(0);
-  }
-  if (ENQ) {
-    while (ENQ->GetAt(1))
-      ForgetExpandedEntry(0);
-  }
-}
-
-void TreeManager::ReleaseIcons() {
-  if (!IQ) return;
-  while (IQ->GetAt(1)) {
-    IQ->record.I.Slot().Empty();
-    IQ->Delete();
-  }
-}
-
 void TreeManager::ReleaseCaches() {
   if (!CACHES) return;
   while (CACHES->GetAt(1)) {
@@ -305,13 +268,10 @@ void TreeManager::ReleaseCaches() {
 }
 
 void TreeManager::DisposeOwnedQueues() {
-  FreeQueue(FQ, true);
-  FreeQueue(IQ, true);
+  DisposeColumnQueues();
   FreeQueue(AQ, true);
   FreeQueue(CHQ, true);
-  FreeQueue(ENQ, true);
-  FreeQueue(RSQ, true);
-  FreeQueue(PQL, true);
+  DisposeMemoryQueues();
   FreeQueue(SETQ, true);
 }
 
@@ -333,48 +293,6 @@ int32_t TreeManager::ShowProgress() {
     PROGRESS->SetDelay(200);
   }
   return control;
-}
-
-int32_t TreeManager::AddIconName(const std::string& iconName) {
-  for (int64_t i = 1; i <= IQ->Records(); ++i) {
-    IQ->GetAt(i);
-    if (rt::CollateCompare(rt::AsText(IQ->record.I.Slot().Read()), iconName) == 0) {
-      IQ->record.C = IQ->record.C + 1;
-      IQ->Put();
-      return IQ->record.F;
-    }
-  }
-  IQ->ClearBuffer();
-  IQ->record.I.Slot().Own(rt::Cell::OfText(iconName));
-  IQ->record.C = 1;
-  IQ->record.F = static_cast<int32_t>(IQ->Records() + 1);
-  IQ->Add();
-  return IQ->record.F;
-}
-
-bool TreeManager::ReadColumn(int32_t field) {
-  FQ->record.F = field;
-  return FQ->GetByKey({FQ->record.F});
-}
-
-std::string TreeManager::ColumnPicture(int32_t field) {
-  return ReadColumn(field) ? std::string(rt::Clip(FQ->record.USERPICTURE.View())) : std::string();
-}
-
-int TreeManager::ColumnHasIcon(int32_t field) {
-  return ReadColumn(field) ? FQ->record.HASICON : 0;
-}
-
-int TreeManager::ColumnColorCount(int32_t field) {
-  return ReadColumn(field) ? FQ->record.HASCOLOR : 0;
-}
-
-int TreeManager::ColumnHasTree(int32_t field) {
-  return ReadColumn(field) ? FQ->record.HASTREE : 0;
-}
-
-int TreeManager::ColumnHasStyle(int32_t field) {
-  return ReadColumn(field) ? FQ->record.HASSTYLE : 0;
 }
 
 }  // namespace treelib

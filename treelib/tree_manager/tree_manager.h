@@ -1,6 +1,8 @@
 // The controller of one list box that draws a tree: the rows of several sections (file
 // levels, headers, footers) in one display queue, driven by its window controller as a
-// component and reached by collaborators through its facade.
+// component and reached by collaborators through its facade. Its parts own their state:
+// the column formats, the row navigation and the memory of nodes (each in its own file);
+// the manager keeps the options, the registration and the section registry.
 //
 // An application derives one class per tree window, calls the base SetUp from its own and
 // then registers fields, sections, links and the leading factor; options are members in
@@ -14,10 +16,13 @@
 #include "framework/field_pair_list.h"
 #include "framework/levels.h"
 #include "framework/window_component.h"
+#include "treelib/interfaces/tree_facer.h"
 #include "treelib/progress/tree_progress.h"
+#include "treelib/queues/tree_queues.h"
 #include "treelib/toolbar/tree_toolbar_client.h"
-#include "treelib/tree_manager/tree_facer.h"
-#include "treelib/tree_manager/tree_queues.h"
+#include "treelib/tree_manager/column_formats.h"
+#include "treelib/tree_manager/node_memory.h"
+#include "treelib/tree_manager/row_navigation.h"
 
 namespace fw {
 class PopupMenu;
@@ -45,9 +50,13 @@ class TagManager;
 inline constexpr int TreeRefreshEvent = 4064;
 inline constexpr int TreeRefreshKeepSelectionEvent = 4065;
 
-class TreeManager : public fw::WindowComponent, public TreeFacer {
+class TreeManager : public fw::WindowComponent,
+                    public TreeFacer,
+                    public ColumnFormats,
+                    public RowNavigation,
+                    public NodeMemory {
  public:
-  TreeManager() = default;
+  TreeManager() : ColumnFormats(*this), RowNavigation(*this), NodeMemory(*this) {}
   ~TreeManager() override;
   TreeManager(const TreeManager&) = delete;
   TreeManager& operator=(const TreeManager&) = delete;
@@ -136,18 +145,13 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   int32_t COLUMNSORTKEY = 0;  // 0x81 from SetUp; 0 turns header sorting off
   TreeSortOrder* COLSORT = nullptr;
 
-  // Owned queues and lists.
+  // Owned queues and lists (FQ and IQ are the column part's; ENQ, RSQ and PQL the memory's).
   std::unique_ptr<CacheList> CACHES;
   std::unique_ptr<SectionRegistry> SETQ;
   std::unique_ptr<ChildLinkQueue> CHQ;
-  std::unique_ptr<ColumnFormatQueue> FQ;
   rt::Queue* LCQ = nullptr;
-  std::unique_ptr<ExpandedNodeQueue> ENQ;
-  std::unique_ptr<SelectionMemoryQueue> RSQ;
   rt::Queue* XQ = nullptr;
-  std::unique_ptr<IconQueue> IQ;
   std::unique_ptr<KeyMapQueue> AQ;
-  std::unique_ptr<PositionSnapshotList> PQL;
   std::string CURRENTPOSITION;
   fw::PopupMenu* POPUPSAVE = nullptr;
   std::unique_ptr<fw::FieldPairList> COMPUTEDFIELDS;
@@ -165,7 +169,6 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   int WMDEAD = 0;
   int32_t LCSCROLLCTR = 0;
   int32_t ROOTLEVEL = 0;
-  int32_t PQITEM = 0;  // the snapshot counter; never reset
   int64_t LOADINDEX = 0;
 
   // Display-queue field numbers of the node fields.
@@ -181,7 +184,6 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   int32_t CURRENTEVENT = 0;
   int32_t ITEMSTOFILL = 0;
   int64_t LASTCHOICE = 0;
-  int64_t LISTITEM = 0;  // line of the list window the saved selection stood on
   int64_t DROPROW = 0;
   double FONTLEADINGFACTOR = 1.2;
   int32_t LASTEVENT = 0;
@@ -214,6 +216,7 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   int IsLeaf(int64_t row) override;
   int IsContracted(int64_t row) override;
   int IsExpanded(int64_t row) override;
+  using RowNavigation::ParentRow;
   int64_t ParentRow(int64_t row, int skipHeaders) override;
   void RefreshNode(int64_t row) override;
   void ReformatNode(int64_t row) override;
@@ -254,7 +257,6 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   // List geometry.
   virtual void FitListHeight();
   virtual void EnsureColumnWidth(int32_t column, int32_t width);
-  void SyncColumns();
 
   // Commands and reloads.
   virtual void RefreshTree(int mode, int depth);
@@ -280,52 +282,10 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   int32_t GetOrderField() const;
   int32_t GetCacheField() const;
   std::string NodePositionKey();
-  int64_t ParentRow(int64_t row);
-  int64_t ParentRecordRow(int64_t row);
 
-  // Expanded-node memory and position snapshots.
-  int IsRememberedPosition(int sectionId, const std::string& position);
-  int FindExpanded(int sectionId, int32_t snapshot, const std::string& position);
-  int FindExpandedInSnapshot(int sectionId, const PositionQueue* snapshot,
-                             const std::string& position);
-  int IsRowRemembered();
-  void RememberExpanded(int sectionId, int32_t snapshot, const std::string& position);
-  void RememberRow(int64_t row);
-  void ForgetExpandedEntry(int releaseSnapshot);
-  void ForgetAllExpanded();
-  int32_t SnapshotPositions(ViewFileQueue& viewFiles);
-  void AttachPositionSnapshot();
-  void FreePositionSnapshot(int32_t snapshot);
-  void CompactExpandedMemory();
-  void ClearTree(int forget);
-
-  // Selection memory.
-  void SaveSelection();
-  void RestoreSelection();
   // Selects the row and shows it on that line of the list window (1: the top one).
   virtual void ScrollToRow(int64_t row, int64_t line);
   virtual void ReportLostSelection();
-
-  // Row navigation.
-  int64_t ParentOf(int64_t row, int skipHeaders);
-  int64_t DisplayLineOfRow(int64_t row);
-  // which: 1 leaf, 2 contracted, 3 expanded. Row 0 is the current entry.
-  int NodeState(int64_t row, int which);
-
-  // The list format read once the window is open: each column's picture (kept for the
-  // sections, the list then shows their texts as they are) and its attribute flags.
-  void ReadListFormat();
-  // The list's icons from the names the sections registered.
-  void AssignIconList();
-
-  // Icons and column attributes for the formatting setters.
-  int32_t AddIconName(const std::string& iconName);
-  // The picture the column's values are formatted with; empty for an unknown column.
-  std::string ColumnPicture(int32_t field);
-  int ColumnHasIcon(int32_t field);
-  int ColumnColorCount(int32_t field);
-  int ColumnHasTree(int32_t field);
-  int ColumnHasStyle(int32_t field);
 
  private:
   std::unique_ptr<TreeProgress> ownProgress_;  // PROGRESS when the tree made it
@@ -333,30 +293,13 @@ class TreeManager : public fw::WindowComponent, public TreeFacer {
   void MakeOwnedQueues();
   void DisposeOwnedQueues();
   void ReleaseProgress();
-  // Frees every position snapshot and forgets every remembered expanded node.
-  void ForgetMemory();
-  void ReleaseIcons();
   void ReleaseCaches();
-  bool ReadColumn(int32_t field);
   int32_t NumberField(int32_t field) const;
   bool ReadRow(int64_t row);
-  int32_t LevelOfRow(int64_t row) const;
-  int32_t SectionOfRow(int64_t row) const;
-  // The row drawn on that display line; the last row for a line past the end.
-  int64_t RowOfDisplayLine(int64_t line);
-  int64_t NextSiblingFrom(int64_t row, int64_t step);
-  int64_t OuterSiblingFrom(int64_t row, int64_t step);
-  int ExpandedState(int64_t row);
-  bool PathContinuesUpwards();
 };
 
 // Window height units per typographic point, from the display's metrics: valid before the
 // window is shown and while it is minimised, and never 0.
 double TreeLineUnit();
-// The position of the current record of the row-th data file (through its primary key
-// when it has one).
-std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row);
-// 1 when both snapshots hold the same positions row by row; a missing one equals nothing.
-int SnapshotsEqual(const PositionQueue* a, const PositionQueue* b);
 
 }  // namespace treelib

@@ -1,6 +1,5 @@
-// The layouts of the queues a tree keeps for itself: its column registry, key map, child
-// links, icons, section registry, expanded-node memory, position snapshots, selection
-// memory and the list of field caches.
+// The layouts of the queues a tree and its sections share: the key map, child links,
+// icons, the data files of a level, the section registry and the list of field caches.
 #pragma once
 
 // The picture header must come before the record fields (their type names).
@@ -42,21 +41,6 @@ enum TreeFieldKind : int {
 };
 
 inline constexpr int kPositionSize = 1024;
-
-// FQ: one entry per list column registered with AddField.
-struct ColumnFormatRecord : rt::Record {
-  rt::Long C{this, "C"};    // the column's place in the list now
-  rt::Long C1{this, "C1"};  // the column as registered
-  rt::Long F{this, "F"};    // display-queue field of its text
-  rt::Byte HASICON{this, "HASICON"};
-  rt::Byte HASCOLOR{this, "HASCOLOR"};  // 4: four colour fields follow the text
-  rt::Byte HASTREE{this, "HASTREE"};
-  rt::Byte HASSTYLE{this, "HASSTYLE"};
-  rt::Byte HASTIP{this, "HASTIP"};
-  rt::CString<255> USERPICTURE{this, "USERPICTURE"};
-  rt::CString<10> REALPICTURE{this, "REALPICTURE"};
-};
-using ColumnFormatQueue = RecordQueue<ColumnFormatRecord>;
 
 // AQ: at most one key per key action.
 struct KeyMapRecord : rt::Record {
@@ -112,35 +96,5 @@ struct SectionRegistryRecord : rt::Record {
   rt::Byte RECURSIVE{this, "RECURSIVE"};
 };
 using SectionRegistry = RecordQueue<SectionRegistryRecord>;
-
-// A position snapshot: one position per data file of a file section's node.
-struct PositionRecord : rt::Record {
-  rt::String<kPositionSize> P{this, "P"};
-};
-using PositionQueue = RecordQueue<PositionRecord>;
-
-// ENQ: remembered expanded nodes, in order of section id, then position.
-struct ExpandedNodeRecord : rt::Record {
-  rt::UShort SECTIONID{this, "SECTIONID"};
-  rt::String<kPositionSize> POSITION{this, "POSITION"};
-  rt::Reference<PositionQueue> PQ{this, "PQ"};  // owned once attached
-  rt::Long PQITEM{this, "PQITEM"};              // live: the node's snapshot number
-};
-using ExpandedNodeQueue = RecordQueue<ExpandedNodeRecord>;
-
-// PQL: the snapshots of the nodes in the display queue, in number order.
-struct PositionSnapshotRecord : rt::Record {
-  rt::Long PQITEM{this, "PQITEM"};
-  rt::Reference<PositionQueue> PQ{this, "PQ"};
-  rt::Reference<fw::FieldPairList> RRFPC{this, "RRFPC"};
-};
-using PositionSnapshotList = RecordQueue<PositionSnapshotRecord>;
-
-// RSQ: the path to the selected node, top-level ancestor first.
-struct SelectionMemoryRecord : rt::Record {
-  rt::UShort SECTIONID{this, "SECTIONID"};
-  rt::String<kPositionSize> POSITION{this, "POSITION"};
-};
-using SelectionMemoryQueue = RecordQueue<SelectionMemoryRecord>;
 
 }  // namespace treelib

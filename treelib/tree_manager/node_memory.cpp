@@ -1,0 +1,298 @@
+#include "treelib/tree_manager/node_memory.h"
+
+#include <algorithm>
+
+#include "framework/field_pair_list.h"
+#include "runtime/files/file.h"
+#include "runtime/text/text.h"
+#include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/properties.h"
+#include "treelib/sections/tree_file_section.h"
+#include "treelib/tree_manager/tree_manager.h"
+
+namespace treelib {
+namespace {
+
+bool SamePosition(std::string_view a, std::string_view b) {
+  return rt::CollateCompare(a, b) == 0;
+}
+
+std::string Clipped(std::string_view text) {
+  return std::string(rt::Clip(text));
+}
+
+// A position is at most kPositionSize long, so two bytes hold its length.
+constexpr std::size_t kLengthBytes = 2;
+
+}  // namespace
+
+// Position snapshots.
+
+void PositionSnapshot::Add(std::string_view position) {
+  position = rt::Clip(position.substr(0, kPositionSize));
+  const auto length = static_cast<uint16_t>(position.size());
+  text_.push_back(static_cast<char>(length & 0xFF));
+  text_.push_back(static_cast<char>(length >> 8));
+  text_.append(position);
+}
+
+int64_t PositionSnapshot::Records() const {
+  int64_t count = 0;
+  for (std::size_t at = 0; at < text_.size(); ++count) {
+    const auto low = static_cast<unsigned char>(text_[at]);
+    const auto high = static_cast<unsigned char>(text_[at + 1]);
+    at += kLengthBytes + (low | (high << 8));
+  }
+  return count;
+}
+
+std::string_view PositionSnapshot::Position(int64_t n) const {
+  std::size_t at = 0;
+  for (int64_t i = 1; at < text_.size(); ++i) {
+    const auto low = static_cast<unsigned char>(text_[at]);
+    const auto high = static_cast<unsigned char>(text_[at + 1]);
+    const std::size_t length = low | (high << 8);
+    if (i == n) return std::string_view(text_).substr(at + kLengthBytes, length);
+    at += kLengthBytes + length;
+  }
+  return {};
+}
+
+int SnapshotsEqual(const PositionSnapshot* a, const PositionSnapshot* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  return a->SameAs(*b) ? 1 : 0;
+}
+
+std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row) {
+  if (!viewFiles.GetAt(row)) return {};
+  rt::FileInstance* file = viewFiles.record.F.Get();
+  if (file == nullptr) return {};
+  rt::KeyInstance* key = viewFiles.record.K.Get();
+  return viewFiles.record.ISKEY != 0 && key != nullptr ? file->Position(*key) : file->Position();
+}
+
+// Life of the memory.
+
+NodeMemory::~NodeMemory() {
+  // Snapshots hang off the memory by reference; a tree never torn down still releases them.
+  ForgetMemory();
+}
+
+void NodeMemory::MakeMemoryQueues() {
+  ENQ = std::make_unique<ExpandedNodeQueue>();
+  RSQ = std::make_unique<SelectionMemoryQueue>();
+  PQL = std::make_unique<PositionSnapshotList>();
+}
+
+void NodeMemory::ForgetMemory() {
+  if (PQL) {
+    while (PQL->GetAt(1))
+      FreePositionSnapshot(0);
+  }
+  if (ENQ) {
+    while (ENQ->GetAt(1))
+      ForgetExpandedEntry(0);
+  }
+}
+
+void NodeMemory::DisposeMemoryQueues() {
+  FreeQueue(ENQ, true);
+  FreeQueue(RSQ, true);
+  FreeQueue(PQL, true);
+}
+
+// Lookups.
+
+int NodeMemory::IsRememberedPosition(int sectionId, const std::string& position) {
+  ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
+  ENQ->record.POSITION = position;
+  return ENQ->GetByKey({ENQ->record.SECTIONID, ENQ->record.POSITION}) ? 1 : 0;
+}
+
+template <typename Matches>
+int NodeMemory::FindAmongEqual(int sectionId, const std::string& position, Matches matches) {
+  for (int64_t i = ENQ->Pointer(); ENQ->GetAt(i); ++i) {
+    if (ENQ->record.SECTIONID != sectionId ||
+        !SamePosition(ENQ->record.POSITION.View(), position)) {
+      return 0;
+    }
+    if (matches()) return 1;
+  }
+  return 0;
+}
+
+int NodeMemory::FindExpanded(int sectionId, int32_t snapshot, const std::string& position) {
+  const int remembered = IsRememberedPosition(sectionId, position);
+  if (remembered == 0 || snapshot == 0) return remembered;
+  return FindAmongEqual(sectionId, position, [&] { return ENQ->record.PQITEM == snapshot; });
+}
+
+int NodeMemory::FindExpandedInSnapshot(int sectionId, const PositionSnapshot* snapshot,
+                                       const std::string& position) {
+  if (IsRememberedPosition(sectionId, position) == 0) return 0;
+  return FindAmongEqual(sectionId, position,
+                        [&] { return SnapshotsEqual(snapshot, ENQ->record.PQ.Get()) != 0; });
+}
+
+int NodeMemory::IsRowRemembered() {
+  ENQ->ClearBuffer();
+  PQL->ClearBuffer();
+  return FindExpanded(tree_.GetSectionIdField(), tree_.GetPosQField(), tree_.GetPositionField());
+}
+
+// Remembering and forgetting.
+
+void NodeMemory::RememberExpanded(int sectionId, int32_t snapshot, const std::string& position) {
+  if (FindExpanded(sectionId, snapshot, position) != 0) return;
+  ENQ->ClearBuffer();
+  ENQ->record.POSITION = Clipped(position);
+  ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
+  ENQ->record.PQITEM = snapshot;
+  ENQ->record.PQ = nullptr;
+  ENQ->AddByKey({ENQ->record.SECTIONID, ENQ->record.POSITION});
+  ENQ->ClearBuffer();
+}
+
+void NodeMemory::RememberRow(int64_t row) {
+  if (!tree_.TREEQ->GetAt(row)) return;
+  RememberExpanded(tree_.GetSectionIdField(), tree_.GetPosQField(),
+                   Clipped(tree_.GetPositionField()));
+}
+
+void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {
+  if (ENQ->Pointer() == 0) return;
+  if (PositionSnapshot* attached = ENQ->record.PQ.Get()) {
+    delete attached;
+    ENQ->record.PQ = nullptr;
+  } else if (releaseSnapshot != 0 && ENQ->record.PQITEM != 0) {
+    FreePositionSnapshot(ENQ->record.PQITEM);
+  }
+  ENQ->Delete();
+  ENQ->ClearBuffer();
+}
+
+void NodeMemory::ForgetAllExpanded() {
+  for (int64_t i = ENQ->Records(); i >= 1; --i) {
+    ENQ->GetAt(i);
+    ForgetExpandedEntry(0);
+  }
+}
+
+// Snapshots.
+
+int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
+  ++PQITEM;
+  PQL->ClearBuffer();
+  PQL->record.PQITEM = PQITEM;
+  auto* positions = new PositionSnapshot;
+  for (int64_t i = 1; i <= viewFiles.Records(); ++i)
+    positions->Add(QueueRowPosition(viewFiles, i));
+  PQL->record.PQ = positions;
+  PQL->AddByKey({PQL->record.PQITEM});
+  return PQITEM;
+}
+
+void NodeMemory::FreePositionSnapshot(int32_t snapshot) {
+  if (snapshot != 0) {
+    PQL->record.PQITEM = snapshot;
+    if (!PQL->GetByKey({PQL->record.PQITEM})) return;
+  }
+  if (PQL->Pointer() == 0) return;
+  delete PQL->record.PQ.Get();
+  PQL->record.PQ = nullptr;
+  fw::FieldPairList* pairs = PQL->record.RRFPC.Get();
+  DisposeFieldPairList(pairs);
+  PQL->record.RRFPC = nullptr;
+  PQL->Delete();
+}
+
+void NodeMemory::AttachPositionSnapshot() {
+  PQL->record.PQITEM = ENQ->record.PQITEM;
+  PositionSnapshot* positions = nullptr;
+  const bool found = PQL->GetByKey({PQL->record.PQITEM});
+  if (found) positions = PQL->record.PQ.Get();
+  ENQ->record.PQ = positions;
+  ENQ->record.PQITEM = 0;
+  ENQ->Put();
+  if (found) {
+    PQL->record.PQ = nullptr;
+    PQL->Delete();
+  }
+}
+
+void NodeMemory::CompactExpandedMemory() {
+  for (int64_t i = 1; i <= ENQ->Records(); ++i) {
+    ENQ->GetAt(i);
+    if (ENQ->record.PQITEM != 0) AttachPositionSnapshot();
+  }
+  while (PQL->GetAt(1))
+    FreePositionSnapshot(0);
+}
+
+void NodeMemory::ClearTree(int forget) {
+  if (forget != 0) ForgetAllExpanded();
+  CompactExpandedMemory();
+  tree_.TREEQ->Free();
+}
+
+// Selection memory.
+
+bool NodeMemory::PathContinuesUpwards() {
+  tree_.GetSectionEntry(tree_.GetSectionIdField(), 0);
+  const SectionRegistryRecord& entry = tree_.SETQ->record;
+  const int type = entry.TYPE;
+  if (type == SectionTypeHeader || type == SectionTypeHeaderLike) return true;
+  const TreeFileSection* file = entry.SB.Get();
+  return entry.BLOCKTYPE != 0 && file != nullptr && file->ISCHILD == 1;
+}
+
+void NodeMemory::SaveSelection() {
+  rt::Queue& rows = *tree_.TREEQ;
+  const int64_t count = rows.Records();
+  if (count == 0) return;
+  RSQ->Free();
+  const int32_t list = tree_.LISTBOX;
+  const int64_t scrolled = rt::AsInteger(rt::GetControlProperty(list, rt::Prop::VScrollPos).View());
+  int64_t row = rt::ListChoice(list);
+  // Scrolled off above the window, or no selection at all: the node on the top line.
+  if (row < 1 || tree_.DisplayLineOfRow(row) < scrolled + 1) {
+    row = tree_.RowOfDisplayLine(scrolled + 1);
+  }
+  if (row > count) row = count;
+  LISTITEM = tree_.DisplayLineOfRow(row) - scrolled;
+  rows.GetAt(row);
+  while (true) {
+    RSQ->ClearBuffer();
+    RSQ->record.SECTIONID = static_cast<uint16_t>(tree_.GetSectionIdField());
+    RSQ->record.POSITION = tree_.GetPositionField();
+    RSQ->AddAt(1);
+    if (!PathContinuesUpwards() || tree_.ParentRow(0) == 0) break;
+  }
+}
+
+void NodeMemory::RestoreSelection() {
+  if (RSQ->Records() == 0) return;
+  const rt::Queue& rows = *tree_.TREEQ;
+  int64_t start = 1;
+  int64_t found = 0;
+  for (int64_t i = 1; i <= RSQ->Records(); ++i) {
+    RSQ->GetAt(i);
+    found = 0;
+    for (int64_t row = start; row <= rows.Records(); ++row) {
+      if (rt::AsInteger(rows.Read(row, tree_.SECTIONID)) == RSQ->record.SECTIONID &&
+          SamePosition(rows.Read(row, tree_.POSITION).text, RSQ->record.POSITION.View())) {
+        found = row;
+        start = row + 1;
+        break;
+      }
+    }
+  }
+  RSQ->Free();
+  if (found != 0) {
+    tree_.ScrollToRow(found, LISTITEM);
+  } else {
+    tree_.ReportLostSelection();
+  }
+}
+
+}  // namespace treelib

@@ -1,0 +1,121 @@
+// A tree's memory of its nodes across reloads: the expanded nodes (by section id,
+// position and, for file-section nodes, a snapshot of the positions of every data file
+// that makes the node up), the snapshots of the nodes in the display queue, and the path
+// to the selected node.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "treelib/queues/tree_queues.h"
+
+namespace treelib {
+
+class TreeManager;
+
+// The positions of the data files that make up one node, in registration order, kept
+// clipped and back to back in one text, each after its length: a node's snapshot costs
+// one small allocation, not a queue.
+class PositionSnapshot {
+ public:
+  void Add(std::string_view position);
+  int64_t Records() const;
+  // Position n (1-based); empty past the end.
+  std::string_view Position(int64_t n) const;
+  // Equal row by row, trailing blanks ignored.
+  bool SameAs(const PositionSnapshot& other) const { return text_ == other.text_; }
+
+ private:
+  std::string text_;
+};
+
+// ENQ: remembered expanded nodes, in order of section id, then position.
+struct ExpandedNodeRecord : rt::Record {
+  rt::UShort SECTIONID{this, "SECTIONID"};
+  rt::String<kPositionSize> POSITION{this, "POSITION"};
+  rt::Reference<PositionSnapshot> PQ{this, "PQ"};  // owned once attached
+  rt::Long PQITEM{this, "PQITEM"};                 // live: the node's snapshot number
+};
+using ExpandedNodeQueue = RecordQueue<ExpandedNodeRecord>;
+
+// PQL: the snapshots of the nodes in the display queue, in number order.
+struct PositionSnapshotRecord : rt::Record {
+  rt::Long PQITEM{this, "PQITEM"};
+  rt::Reference<PositionSnapshot> PQ{this, "PQ"};
+  rt::Reference<fw::FieldPairList> RRFPC{this, "RRFPC"};
+};
+using PositionSnapshotList = RecordQueue<PositionSnapshotRecord>;
+
+// RSQ: the path to the selected node, top-level ancestor first.
+struct SelectionMemoryRecord : rt::Record {
+  rt::UShort SECTIONID{this, "SECTIONID"};
+  rt::String<kPositionSize> POSITION{this, "POSITION"};
+};
+using SelectionMemoryQueue = RecordQueue<SelectionMemoryRecord>;
+
+// The memory part of a tree. Lookups leave the entry they found current (its fields in
+// ENQ's buffer) so the caller can forget it; a node is live while its row is in the
+// display queue (PQITEM its snapshot number) and carries its own snapshot (PQ) between a
+// rebuild and its next preparation.
+class NodeMemory {
+ public:
+  explicit NodeMemory(TreeManager& tree) : tree_(tree) {}
+  ~NodeMemory();
+  NodeMemory(const NodeMemory&) = delete;
+  NodeMemory& operator=(const NodeMemory&) = delete;
+
+  std::unique_ptr<ExpandedNodeQueue> ENQ;
+  std::unique_ptr<SelectionMemoryQueue> RSQ;
+  std::unique_ptr<PositionSnapshotList> PQL;
+  int32_t PQITEM = 0;    // the snapshot counter; never reset
+  int64_t LISTITEM = 0;  // line of the list window the saved selection stood on
+
+  // Searched by key: the memory is kept in section id, position order.
+  int IsRememberedPosition(int sectionId, const std::string& position);
+  // Snapshot number 0: section and position alone decide.
+  int FindExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  int FindExpandedInSnapshot(int sectionId, const PositionSnapshot* snapshot,
+                             const std::string& position);
+  // The display buffer's row.
+  int IsRowRemembered();
+  void RememberExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  void RememberRow(int64_t row);
+  // The current entry; a live node's snapshot stays with its row unless released.
+  void ForgetExpandedEntry(int releaseSnapshot);
+  void ForgetAllExpanded();
+  // A new snapshot of the current records of the data files; its number.
+  int32_t SnapshotPositions(ViewFileQueue& viewFiles);
+  void AttachPositionSnapshot();
+  // 0: the entry in PQL's buffer.
+  void FreePositionSnapshot(int32_t snapshot);
+  void CompactExpandedMemory();
+  // The memory side of a rebuild; also empties the display queue.
+  void ClearTree(int forget);
+
+  void SaveSelection();
+  void RestoreSelection();
+
+ protected:
+  void MakeMemoryQueues();
+  // Frees every position snapshot and forgets every remembered expanded node.
+  void ForgetMemory();
+  void DisposeMemoryQueues();
+
+ private:
+  // Walks from the current entry over the entries of that section and position.
+  template <typename Matches>
+  int FindAmongEqual(int sectionId, const std::string& position, Matches matches);
+  bool PathContinuesUpwards();
+
+  TreeManager& tree_;
+};
+
+// The position of the current record of the row-th data file (through its primary key
+// when it has one).
+std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row);
+// 1 when both snapshots hold the same positions row by row; a missing one equals nothing.
+int SnapshotsEqual(const PositionSnapshot* a, const PositionSnapshot* b);
+
+}  // namespace treelib
