@@ -4,7 +4,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
 
 namespace gui {

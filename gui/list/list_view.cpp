@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "gui/base/images.h"
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
-#include "gui/widgets/images.h"
 #include "runtime/ui/list/list_model.h"
 
 namespace gui {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "runtime/ui/display/display.h"
 
 namespace gui {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "gui/base/images.h"
 #include "gui/fonts/font_mapping.h"
-#include "gui/widgets/images.h"
 
 namespace gui {
 namespace {

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gui/base/images.h"
 #include "gui/fonts/font_mapping.h"
 #include "gui/list/list_view.h"
-#include "gui/widgets/images.h"
 #include "runtime/ui/window/window.h"
 
 namespace gui {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "runtime/ui/display/snapshot.h"
 
 class QLineEdit;

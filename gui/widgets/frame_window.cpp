@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <map>
 
+#include "gui/base/images.h"
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
 #include "gui/widgets/control_views.h"
-#include "gui/widgets/images.h"
 
 namespace gui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <vector>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "runtime/ui/display/display.h"
 
 class QLabel;

@@ -12,10 +12,10 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "gui/base/images.h"
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
 #include "gui/list/list_view.h"
-#include "gui/widgets/images.h"
 #include "runtime/ui/events/event_codes.h"
 
 namespace gui {

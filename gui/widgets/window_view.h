@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "gui/widgets/control_views.h"
 #include "runtime/ui/display/display.h"
 

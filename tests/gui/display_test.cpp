@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
 #include "gui/list/list_view.h"
 #include "runtime/data/error.h"

@@ -1,4 +1,4 @@
-#include "gui/display/dialog_units.h"
+#include "gui/base/dialog_units.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "gui/widgets/images.h"
+#include "gui/base/images.h"
 
 #include <QPixmap>
 #include <map>
