@@ -1,9 +1,11 @@
 #include "runtime/ui/window/window.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string>
 
 #include "runtime/text/picture.h"
+#include "runtime/text/text.h"
+#include "runtime/text/utf8.h"
 #include "runtime/threads/thread_data.h"
 #include "runtime/ui/events/window_registry.h"
 
@@ -154,25 +156,40 @@ namespace {
 // numbers and patterns digits plus `literals` only.
 struct EntryRule {
   std::size_t width = 0;
-  std::string literals;
+  bool digitsOnly = false;
+  std::u32string literals;
 };
+
+bool IsDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+
+// The characters of a formatted text other than digits.
+std::u32string NonDigits(std::string_view text) {
+  std::u32string found;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char c = DecodeUtf8(text, at);
+    at += c.size;
+    if (!IsDigit(c.code)) found += c.code;
+  }
+  return found;
+}
 
 EntryRule RuleOf(const Picture& compiled) {
   EntryRule rule;
   switch (compiled.GetKind()) {
     case Picture::Kind::Number:
-      rule.width = compiled.FormatInteger(0).size();
-      rule.literals = "-. ";
+      rule.width = Len(compiled.FormatInteger(0));
+      rule.digitsOnly = true;
+      rule.literals = U"-. ";
       break;
     case Picture::Kind::Pattern:
-      rule.width = compiled.FormatInteger(0).size();
-      for (char c : compiled.FormatInteger(0)) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) rule.literals += c;
-      }
-      rule.literals += ' ';
+      rule.width = Len(compiled.FormatInteger(0));
+      rule.digitsOnly = true;
+      rule.literals = NonDigits(compiled.FormatInteger(0)) + U' ';
       break;
     case Picture::Kind::String:
-      rule.width = compiled.FormatText("").size();
+      rule.width = Len(compiled.FormatText(""));
       break;
     default:
       break;
@@ -187,18 +204,22 @@ int EntryMaxLength(std::string_view picture) {
   return static_cast<int>(RuleOf(Picture::Compile(picture)).width);
 }
 
+// Whole characters only: a byte that starts no valid sequence never reaches a field.
 std::string FilterEntryText(std::string_view picture, std::string_view typed) {
-  if (picture.empty()) return std::string(typed);
-  const Picture compiled = Picture::Compile(picture);
-  const auto [width, literals] = RuleOf(compiled);
-  if (width == 0) return std::string(typed);
+  const EntryRule rule = picture.empty() ? EntryRule{} : RuleOf(Picture::Compile(picture));
   std::string kept;
-  const bool digitsOnly = compiled.GetKind() != Picture::Kind::String;
-  for (char c : typed) {
-    if (kept.size() >= width) break;
-    const bool digit = std::isdigit(static_cast<unsigned char>(c));
-    if (digitsOnly && !digit && literals.find(c) == std::string::npos) continue;
-    kept += c;
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < typed.size();) {
+    const Utf8Char c = DecodeUtf8(typed, at);
+    const std::string_view bytes = typed.substr(at, c.size);
+    at += c.size;
+    if (!c.valid) continue;
+    if (rule.width != 0 && count == rule.width) break;
+    if (rule.digitsOnly && !IsDigit(c.code) && rule.literals.find(c.code) == std::u32string::npos) {
+      continue;
+    }
+    kept += bytes;
+    ++count;
   }
   return kept;
 }

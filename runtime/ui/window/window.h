@@ -144,8 +144,8 @@ ThreadWindows& CurrentThreadWindows();
 void RefreshControl(Window& window, Control& control);
 // Stores a changed entry's text into its use (deformatted); false when unchanged.
 bool StoreControl(Window& window, Control& control);
-// The text an entry keeps of what was typed: characters its picture can hold, at most its
-// width.
+// The text an entry keeps of what was typed: whole characters its picture can hold, at most
+// its width in characters; bytes that start no valid UTF-8 character are dropped.
 std::string FilterEntryText(std::string_view picture, std::string_view typed);
 // The most characters an entry with this picture holds; 0 for any number.
 int EntryMaxLength(std::string_view picture);

@@ -95,6 +95,37 @@ TEST_F(EntriesTest, AnEntryShowsItsTextWithoutTheStoredPaddingAndStoresItPadded)
   End();
 }
 
+struct FilterCase {
+  const char* picture;
+  const char* typed;
+  const char* kept;
+};
+
+// Widths count characters, and a character is kept whole or not at all.
+const FilterCase kFilterCases[] = {
+    {"@S3", "\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9"},
+    {"@S3", "\u00e9\u00e9\u00e9\u00e9", "\u00e9\u00e9\u00e9"},
+    {"@S2", "\u65e5\u672c\u8a9e", "\u65e5\u672c"},
+    {"@S2", "a\U0001F600b", "a\U0001F600"},
+    {"@P##\u2116##P", "12\u208234", "1234"},
+    {"@P##\u2116##P", "12\u211634", "12\u211634"},
+    {"@P##\u2116##P", "1234567", "12345"},
+    {"@N5", "1\u00e92", "12"},
+    // Bytes that start no whole character never reach a field.
+    {"@S5", "ab\xc3", "ab"},
+    {"@S5", "a\xa9z", "az"},
+    {"@P##\u2116##P", "12\xe2\x84-34", "1234"},
+    {"", "x\xe2\x82y", "xy"},
+};
+
+TEST(FilterEntryTextTest, KeepsWholeCharactersUpToThePicturesWidthInCharacters) {
+  for (const FilterCase& c : kFilterCases) {
+    EXPECT_EQ(FilterEntryText(c.picture, c.typed), c.kept) << c.picture << " / " << c.typed;
+  }
+  EXPECT_EQ(EntryMaxLength("@S3"), 3);
+  EXPECT_EQ(EntryMaxLength("@P##\u2116##P"), 5);
+}
+
 // A form for the accept-all pass: 1 sheet; 2 tab, 3 entry, 4 hidden entry; 5 tab, 6 entry,
 // 7 text, 8 disabled entry; 9 button.
 void RegisterAcceptAllForm() {
