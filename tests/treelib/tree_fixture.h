@@ -246,7 +246,7 @@ class TreeWindow : public fw::WindowController {
     tree.AddField(0, kPosQ, TreeFieldPosQ);
     tree.AddField(0, kSectionId, TreeFieldSectionId);
     tree.AddField(0, kOrder, TreeFieldOrder);
-    tree.AddField(0, kCacheItem, TreeFieldCache);
+    tree.AddField(0, kCacheItem, TreeFieldCacheItem);
     tree.AddField(1, kName, 0);
     tree.AddField(2, kCount, 0);
     if (registerTree) registerTree(*this);

@@ -37,7 +37,7 @@ enum TreeFieldKind : int {
   TreeFieldPosQ = 3,
   TreeFieldSectionId = 4,
   TreeFieldOrder = 5,
-  TreeFieldCache = 6,
+  TreeFieldCacheItem = 6,
 };
 
 inline constexpr int kPositionSize = 1024;

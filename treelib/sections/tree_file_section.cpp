@@ -13,11 +13,15 @@ TreeFileSection::~TreeFileSection() {
 }
 
 void TreeFileSection::SetUp(int sectionId, rt::ViewInstance* view, fw::RelationManager& relations,
-                            TreeManager& tree, rt::Queue& loadQueue, TreePageLoader& pageLoader) {
+                            TreeManager& tree, rt::Queue& loadQueue, rt::Queue& cacheQueue,
+                            TreePageLoader& pageLoader) {
   VM = &pageLoader;
   RM = &relations;
   VIEW = view;
   VFQ = std::make_unique<ViewFileQueue>();
+  CACHEMGR = std::make_unique<TreeFieldCache>();
+  CACHEMGR->FIELDCACHE = &cacheQueue;
+  CACHEMGR->SetUp();
   SetUpLoadQueues(sectionId, loadQueue, tree);
 }
 
@@ -27,6 +31,8 @@ void TreeFileSection::SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeM
   rt::Queue::Dispose(LOADQ);
   LOADQ = rt::Queue::New(tree.TREEQ);
   NODEOFFSET = 0;
+  DDO = std::make_unique<TreeSortOrder>();
+  DDO->SetUp();
   TreeSection::SetUp(sectionId, tree);
 }
 
@@ -45,6 +51,10 @@ void TreeFileSection::AddFile(fw::FileManager& file) {
     }
   }
   VFQ->Add();
+}
+
+void TreeFileSection::AddCacheField(const rt::ValueRef& field, const rt::ValueRef& cacheField) {
+  CACHEMGR->AddFieldPair(field, cacheField);
 }
 
 void TreeFileSection::SetAllow(int insert, int change, int remove) {
@@ -68,8 +78,20 @@ void TreeFileSection::AddChildLink(int childId, int order) {
   CHQ->AddByKey({CHQ->record.CHILDIX});
 }
 
+int32_t TreeFileSection::CurrentSortKeyId() {
+  if (TM->COLUMNSORTREQUEST != 0 && ISCHILD == 0) return -TM->COLUMNSORTCOLUMN;
+  return SortKeyId();
+}
+
+int TreeFileSection::AcceptsColumnSort(int32_t column) {
+  if (ISCHILD == 1) return 4;
+  return DDO && DDO->HasColumn(column) == 1 ? 0 : 4;
+}
+
 void TreeFileSection::TearDown() {
   FreeQueue(VFQ, true);
+  if (CACHEMGR) CACHEMGR->TearDown();
+  CACHEMGR.reset();
   ReleaseSectionEntry();
 }
 
@@ -91,6 +113,8 @@ void TreeFileSection::Destruct() {
   FreeQueue(CHQ, true);
   FreeQueue(FOOTQ, true);
   rt::Queue::Dispose(LOADQ);
+  if (DDO) DDO->TearDown();
+  DDO.reset();
   TreeSection::Destruct();
 }
 

@@ -11,6 +11,8 @@
 #include "runtime/text/picture.h"
 
 #include "runtime/data/fields.h"
+#include "treelib/field_lists/tree_field_cache.h"
+#include "treelib/field_lists/tree_sort_order.h"
 #include "treelib/sections/tree_section.h"
 
 namespace fw {
@@ -46,6 +48,7 @@ class TreeFileSection : public TreeSection {
   rt::Queue* ORIGLQ = nullptr;
   rt::Queue* LQ = nullptr;
   fw::RelationManager* RM = nullptr;
+  std::unique_ptr<TreeSortOrder> DDO;
   int ASSUMECHILDREN = 0;
   int EXCLUDECHILDLESS = 0;
   int ALLOWINSERT = 0;
@@ -73,17 +76,27 @@ class TreeFileSection : public TreeSection {
   TreePageLoader* VM = nullptr;
   rt::ViewInstance* VIEW = nullptr;
   std::unique_ptr<ViewFileQueue> VFQ;
+  std::unique_ptr<TreeFieldCache> CACHEMGR;
 
   ~TreeFileSection() override;
 
   // Called once by TreeManager::AddFileSection after registering the section.
   void SetUp(int sectionId, rt::ViewInstance* view, fw::RelationManager& relations,
-             TreeManager& tree, rt::Queue& loadQueue, TreePageLoader& pageLoader);
+             TreeManager& tree, rt::Queue& loadQueue, rt::Queue& cacheQueue,
+             TreePageLoader& pageLoader);
   // Registers one data file of the level's view (from DefineSection).
   void AddFile(fw::FileManager& file);
+  // A record field whose value each node keeps in the cache queue's field.
+  void AddCacheField(const rt::ValueRef& field, const rt::ValueRef& cacheField);
   void SetAllow(int insert, int change, int remove);
   // Run on the parent level: a child linked twice shows the stop message and stays once.
   void AddChildLink(int childId, int order);
+
+  // Sorting: the key a read uses (a root level's column sort when one is asked for),
+  // and 0 when the rows can be sorted by the column, 4 otherwise.
+  int32_t CurrentSortKeyId();
+  int AcceptsColumnSort(int32_t column);
+  virtual int32_t SortKeyId() { return 0; }
 
   void TearDown() override;
   void Destruct();

@@ -70,7 +70,7 @@ void TreeManager::AddField(int32_t column, int32_t fieldNumber, int kind) {
       case TreeFieldOrder:
         ORDER = fieldNumber;
         break;
-      case TreeFieldCache:
+      case TreeFieldCacheItem:
         CACHE = fieldNumber;
         break;
       default:
@@ -89,7 +89,7 @@ int TreeManager::AddFileSection(TreeFileSection& section, fw::RelationManager& r
   SETQ->record.SV = &section;
   SETQ->record.SB = &section;
   SETQ->Put();
-  section.SetUp(id, view, relations, *this, loadQueue, pageLoader);
+  section.SetUp(id, view, relations, *this, loadQueue, cacheQueue, pageLoader);
   CACHES->ClearBuffer();
   CACHES->record.CACHE = &cacheQueue;
   CACHES->Add();

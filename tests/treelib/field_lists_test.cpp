@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/text/text.h"
+#include "tests/treelib/tree_fixture.h"
+#include "treelib/field_lists/tree_field_cache.h"
+#include "treelib/field_lists/tree_sort_order.h"
+
+namespace treelib::test {
+namespace {
+
+// A load queue's sort-key field and the record field it is filled from.
+struct LoadKeys : rt::Record {
+  rt::String<20> DDOF4{this, "DDOF4:1"};
+};
+
+// What one case works on: a root level and a child level of a tree window, a free-standing
+// sort order and the record buffer of the groups.
+struct Scene {
+  TreeWindow& w;
+  FileLevel& root;
+  FileLevel& child;
+  TreeSortOrder order;
+  LoadKeys keys;
+  rt::String<20> subject;
+
+  Scene(TreeWindow& window, FileLevel& r, FileLevel& c) : w(window), root(r), child(c) {
+    order.SetUp();
+  }
+  ~Scene() { order.TearDown(); }
+  GroupRecord& Group() { return w.Files().groups.Rec(); }
+  // A column's two keys, ascending for flip 0.
+  static void AddColumnKeys(TreeSortOrder& o, int column) {
+    o.AddSortKey(-column, 0, "+DDOF4:1");
+    o.AddSortKey(-column, 1, "-DDOF4:1");
+  }
+};
+
+struct Case {
+  const char* what;
+  std::function<std::string(Scene&)> run;
+  std::string expected;
+};
+
+const Case kCases[] = {
+    {"no key registered: key 0 is empty",
+     [](Scene& s) {
+       return std::to_string(s.root.section.SortKeyId()) + "[" +
+              s.root.section.DDO->GetSortKey(s.root.section.CurrentSortKeyId()) + "]";
+     },
+     "0[]"},
+    {"column 3 flips between loads of a root level",
+     [](Scene& s) {
+       TreeSortOrder& ddo = *s.root.section.DDO;
+       Scene::AddColumnKeys(ddo, 3);
+       s.w.tree.COLUMNSORTREQUEST = 1;
+       s.w.tree.COLUMNSORTCOLUMN = 3;
+       std::string seen = ddo.GetSortKey(s.root.section.CurrentSortKeyId());
+       for (int click = 0; click < 2; ++click) {
+         const int flip = ddo.FlipColumn(3);
+         seen +=
+             " " + std::to_string(flip) + ":" + ddo.GetSortKey(s.root.section.CurrentSortKeyId());
+       }
+       s.w.tree.COLUMNSORTREQUEST = 0;
+       return seen + " " + std::to_string(s.root.section.CurrentSortKeyId());
+     },
+     "+DDOF4:1 1:-DDOF4:1 0:+DDOF4:1 0"},
+    {"a column without keys answers 255 and nothing changes",
+     [](Scene& s) {
+       Scene::AddColumnKeys(s.order, 2);
+       s.order.FlipColumn(2);
+       const int answer = s.order.FlipColumn(4);
+       return std::to_string(answer) + " " + std::to_string(s.order.FLIP) + " " +
+              std::to_string(s.order.HasColumn(4)) + " " + s.order.GetSortKey(-2);
+     },
+     "255 1 0 -DDOF4:1"},
+    {"column sorts: child levels refuse, root levels take columns with keys",
+     [](Scene& s) {
+       Scene::AddColumnKeys(*s.root.section.DDO, 1);
+       Scene::AddColumnKeys(*s.child.section.DDO, 1);
+       return std::to_string(s.child.section.AcceptsColumnSort(1)) +
+              std::to_string(s.root.section.AcceptsColumnSort(1)) +
+              std::to_string(s.root.section.AcceptsColumnSort(2));
+     },
+     "404"},
+    {"a key added again replaces its text; blanks are clipped",
+     [](Scene& s) {
+       s.order.AddSortKey(0, 0, "+A");
+       s.order.AddSortKey(0, 0, "-B   ");
+       s.order.AddSortKey(1, 0, "   ");
+       return s.order.GetSortKey(0) + "[" + s.order.GetSortKey(1) + "]" +
+              std::to_string(s.order.KEYQ->Records());
+     },
+     "-B[ ]2"},
+    {"a no-case key field receives the record value upper-cased",
+     [](Scene& s) {
+       s.order.AddField(s.keys.DDOF4.Ref(), s.subject.Ref(), 1);
+       s.subject = "Algebra";
+       s.order.FillKeyFields();
+       const std::string upper(rt::Clip(s.keys.DDOF4.View()));
+       s.order.FIELDLIST.back().NOCASE = 0;
+       s.order.FillKeyFields();
+       return upper + " " + std::string(rt::Clip(s.keys.DDOF4.View()));
+     },
+     "ALGEBRA Algebra"},
+    {"items are 1, 2, 3, then 4 after a full refresh emptied the cache",
+     [](Scene& s) {
+       TreeFieldCache& cache = *s.root.section.CACHEMGR;
+       std::string items;
+       for (int i = 0; i < 3; ++i)
+         items += std::to_string(cache.Add());
+       s.w.tree.FreeCaches();
+       items += std::to_string(cache.Add());
+       return items + " " + std::to_string(s.root.cacheQueue.Records());
+     },
+     "1234 1"},
+    {"restore finds its item; a vanished item leaves the record as it is",
+     [](Scene& s) {
+       TreeFieldCache& cache = *s.root.section.CACHEMGR;
+       s.w.tree.FreeCaches();
+       std::vector<int32_t> items;
+       for (const char* name : {"Algebra", "Botany", "Chemistry"}) {
+         s.Group().Name = name;
+         items.push_back(cache.Add());
+       }
+       cache.Restore(items[1]);
+       std::string seen(rt::Clip(s.Group().Name.View()));
+       s.Group().Name = "Drama";
+       cache.Update(items[0]);
+       cache.Restore(items[2]);
+       cache.Restore(items[0]);
+       seen += " " + std::string(rt::Clip(s.Group().Name.View()));
+       s.Group().Name = "Ethics";
+       cache.Restore(items[2] + 1);
+       cache.Update(items[2] + 1);
+       return seen + " " + std::string(rt::Clip(s.Group().Name.View())) + " " +
+              std::to_string(s.root.cacheQueue.Records());
+     },
+     "Botany Drama Ethics 3"},
+};
+
+TEST_F(TreeTest, SortOrderAndFieldCacheEdgeCases) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel root, child;
+    TreeFiles& f = w.Files();
+    const int rootId = w.AddLevel(root, f.groupRelations);
+    const int childId = w.AddLevel(child, f.memberRelations);
+    w.tree.AddLink(childId, rootId, 0);
+    root.section.AddCacheField(f.groups.Rec().Name.Ref(), root.cacheRow.Name.Ref());
+    for (const Case& c : kCases) {
+      Scene scene(w, root, child);
+      EXPECT_EQ(c.run(scene), c.expected) << c.what;
+    }
+    w.tree.TearDown();
+  });
+}
+
+}  // namespace
+}  // namespace treelib::test

@@ -1,0 +1,33 @@
+// A file section's copies of chosen record fields, one entry per tree row in a cache
+// queue of the application, so that a row can be formatted again and its ancestors'
+// records brought back into their buffers without reading a file.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/field_pair_list.h"
+#include "runtime/data/queue.h"
+
+namespace treelib {
+
+// Each pair is (record field, cache-queue field). The cache queue's field 1 is the entry's
+// item number; entries are added in item order and found by it in O(log n).
+class TreeFieldCache : public fw::FieldPairList {
+ public:
+  rt::Queue* FIELDCACHE = nullptr;  // the application's
+  int32_t ITEM = 0;                 // the last item given out; never given twice
+
+  // A new entry holding the record fields as they are; its item number.
+  int32_t Add();
+  // The record fields into the current entry.
+  void Save();
+  // The entry's values back into the record fields; nothing when the item is gone.
+  void Restore(int32_t item);
+  // The record fields into the item's entry; nothing when the item is gone.
+  void Update(int32_t item);
+
+ private:
+  bool Find(int32_t item);
+};
+
+}  // namespace treelib
