@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/display_rows.h"
 #include "runtime/data/queue.h"
 #include "runtime/ui/list/list_model.h"
+#include "tests/runtime/data/display_rows.h"
 #include "tests/runtime/ui/program_formats.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/display_rows.h"
 #include "runtime/data/queue.h"
 #include "runtime/text/text.h"
+#include "tests/runtime/data/display_rows.h"
 
 namespace {
 

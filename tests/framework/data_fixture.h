@@ -66,15 +66,15 @@ class RawFile {
   sqlite3* db_ = nullptr;
 };
 
-class DataTest : public school::TempDirTest {
+class DataTest : public rt::test::TempDirTest {
  protected:
   void SetUp() override {
-    school::TempDirTest::SetUp();
+    rt::test::TempDirTest::SetUp();
     AppErrorHandler.SetUp();
   }
   void TearDown() override {
     AppErrorHandler.TearDown();
-    school::TempDirTest::TearDown();
+    rt::test::TempDirTest::TearDown();
   }
 
   // Runs the body on a runtime thread with its own set-up managers, and waits for it.

@@ -19,15 +19,15 @@
 
 namespace school::test {
 
-class SchoolTest : public TempDirTest {
+class SchoolTest : public rt::test::TempDirTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    rt::test::TempDirTest::SetUp();
     fw::AppErrorHandler.SetUp();
   }
   void TearDown() override {
     fw::AppErrorHandler.TearDown();
-    TempDirTest::TearDown();
+    rt::test::TempDirTest::TearDown();
   }
 
   // Runs the body on a runtime thread between SetUpDictionary and TearDownDictionary.

@@ -286,16 +286,16 @@ inline void AddRow(rt::Queue& queue, int level, int sectionId, const std::string
   queue.Add();
 }
 
-class TreeTest : public school::TempDirTest {
+class TreeTest : public rt::test::TempDirTest {
  protected:
   void SetUp() override {
-    school::TempDirTest::SetUp();
+    rt::test::TempDirTest::SetUp();
     RegisterTreeWindow();
     fw::AppErrorHandler.SetUp();
   }
   void TearDown() override {
     fw::AppErrorHandler.TearDown();
-    school::TempDirTest::TearDown();
+    rt::test::TempDirTest::TearDown();
   }
 
   // Runs a tree window on a runtime thread; body runs on its thread after set-up.

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/display_rows.h"
 #include "runtime/data/error.h"
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
 #include "runtime/text/text.h"
+#include "tests/runtime/data/display_rows.h"
 
 namespace rt {
 namespace {

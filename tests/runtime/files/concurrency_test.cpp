@@ -12,13 +12,20 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/date_time.h"
-#include "school/dictionary/files.h"
-#include "tests/runtime/files/student_threads.h"
+#include "tests/runtime/files/test_files.h"
+#include "tests/runtime/files/writer_threads.h"
 
-namespace school {
+namespace rt::test {
 namespace {
 
-class ConcurrencyTest : public StudentThreadsTest {};
+struct NumberedPeople {
+  using Record = PersonRecord;
+  static const FileDeclaration& Declaration() { return People(); }
+  static constexpr const char* kNumberKey = "PER:KeyNumber";
+  static constexpr const char* kPath = "PEOPLE.WXM";
+};
+
+class ConcurrencyTest : public WriterThreadsTest<NumberedPeople> {};
 
 TEST_F(ConcurrencyTest, EightThreadsOpeningAMissingFileMakeOneFile) {
   std::vector<std::thread> threads;
@@ -27,22 +34,22 @@ TEST_F(ConcurrencyTest, EightThreadsOpeningAMissingFileMakeOneFile) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();
-      rt::FileInstance& enr = rt::ThreadFile(Enrollment());
-      if (!enr.Open()) return;
+      rt::FileInstance& interests = rt::ThreadFile(Interests());
+      if (!interests.Open()) return;
       ++opened;
-      auto& record = enr.BufferAs<EnrollmentRecord>();
-      record.StudentNumber = t + 1;
-      record.ClassNumber = 1;
-      EXPECT_TRUE(enr.Add()) << rt::ErrorText();
+      auto& record = interests.BufferAs<InterestRecord>();
+      record.PersonNumber = t + 1;
+      record.TopicNumber = 1;
+      EXPECT_TRUE(interests.Add()) << rt::ErrorText();
       rt::CloseThreadFiles();
     });
   }
   for (std::thread& thread : threads)
     thread.join();
   EXPECT_EQ(opened, 8);
-  rt::FileInstance& enr = rt::ThreadFile(Enrollment());
-  ASSERT_TRUE(enr.Open());
-  EXPECT_EQ(enr.Records(enr.Key("ENR:SeqStu")), 8);
+  rt::FileInstance& interests = rt::ThreadFile(Interests());
+  ASSERT_TRUE(interests.Open());
+  EXPECT_EQ(interests.Records(interests.Key("INT:TopPer")), 8);
 }
 
 TEST_F(ConcurrencyTest, TwoThreadsAddingOneKeyGiveOneRecordAndOne107) {
@@ -51,14 +58,14 @@ TEST_F(ConcurrencyTest, TwoThreadsAddingOneKeyGiveOneRecordAndOne107) {
   std::atomic<int> successes = 0;
   std::atomic<int> duplicates = 0;
   auto worker = [&] {
-    rt::FileInstance& majors = rt::ThreadFile(Majors());
-    ASSERT_TRUE(majors.Open());
-    auto& record = majors.BufferAs<MajorRecord>();
+    rt::FileInstance& groups = rt::ThreadFile(Groups());
+    ASSERT_TRUE(groups.Open());
+    auto& record = groups.BufferAs<GroupRecord>();
     for (int n = 1; n <= kRounds; ++n) {
       record.Number = n;
-      record.Description = "Major " + std::to_string(n);
+      record.Description = "Group " + std::to_string(n);
       round.arrive_and_wait();
-      if (majors.Add()) {
+      if (groups.Add()) {
         ++successes;
       } else if (rt::ErrorCode() == rt::DuplicateKey) {
         ++duplicates;
@@ -74,30 +81,30 @@ TEST_F(ConcurrencyTest, TwoThreadsAddingOneKeyGiveOneRecordAndOne107) {
   b.join();
   EXPECT_EQ(successes, kRounds);
   EXPECT_EQ(duplicates, kRounds);
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  ASSERT_TRUE(majors.Open());
-  EXPECT_EQ(majors.Records(), kRounds);
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  ASSERT_TRUE(groups.Open());
+  EXPECT_EQ(groups.Records(), kRounds);
 }
 
 TEST_F(ConcurrencyTest, ReaderWalksKeyWhileWriterAdds) {
   constexpr int kExisting = 300;
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
   for (int n = 1; n <= kExisting; ++n)
-    AddStudent(2 * n);
+    AddNumber(2 * n);
   std::atomic<bool> done = false;
   std::thread writer([&] {
-    rt::FileInstance& mine = rt::ThreadFile(Students());
+    rt::FileInstance& mine = rt::ThreadFile(People());
     ASSERT_TRUE(mine.Open());
     for (int n = 0; n < kExisting && !done; ++n)
-      AddStudent(2 * n + 1);
+      AddNumber(2 * n + 1);
     rt::CloseThreadFiles();
   });
-  auto& record = students.BufferAs<StudentRecord>();
-  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+  auto& record = people.BufferAs<PersonRecord>();
+  ASSERT_TRUE(people.Set(people.Key("PER:KeyNumber")));
   std::vector<int> even;
   int previous = 0;
-  while (students.Next()) {
+  while (people.Next()) {
     EXPECT_GT(record.Number, previous);
     previous = record.Number;
     if (record.Number % 2 == 0) even.push_back(record.Number);
@@ -110,49 +117,49 @@ TEST_F(ConcurrencyTest, ReaderWalksKeyWhileWriterAdds) {
 
 TEST_F(ConcurrencyTest, ReadAheadBatchIsDroppedWhenAnotherThreadWrites) {
   const InvalidationCase cases[] = {
-      {"insert ahead", [] { AddStudent(35); }, {30, 35, 40, 50}},
+      {"insert ahead", [] { AddNumber(35); }, {30, 35, 40, 50}},
       {"delete ahead", [] { ChangeNumber(40, 0); }, {30, 50}},
       {"change ahead to behind", [] { ChangeNumber(30, 5); }, {40, 50}},
-      {"insert behind", [] { AddStudent(15); }, {30, 40, 50}},
+      {"insert behind", [] { AddNumber(15); }, {30, 40, 50}},
   };
   for (const InvalidationCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove("STUDENTS.WXM");
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    ASSERT_TRUE(students.Open());
+    std::filesystem::remove("PEOPLE.WXM");
+    rt::FileInstance& people = rt::ThreadFile(People());
+    ASSERT_TRUE(people.Open());
     for (int n = 10; n <= 50; n += 10)
-      AddStudent(n);
-    auto& record = students.BufferAs<StudentRecord>();
-    ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+      AddNumber(n);
+    auto& record = people.BufferAs<PersonRecord>();
+    ASSERT_TRUE(people.Set(people.Key("PER:KeyNumber")));
     for (int n = 0; n < 2; ++n)
-      ASSERT_TRUE(students.Next());  // 10 alone, then 20 and 30
+      ASSERT_TRUE(people.Next());  // 10 alone, then 20 and 30
     ASSERT_EQ(record.Number, 20);
     OnOtherThread(c.change);
     std::vector<int> after;
-    while (students.Next())
+    while (people.Next())
       after.push_back(record.Number);
     EXPECT_EQ(after, c.expectedAfter);
-    students.Close();
+    people.Close();
   }
 }
 
 TEST_F(ConcurrencyTest, AnotherProcessesCommitShowsAfterTheBatchAge) {
   long now = 100000;
   rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
   for (int n = 10; n <= 80; n += 10)
-    AddStudent(n);
-  auto& record = students.BufferAs<StudentRecord>();
-  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
+    AddNumber(n);
+  auto& record = people.BufferAs<PersonRecord>();
+  ASSERT_TRUE(people.Set(people.Key("PER:KeyNumber")));
   for (int n = 0; n < 4; ++n)
-    ASSERT_TRUE(students.Next());  // batches 1, 2, 4: 40 read
+    ASSERT_TRUE(people.Next());  // batches 1, 2, 4: 40 read
   ASSERT_EQ(record.Number, 40);
-  ASSERT_NO_FATAL_FAILURE(CommitStudent45FromAnotherProcess());
+  ASSERT_NO_FATAL_FAILURE(Commit45FromAnotherProcess());
   now += rt::kBatchAgeHundredths + 1;
-  ASSERT_TRUE(students.Next());
+  ASSERT_TRUE(people.Next());
   EXPECT_EQ(record.Number, 45);
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace rt::test

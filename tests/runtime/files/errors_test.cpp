@@ -10,24 +10,24 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
-#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/test_files.h"
 
-namespace school {
+namespace rt::test {
 namespace {
 
 class ErrorsTest : public TempDirTest {
  protected:
-  static std::unique_ptr<rt::FileDeclaration> MajorsNamed(std::string_view name,
+  static std::unique_ptr<rt::FileDeclaration> GroupsNamed(std::string_view name,
                                                           unsigned attributes,
                                                           std::vector<rt::KeySpec> keys = {}) {
     return std::make_unique<rt::FileDeclaration>(
         rt::FileSpec{.label = "Other",
-                     .prefix = "MAJ",
+                     .prefix = "GRP",
                      .name = name,
                      .keys = std::move(keys),
                      .attributes = attributes},
-        [] { return std::unique_ptr<rt::Record>(new MajorRecord()); });
+        [] { return std::unique_ptr<rt::Record>(new GroupRecord()); });
   }
 
   static void ExpectError(int code, const std::string& textStart) {
@@ -44,21 +44,21 @@ class ErrorsTest : public TempDirTest {
     sqlite3_close(db);
   }
 
-  void MakeStudentsFile(int records) {
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    ASSERT_TRUE(students.Open());
-    auto& record = students.BufferAs<StudentRecord>();
+  void MakePeopleFile(int records) {
+    rt::FileInstance& people = rt::ThreadFile(People());
+    ASSERT_TRUE(people.Open());
+    auto& record = people.BufferAs<PersonRecord>();
     for (int n = 1; n <= records; ++n) {
       record.Number = n;
       record.LastName = "Name" + std::to_string(n);
-      ASSERT_TRUE(students.Add());
+      ASSERT_TRUE(people.Add());
     }
-    students.Close();
+    people.Close();
   }
 };
 
 TEST_F(ErrorsTest, MissingFileWithoutCreateIs101AndCreatesNothing) {
-  const auto declaration = MajorsNamed("MISSING", rt::FileThread);
+  const auto declaration = GroupsNamed("MISSING", rt::FileThread);
   rt::FileInstance& file = rt::ThreadFile(*declaration);
   EXPECT_FALSE(file.Open());
   ExpectError(rt::FileNotFound, "File not found: MISSING.WXM");
@@ -70,7 +70,7 @@ TEST_F(ErrorsTest, MoreFilesThanTheAttachLimitIs102) {
   std::vector<std::unique_ptr<rt::FileDeclaration>> declarations;
   int opened = 0;
   for (int n = 0; n < 12; ++n) {
-    declarations.push_back(MajorsNamed("F" + std::to_string(n), rt::FileThread | rt::FileCreate));
+    declarations.push_back(GroupsNamed("F" + std::to_string(n), rt::FileThread | rt::FileCreate));
   }
   for (const auto& declaration : declarations) {
     if (!rt::ThreadFile(*declaration).Open()) break;
@@ -81,95 +81,95 @@ TEST_F(ErrorsTest, MoreFilesThanTheAttachLimitIs102) {
 }
 
 TEST_F(ErrorsTest, OperationsOnClosedFileAre106AndCloseTwiceDoesNothing) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
-  ASSERT_TRUE(students.Open());
-  students.Close();
-  EXPECT_TRUE(students.Set());
-  students.Close();
-  students.Close();
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  ASSERT_TRUE(people.Open());
+  people.Close();
+  EXPECT_TRUE(people.Set());
+  people.Close();
+  people.Close();
   EXPECT_EQ(rt::ErrorCode(), 0);
-  EXPECT_FALSE(students.Next());
+  EXPECT_FALSE(people.Next());
   ExpectError(rt::FileNotOpen, "File not open");
-  EXPECT_FALSE(students.Add());
-  EXPECT_EQ(students.Records(), -1);
+  EXPECT_FALSE(people.Add());
+  EXPECT_EQ(people.Records(), -1);
   EXPECT_EQ(rt::ErrorCode(), rt::FileNotOpen);
 }
 
 TEST_F(ErrorsTest, RegetOfGoneOrBlankPositionIs104) {
-  MakeStudentsFile(2);
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
-  ASSERT_TRUE(students.Set());
-  ASSERT_TRUE(students.Next());
-  const std::string first = students.Position();
+  MakePeopleFile(2);
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  ASSERT_TRUE(people.Set());
+  ASSERT_TRUE(people.Next());
+  const std::string first = people.Position();
   EXPECT_EQ(first, "0000000000000001");
-  ASSERT_TRUE(students.Delete());
-  EXPECT_FALSE(students.Reget(first));
+  ASSERT_TRUE(people.Delete());
+  EXPECT_FALSE(people.Reget(first));
   ExpectError(rt::RecordNotFound, "Record not found");
-  EXPECT_FALSE(students.Reget("not a position"));
+  EXPECT_FALSE(people.Reget("not a position"));
   EXPECT_EQ(rt::ErrorCode(), rt::RecordNotFound);
-  ASSERT_TRUE(students.Reget("0000000000000002  "));
-  EXPECT_FALSE(students.Reget("                "));
+  ASSERT_TRUE(people.Reget("0000000000000002  "));
+  EXPECT_FALSE(people.Reget("                "));
   EXPECT_EQ(rt::ErrorCode(), rt::RecordNotFound);
-  EXPECT_FALSE(students.Put());  // a blank Reget leaves no current record
+  EXPECT_FALSE(people.Put());  // a blank Reget leaves no current record
   EXPECT_EQ(rt::ErrorCode(), rt::RecordNotAvailable);
 }
 
 TEST_F(ErrorsTest, RowIdsAreNeverReusedAfterDeletingTheLast) {
-  MakeStudentsFile(2);
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
-  ASSERT_TRUE(students.Reget("0000000000000002"));
-  ASSERT_TRUE(students.Delete());
-  students.Close();
-  ASSERT_TRUE(students.Open());
-  ASSERT_TRUE(students.Add());
-  EXPECT_EQ(students.Position(), "0000000000000003");
+  MakePeopleFile(2);
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  ASSERT_TRUE(people.Reget("0000000000000002"));
+  ASSERT_TRUE(people.Delete());
+  people.Close();
+  ASSERT_TRUE(people.Open());
+  ASSERT_TRUE(people.Add());
+  EXPECT_EQ(people.Position(), "0000000000000003");
 }
 
 TEST_F(ErrorsTest, ChangedOrDeletedSinceReadIs110Or33WithNothingWritten) {
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  rt::FileInstance& dept = rt::ThreadFile(Dept());
-  ASSERT_TRUE(majors.Open());
-  ASSERT_TRUE(dept.Open());
-  auto& maj = majors.BufferAs<MajorRecord>();
-  auto& dep = dept.BufferAs<DeptRecord>();
-  maj.Number = 1;
-  maj.Description = "History";
-  ASSERT_TRUE(majors.Add());
-  dep.Number = 1;
-  ASSERT_TRUE(dept.Get(dept.Key("DEP:KeyNumber")));
-  dep.Description = "Geography";
-  ASSERT_TRUE(dept.Put());
-  maj.Description = "Physics";
-  EXPECT_FALSE(majors.Put());
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  rt::FileInstance& clubs = rt::ThreadFile(Clubs());
+  ASSERT_TRUE(groups.Open());
+  ASSERT_TRUE(clubs.Open());
+  auto& grp = groups.BufferAs<GroupRecord>();
+  auto& clu = clubs.BufferAs<ClubRecord>();
+  grp.Number = 1;
+  grp.Description = "History";
+  ASSERT_TRUE(groups.Add());
+  clu.Number = 1;
+  ASSERT_TRUE(clubs.Get(clubs.Key("CLU:KeyNumber")));
+  clu.Description = "Geography";
+  ASSERT_TRUE(clubs.Put());
+  grp.Description = "Physics";
+  EXPECT_FALSE(groups.Put());
   ExpectError(rt::RecordChanged, "Record changed by another station");
-  EXPECT_FALSE(majors.Delete());
+  EXPECT_FALSE(groups.Delete());
   EXPECT_EQ(rt::ErrorCode(), rt::RecordChanged);
-  ASSERT_TRUE(majors.Reget(majors.Position()));
-  EXPECT_EQ(std::string(rt::Clip(maj.Description.View())), "Geography");
-  ASSERT_TRUE(dept.Delete());
-  EXPECT_FALSE(majors.Put());
+  ASSERT_TRUE(groups.Reget(groups.Position()));
+  EXPECT_EQ(std::string(rt::Clip(grp.Description.View())), "Geography");
+  ASSERT_TRUE(clubs.Delete());
+  EXPECT_FALSE(groups.Put());
   ExpectError(rt::RecordNotAvailable, "Record not available");
-  EXPECT_EQ(majors.Records(), 0);
+  EXPECT_EQ(groups.Records(), 0);
 }
 
 TEST_F(ErrorsTest, OtherLayoutIs108WithFirstDifferenceAndUnchanged) {
-  MakeStudentsFile(0);
+  MakePeopleFile(0);
   {
-    rt::FileInstance& majors = rt::ThreadFile(Majors());
-    ASSERT_TRUE(majors.Open());
-    majors.Close();
+    rt::FileInstance& groups = rt::ThreadFile(Groups());
+    ASSERT_TRUE(groups.Open());
+    groups.Close();
   }
-  const std::string before = ReadBytes("majors.wxm");
-  const auto other = MajorsNamed("majors.wxm", rt::FileThread | rt::FileCreate,
-                                 {{"MAJ:KeyNumber", {{"MAJ:NUMBER"}}, rt::KeyPrimary}});
+  const std::string before = ReadBytes("groups.wxm");
+  const auto other = GroupsNamed("groups.wxm", rt::FileThread | rt::FileCreate,
+                                 {{"GRP:KeyNumber", {{"GRP:NUMBER"}}, rt::KeyPrimary}});
   EXPECT_FALSE(rt::ThreadFile(*other).Open());
   ExpectError(rt::LayoutMismatch,
               "Record layout does not match the file: the file has key KEYNUMBER PRIMARY OPT "
               "NOCASE +NUMBER, declared key KEYNUMBER PRIMARY +NUMBER");
-  EXPECT_EQ(ReadBytes("majors.wxm"), before);
+  EXPECT_EQ(ReadBytes("groups.wxm"), before);
 }
 
 struct BadFileCase {
@@ -187,31 +187,31 @@ TEST_F(ErrorsTest, FilesThatAreNoDataFilesAre105AndUnchanged) {
   };
   for (const BadFileCase& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("STUDENTS.WXM", c.bytes);
-    EXPECT_FALSE(rt::ThreadFile(Students()).Open());
+    WriteBytes("PEOPLE.WXM", c.bytes);
+    EXPECT_FALSE(rt::ThreadFile(People()).Open());
     ExpectError(rt::InvalidDataFile, "Invalid data file");
-    EXPECT_EQ(ReadBytes("STUDENTS.WXM"), c.bytes);
+    EXPECT_EQ(ReadBytes("PEOPLE.WXM"), c.bytes);
   }
-  std::filesystem::remove("STUDENTS.WXM");
-  RawSql("STUDENTS.WXM",
+  std::filesystem::remove("PEOPLE.WXM");
+  RawSql("PEOPLE.WXM",
          "CREATE TABLE invoices(id INTEGER, total REAL); INSERT INTO invoices VALUES(1, 2.5)");
-  const std::string foreign = ReadBytes("STUDENTS.WXM");
-  EXPECT_FALSE(rt::ThreadFile(Students()).Open());
+  const std::string foreign = ReadBytes("PEOPLE.WXM");
+  EXPECT_FALSE(rt::ThreadFile(People()).Open());
   ExpectError(rt::InvalidDataFile, "Invalid data file: not a data file of this program");
-  EXPECT_EQ(ReadBytes("STUDENTS.WXM"), foreign);
+  EXPECT_EQ(ReadBytes("PEOPLE.WXM"), foreign);
 }
 
 TEST_F(ErrorsTest, ZeroLengthFileIsInitialised) {
-  WriteBytes("STUDENTS.WXM", "");
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open()) << rt::ErrorText();
-  EXPECT_EQ(students.Records(), 0);
-  EXPECT_GT(std::filesystem::file_size("STUDENTS.WXM"), 0u);
+  WriteBytes("PEOPLE.WXM", "");
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open()) << rt::ErrorText();
+  EXPECT_EQ(people.Records(), 0);
+  EXPECT_GT(std::filesystem::file_size("PEOPLE.WXM"), 0u);
 }
 
 TEST_F(ErrorsTest, DamagedFilesGive105WhenMet) {
-  MakeStudentsFile(400);
-  const std::string good = ReadBytes("STUDENTS.WXM");
+  MakePeopleFile(400);
+  const std::string good = ReadBytes("PEOPLE.WXM");
   const struct {
     const char* what;
     std::string bytes;
@@ -222,74 +222,73 @@ TEST_F(ErrorsTest, DamagedFilesGive105WhenMet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes("STUDENTS.WXM", c.bytes);
-    rt::FileInstance& students = rt::ThreadFile(Students());
-    if (!students.Open()) {
+    WriteBytes("PEOPLE.WXM", c.bytes);
+    rt::FileInstance& people = rt::ThreadFile(People());
+    if (!people.Open()) {
       EXPECT_EQ(rt::ErrorCode(), rt::InvalidDataFile) << rt::ErrorText();
       continue;
     }
     bool failed = false;
-    for (rt::KeyInstance* key :
-         {&students.Key("STU:KeyLastName"), &students.Key("STU:KeyStudentNumber")}) {
-      ASSERT_TRUE(students.Set(*key));
-      while (students.Next()) {
+    for (rt::KeyInstance* key : {&people.Key("PER:KeyLastName"), &people.Key("PER:KeyNumber")}) {
+      ASSERT_TRUE(people.Set(*key));
+      while (people.Next()) {
       }
       if (rt::ErrorCode() != rt::RecordNotAvailable) {
         EXPECT_EQ(rt::ErrorCode(), rt::InvalidDataFile) << rt::ErrorText();
         failed = true;
       }
     }
-    if (students.Records() < 0) failed = true;
+    if (people.Records() < 0) failed = true;
     EXPECT_TRUE(failed);
-    students.Close();
+    people.Close();
   }
 }
 
 TEST_F(ErrorsTest, WalFileIsSwitchedToRollbackJournal) {
-  MakeStudentsFile(1);
-  RawSql("STUDENTS.WXM", "PRAGMA journal_mode=WAL");
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open()) << rt::ErrorText();
-  EXPECT_EQ(students.Records(), 1);
-  students.Close();
-  EXPECT_EQ(ReadBytes("STUDENTS.WXM")[18], 1);  // the header's write version: legacy
+  MakePeopleFile(1);
+  RawSql("PEOPLE.WXM", "PRAGMA journal_mode=WAL");
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open()) << rt::ErrorText();
+  EXPECT_EQ(people.Records(), 1);
+  people.Close();
+  EXPECT_EQ(ReadBytes("PEOPLE.WXM")[18], 1);  // the header's write version: legacy
 }
 
 TEST_F(ErrorsTest, LockHeldBeyondTimeoutIs43) {
-  MakeStudentsFile(1);
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
-  students.BufferAs<StudentRecord>().Number = 2;
+  MakePeopleFile(1);
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  people.BufferAs<PersonRecord>().Number = 2;
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open("PEOPLE.WXM", &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_FALSE(students.Add());
+  EXPECT_FALSE(people.Add());
   ExpectError(rt::RecordHeld, std::string(rt::ErrorMessage(rt::RecordHeld)));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(students.Add());
+  EXPECT_TRUE(people.Add());
 }
 
 TEST_F(ErrorsTest, FullDatabaseIs111WithNothingWrittenAndWritableAgain) {
-  MakeStudentsFile(1);
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
+  MakePeopleFile(1);
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
   sqlite3* db = rt::ThreadConnection()->Handle();
-  const std::string schema = students.Attached()->SchemaName();
+  const std::string schema = people.Attached()->SchemaName();
   ASSERT_EQ(sqlite3_exec(db, ("PRAGMA " + schema + ".max_page_count = 8").c_str(), nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
-  students.BufferAs<StudentRecord>().Number = 2;
-  students.Blob().assign(200000, 'x');
-  EXPECT_FALSE(students.Add());
+  people.BufferAs<PersonRecord>().Number = 2;
+  people.Blob().assign(200000, 'x');
+  EXPECT_FALSE(people.Add());
   ExpectError(rt::FileSystemError, "File system error");
-  EXPECT_EQ(students.Records(), 1);
+  EXPECT_EQ(people.Records(), 1);
   ASSERT_EQ(sqlite3_exec(db, ("PRAGMA " + schema + ".max_page_count = 1000000").c_str(), nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_TRUE(students.Add()) << rt::ErrorText();
-  EXPECT_EQ(students.Records(), 2);
+  EXPECT_TRUE(people.Add()) << rt::ErrorText();
+  EXPECT_EQ(people.Records(), 2);
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace rt::test

@@ -3,7 +3,7 @@
 // positions, adds records beside another writer, or changes one record.
 //   files_helper <dir> commit <step>     -1: killed before Commit; 0: the commit's step
 //                                        count written to "steps"; N: killed at step N
-//   files_helper <dir> positions         "number position" per student, in key order
+//   files_helper <dir> positions         "number position" per person, in key order
 //   files_helper <dir> add <from> <count>
 //   files_helper <dir> change <number> <description>   or "-" to delete it
 #include <signal.h>
@@ -17,11 +17,11 @@
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
-#include "school/dictionary/files.h"
+#include "tests/runtime/files/test_files.h"
 #include "tests/runtime/files/test_vfs.h"
 #include "tests/runtime/files/three_files.h"
 
-namespace school {
+namespace rt::test {
 namespace {
 
 int Failed(const char* what) {
@@ -40,42 +40,42 @@ int CommitThreeFiles(long step) {
 }
 
 int ListPositions() {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  if (!students.Open() || !students.Set(students.Key("STU:KeyStudentNumber"))) {
+  rt::FileInstance& people = rt::ThreadFile(People());
+  if (!people.Open() || !people.Set(people.Key("PER:KeyNumber"))) {
     return Failed("open");
   }
   std::ofstream out("positions");
-  while (students.Next())
-    out << static_cast<int32_t>(students.BufferAs<StudentRecord>().Number) << ' '
-        << students.Position() << '\n';
+  while (people.Next())
+    out << static_cast<int32_t>(people.BufferAs<PersonRecord>().Number) << ' ' << people.Position()
+        << '\n';
   return rt::ErrorCode() == rt::RecordNotAvailable ? 0 : Failed("read");
 }
 
 // In transactions of ten, so the other writer's transactions interleave with these.
-int AddMajors(int from, int count) {
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  if (!majors.Open()) return Failed("open");
-  auto& record = majors.BufferAs<MajorRecord>();
+int AddGroups(int from, int count) {
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  if (!groups.Open()) return Failed("open");
+  auto& record = groups.BufferAs<GroupRecord>();
   for (int n = from; n < from + count; n += 10) {
-    if (!rt::BeginTransaction(std::chrono::seconds(10), {&majors})) return Failed("begin");
+    if (!rt::BeginTransaction(std::chrono::seconds(10), {&groups})) return Failed("begin");
     for (int k = n; k < n + 10 && k < from + count; ++k) {
       record.Number = k;
-      record.Description = "Major " + std::to_string(k);
-      if (!majors.Add()) return Failed("add");
+      record.Description = "Group " + std::to_string(k);
+      if (!groups.Add()) return Failed("add");
     }
     if (!rt::Commit()) return Failed("commit");
   }
   return 0;
 }
 
-int ChangeMajor(int number, const std::string& description) {
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  auto& record = majors.BufferAs<MajorRecord>();
+int ChangeGroup(int number, const std::string& description) {
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  auto& record = groups.BufferAs<GroupRecord>();
   record.Number = number;
-  if (!majors.Open() || !majors.Get(majors.Key("MAJ:KeyNumber"))) return Failed("get");
-  if (description == "-") return majors.Delete() ? 0 : Failed("delete");
+  if (!groups.Open() || !groups.Get(groups.Key("GRP:KeyNumber"))) return Failed("get");
+  if (description == "-") return groups.Delete() ? 0 : Failed("delete");
   record.Description = description;
-  return majors.Put() ? 0 : Failed("put");
+  return groups.Put() ? 0 : Failed("put");
 }
 
 int Run(int argc, char** argv) {
@@ -83,16 +83,16 @@ int Run(int argc, char** argv) {
   const std::string mode = argv[2];
   if (mode == "commit" && argc == 4) return CommitThreeFiles(std::atol(argv[3]));
   if (mode == "positions") return ListPositions();
-  if (mode == "add" && argc == 5) return AddMajors(std::atoi(argv[3]), std::atoi(argv[4]));
-  if (mode == "change" && argc == 5) return ChangeMajor(std::atoi(argv[3]), argv[4]);
+  if (mode == "add" && argc == 5) return AddGroups(std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "change" && argc == 5) return ChangeGroup(std::atoi(argv[3]), argv[4]);
   return 2;
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace rt::test
 
 int main(int argc, char** argv) {
-  const int status = school::Run(argc, argv);
+  const int status = rt::test::Run(argc, argv);
   rt::CloseThreadFiles();
   return status;
 }

@@ -12,7 +12,7 @@
 
 #include "runtime/files/file.h"
 
-namespace school {
+namespace rt::test {
 
 class TempDirTest : public ::testing::Test {
  protected:
@@ -45,4 +45,4 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
-}  // namespace school
+}  // namespace rt::test

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace school::test_vfs {
+namespace rt::test_vfs {
 namespace {
 
 std::atomic<long> steps = 0;
@@ -206,4 +206,4 @@ void Reset() {
   superJournals.clear();
 }
 
-}  // namespace school::test_vfs
+}  // namespace rt::test_vfs

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace school::test_vfs {
+namespace rt::test_vfs {
 
 // Registers the VFS as the process's default; later calls do nothing.
 void Install();
@@ -29,4 +29,4 @@ void RefuseCreatingIn(const std::string& directory);
 
 void Reset();
 
-}  // namespace school::test_vfs
+}  // namespace rt::test_vfs

@@ -1,4 +1,4 @@
-// The transaction tests' data: records in three files (Students, Classes, Enrollment),
+// The transaction tests' data: records in three files (People, Topics, Interests),
 // one transaction's changes to all three, and a text of each file's contents to tell
 // "all of the changes" from "none". Shared by the tests and their helper process.
 #pragma once
@@ -10,12 +10,12 @@
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
-#include "school/dictionary/files.h"
+#include "tests/runtime/files/test_files.h"
 
-namespace school {
+namespace rt::test {
 
 inline std::array<const rt::FileDeclaration*, 3> ThreeFiles() {
-  return {&Students(), &Classes(), &Enrollment()};
+  return {&People(), &Topics(), &Interests()};
 }
 
 inline bool OpenThreeFiles() {
@@ -28,31 +28,30 @@ inline bool OpenThreeFiles() {
 inline bool BeginThreeFiles() {
   return rt::BeginTransaction(
       std::chrono::seconds(2),
-      {&rt::ThreadFile(Students()), &rt::ThreadFile(Classes()), &rt::ThreadFile(Enrollment())});
+      {&rt::ThreadFile(People()), &rt::ThreadFile(Topics()), &rt::ThreadFile(Interests())});
 }
 
 // Records from..to-1 in each file (more than a page, so commits write several).
 inline bool AddToThreeFiles(int from, int to) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  rt::FileInstance& classes = rt::ThreadFile(Classes());
-  rt::FileInstance& enrollment = rt::ThreadFile(Enrollment());
+  rt::FileInstance& people = rt::ThreadFile(People());
+  rt::FileInstance& topics = rt::ThreadFile(Topics());
+  rt::FileInstance& interests = rt::ThreadFile(Interests());
   for (int n = from; n < to; ++n) {
-    students.Clear();
-    auto& stu = students.BufferAs<StudentRecord>();
-    stu.Number = n;
-    stu.LastName = "Student " + std::to_string(n);
-    stu.Address = std::string(20, 'a' + n % 26);
-    classes.Clear();
-    auto& cla = classes.BufferAs<ClassRecord>();
-    cla.ClassNumber = n;
-    cla.CourseNumber = n % 7;
-    cla.ScheduledTime = "Monday " + std::to_string(n);
-    enrollment.Clear();
-    auto& enr = enrollment.BufferAs<EnrollmentRecord>();
-    enr.StudentNumber = n;
-    enr.ClassNumber = n;
-    enr.MidtermExam = static_cast<int16_t>(n % 100);
-    if (!students.Add() || !classes.Add() || !enrollment.Add()) return false;
+    people.Clear();
+    auto& per = people.BufferAs<PersonRecord>();
+    per.Number = n;
+    per.LastName = "Person " + std::to_string(n);
+    per.Address = std::string(20, 'a' + n % 26);
+    topics.Clear();
+    auto& top = topics.BufferAs<TopicRecord>();
+    top.Number = n;
+    top.Description = "Topic " + std::to_string(n % 7);
+    interests.Clear();
+    auto& intr = interests.BufferAs<InterestRecord>();
+    intr.PersonNumber = n;
+    intr.TopicNumber = n;
+    intr.Score = static_cast<int16_t>(n % 100);
+    if (!people.Add() || !topics.Add() || !interests.Add()) return false;
   }
   return true;
 }
@@ -106,4 +105,4 @@ inline std::string Contents(const rt::FileDeclaration& declaration) {
   return text;
 }
 
-}  // namespace school
+}  // namespace rt::test

@@ -23,13 +23,13 @@
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
 #include "runtime/threads/thread.h"
-#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/test_files.h"
 #include "tests/runtime/files/three_files.h"
 
 extern char** environ;
 
-namespace school {
+namespace rt::test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -73,14 +73,14 @@ class TransactionProcessTest : public TempDirTest {
     return text;
   }
 
-  static void AddMajors(int count) {
-    rt::FileInstance& majors = rt::ThreadFile(Majors());
-    ASSERT_TRUE(majors.Open());
-    ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&majors}));
+  static void AddGroups(int count) {
+    rt::FileInstance& groups = rt::ThreadFile(Groups());
+    ASSERT_TRUE(groups.Open());
+    ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&groups}));
     for (int n = 1; n <= count; ++n) {
-      majors.BufferAs<MajorRecord>().Number = n;
-      majors.BufferAs<MajorRecord>().Description = "Major " + std::to_string(n);
-      ASSERT_TRUE(majors.Add()) << rt::ErrorText();
+      groups.BufferAs<GroupRecord>().Number = n;
+      groups.BufferAs<GroupRecord>().Description = "Group " + std::to_string(n);
+      ASSERT_TRUE(groups.Add()) << rt::ErrorText();
     }
     ASSERT_TRUE(rt::Commit());
   }
@@ -117,15 +117,15 @@ TEST_F(TransactionProcessTest, LockHeldByAnotherThreadMakesBeginWaitThenFailWith
   const std::string before = AllContents();
   ASSERT_TRUE(OpenThreeFiles());
   {
-    Holder holder(Students());
+    Holder holder(Topics());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(BeginThreeFiles());
     EXPECT_GE(std::chrono::steady_clock::now() - start, seconds(2)) << "it waited";
     EXPECT_EQ(rt::ErrorCode(), rt::RecordHeld) << rt::ErrorText();
-    EXPECT_EQ(rt::ErrorFile(), "STUDENTS");
+    EXPECT_EQ(rt::ErrorFile(), "TOPICS");
     EXPECT_FALSE(rt::InTransaction());
     // Nothing held: the other files, locked first, are free for a writer that cannot wait.
-    for (const char* path : {"CLASSES.WXM", "Enrollment.wxm"}) {
+    for (const char* path : {"Interests.wxm", "PEOPLE.WXM"}) {
       sqlite3* other = nullptr;
       ASSERT_EQ(sqlite3_open(path, &other), SQLITE_OK);
       EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr),
@@ -142,17 +142,17 @@ TEST_F(TransactionProcessTest, LockHeldByAnotherThreadMakesBeginWaitThenFailWith
 
 // Locks are taken in path order whatever order the files are named in, so two
 // transactions over the same files never wait for each other in a circle: while Begin
-// waits for STUDENTS.WXM (the last path), it already holds CLASSES.WXM (the first).
+// waits for TOPICS.WXM (the last path), it already holds Interests.wxm (the first).
 TEST_F(TransactionProcessTest, BeginLocksInPathOrderWhateverTheOrderNamed) {
   ASSERT_TRUE(BuildThreeFiles());
-  rt::FileInstance& students = rt::ThreadFile(Students());
+  rt::FileInstance& topics = rt::ThreadFile(Topics());
   std::atomic<bool> begun = false;
-  std::atomic<bool> sawClassesLocked = false;
+  std::atomic<bool> sawFirstLocked = false;
   std::barrier<> locked(2);
   std::barrier<> release(2);
   std::thread holder([&] {
     ASSERT_TRUE(OpenThreeFiles());
-    EXPECT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(Students())}));
+    EXPECT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(Topics())}));
     locked.arrive_and_wait();
     release.arrive_and_wait();
     EXPECT_TRUE(rt::Rollback());
@@ -161,21 +161,21 @@ TEST_F(TransactionProcessTest, BeginLocksInPathOrderWhateverTheOrderNamed) {
   locked.arrive_and_wait();
   std::thread observer([&] {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open("CLASSES.WXM", &other), SQLITE_OK);
-    while (!begun && !sawClassesLocked) {
+    ASSERT_EQ(sqlite3_open("Interests.wxm", &other), SQLITE_OK);
+    while (!begun && !sawFirstLocked) {
       const int rc = sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
-      sawClassesLocked = rc == SQLITE_BUSY;
+      sawFirstLocked = rc == SQLITE_BUSY;
     }
     sqlite3_close(other);
     release.arrive_and_wait();
   });
   const bool ok = rt::BeginTransaction(
-      seconds(10), {&students, &rt::ThreadFile(Enrollment()), &rt::ThreadFile(Classes())});
+      seconds(10), {&topics, &rt::ThreadFile(People()), &rt::ThreadFile(Interests())});
   begun = true;
   observer.join();
   holder.join();
   EXPECT_TRUE(ok) << rt::ErrorText();
-  EXPECT_TRUE(sawClassesLocked);
+  EXPECT_TRUE(sawFirstLocked);
   rt::Rollback();
 }
 
@@ -216,7 +216,7 @@ TEST_F(TransactionProcessTest, RuntimeThreadEndingInsideATransactionLeavesNoLock
   ASSERT_TRUE(OpenThreeFiles());
   ASSERT_TRUE(rt::BeginTransaction(
       milliseconds(0),
-      {&rt::ThreadFile(Students()), &rt::ThreadFile(Classes()), &rt::ThreadFile(Enrollment())}))
+      {&rt::ThreadFile(People()), &rt::ThreadFile(Topics()), &rt::ThreadFile(Interests())}))
       << "no lock left behind: " << rt::ErrorText();
   ASSERT_TRUE(rt::Rollback());
   rt::CloseThreadFiles();
@@ -229,7 +229,7 @@ TEST_F(TransactionProcessTest, CrashAtEveryStepOfACommitLeavesAllOrNothing) {
   const std::string before = AllContents();
   const std::filesystem::path fixture = dir_ / "fixture";
   std::filesystem::create_directory(fixture);
-  for (const char* name : {"STUDENTS.WXM", "CLASSES.WXM", "Enrollment.wxm"})
+  for (const char* name : {"PEOPLE.WXM", "TOPICS.WXM", "Interests.wxm"})
     std::filesystem::copy_file(dir_ / name, fixture / name);
   const auto restore = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
@@ -269,22 +269,22 @@ TEST_F(TransactionProcessTest, CrashAtEveryStepOfACommitLeavesAllOrNothing) {
 }
 
 TEST_F(TransactionProcessTest, PositionsAreTheSameInAnotherProcess) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open());
-  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&students}));
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&people}));
   std::ostringstream expected;
   for (int n = 1; n <= 30; ++n) {
-    students.BufferAs<StudentRecord>().Number = n * 7 % 31;  // not in row id order
-    ASSERT_TRUE(students.Add());
+    people.BufferAs<PersonRecord>().Number = n * 7 % 31;  // not in row id order
+    ASSERT_TRUE(people.Add());
     if (n % 4 == 0) {
-      ASSERT_TRUE(students.Delete());
+      ASSERT_TRUE(people.Delete());
     }
   }
   ASSERT_TRUE(rt::Commit());
-  ASSERT_TRUE(students.Set(students.Key("STU:KeyStudentNumber")));
-  while (students.Next())
-    expected << static_cast<int32_t>(students.BufferAs<StudentRecord>().Number) << ' '
-             << students.Position() << '\n';
+  ASSERT_TRUE(people.Set(people.Key("PER:KeyNumber")));
+  while (people.Next())
+    expected << static_cast<int32_t>(people.BufferAs<PersonRecord>().Number) << ' '
+             << people.Position() << '\n';
   const Ending ending = Run({"positions"});
   ASSERT_EQ(ending.status, 0);
   std::ifstream in("positions");
@@ -294,20 +294,20 @@ TEST_F(TransactionProcessTest, PositionsAreTheSameInAnotherProcess) {
 }
 
 TEST_F(TransactionProcessTest, TwoProcessesWritingOneFileLoseNothing) {
-  AddMajors(1);
+  AddGroups(1);
   rt::CloseThreadFiles();
   const pid_t a = Spawn({"add", "100", "150"});
   const pid_t b = Spawn({"add", "300", "150"});
   EXPECT_EQ(Wait(a).status, 0);
   EXPECT_EQ(Wait(b).status, 0);
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  ASSERT_TRUE(majors.Open());
-  EXPECT_EQ(majors.Records(), 301);
-  ASSERT_TRUE(majors.Set(majors.Key("MAJ:KeyNumber")));
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  ASSERT_TRUE(groups.Open());
+  EXPECT_EQ(groups.Records(), 301);
+  ASSERT_TRUE(groups.Set(groups.Key("GRP:KeyNumber")));
   int count = 0;
   int previous = 0;
-  while (majors.Next()) {
-    const int number = majors.BufferAs<MajorRecord>().Number;
+  while (groups.Next()) {
+    const int number = groups.BufferAs<GroupRecord>().Number;
     EXPECT_GT(number, previous);
     previous = number;
     ++count;
@@ -331,39 +331,39 @@ TEST_F(TransactionProcessTest, ChangeCheckAgainstAnotherThreadAndProcess) {
       {"changed by another process", true, "Changed 3", rt::RecordChanged},
       {"deleted by another process", true, "-", rt::RecordNotAvailable},
   };
-  AddMajors(4);
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  auto& record = majors.BufferAs<MajorRecord>();
+  AddGroups(4);
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  auto& record = groups.BufferAs<GroupRecord>();
   int number = 0;
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.what);
     record.Number = ++number;
-    ASSERT_TRUE(majors.Get(majors.Key("MAJ:KeyNumber")));
+    ASSERT_TRUE(groups.Get(groups.Key("GRP:KeyNumber")));
     if (c.byProcess) {
       ASSERT_EQ(Run({"change", std::to_string(number), c.change}).status, 0);
     } else {
       std::thread([&] {
-        rt::FileInstance& mine = rt::ThreadFile(Majors());
+        rt::FileInstance& mine = rt::ThreadFile(Groups());
         ASSERT_TRUE(mine.Open());
-        mine.BufferAs<MajorRecord>().Number = number;
-        ASSERT_TRUE(mine.Get(mine.Key("MAJ:KeyNumber")));
-        mine.BufferAs<MajorRecord>().Description = c.change;
+        mine.BufferAs<GroupRecord>().Number = number;
+        ASSERT_TRUE(mine.Get(mine.Key("GRP:KeyNumber")));
+        mine.BufferAs<GroupRecord>().Description = c.change;
         ASSERT_TRUE(std::string(c.change) == "-" ? mine.Delete() : mine.Put());
         rt::CloseThreadFiles();
       }).join();
     }
     record.Description = "Mine";
-    EXPECT_FALSE(majors.Put());
+    EXPECT_FALSE(groups.Put());
     EXPECT_EQ(rt::ErrorCode(), c.error) << rt::ErrorText();
     if (c.error == rt::RecordChanged) {
-      EXPECT_FALSE(majors.Delete());
+      EXPECT_FALSE(groups.Delete());
       EXPECT_EQ(rt::ErrorCode(), rt::RecordChanged);
-      ASSERT_TRUE(majors.Get(majors.Key("MAJ:KeyNumber")));
+      ASSERT_TRUE(groups.Get(groups.Key("GRP:KeyNumber")));
       EXPECT_EQ(rt::Clip(record.Description.View()), c.change);
     }
   }
-  EXPECT_EQ(majors.Records(), 2);
+  EXPECT_EQ(groups.Records(), 2);
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace rt::test

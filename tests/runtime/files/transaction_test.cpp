@@ -19,12 +19,12 @@
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
-#include "school/dictionary/files.h"
 #include "tests/runtime/files/temp_dir.h"
+#include "tests/runtime/files/test_files.h"
 #include "tests/runtime/files/test_vfs.h"
 #include "tests/runtime/files/three_files.h"
 
-namespace school {
+namespace rt::test {
 namespace {
 
 using std::chrono::seconds;
@@ -54,20 +54,20 @@ class TransactionTest : public TempDirTest {
     TempDirTest::TearDown();
   }
 
-  static void AddMajor(int number, const char* description, int expectedError = 0) {
-    rt::FileInstance& majors = rt::ThreadFile(Majors());
-    majors.BufferAs<MajorRecord>().Number = number;
-    majors.BufferAs<MajorRecord>().Description = description;
-    EXPECT_EQ(majors.Add(), expectedError == 0) << number;
+  static void AddGroup(int number, const char* description, int expectedError = 0) {
+    rt::FileInstance& groups = rt::ThreadFile(Groups());
+    groups.BufferAs<GroupRecord>().Number = number;
+    groups.BufferAs<GroupRecord>().Description = description;
+    EXPECT_EQ(groups.Add(), expectedError == 0) << number;
     EXPECT_EQ(rt::ErrorCode(), expectedError) << rt::ErrorText();
   }
 
-  static std::string MajorNumbers() {
-    rt::FileInstance& majors = rt::ThreadFile(Majors());
+  static std::string GroupNumbers() {
+    rt::FileInstance& groups = rt::ThreadFile(Groups());
     std::string numbers;
-    majors.Set(majors.Key("MAJ:KeyNumber"));
-    while (majors.Next())
-      numbers += std::to_string(majors.BufferAs<MajorRecord>().Number) + " ";
+    groups.Set(groups.Key("GRP:KeyNumber"));
+    while (groups.Next())
+      numbers += std::to_string(groups.BufferAs<GroupRecord>().Number) + " ";
     return numbers;
   }
 
@@ -105,9 +105,9 @@ TEST_F(TransactionTest, MultiFileCommitGoesThroughTheSuperJournalBesideTheAnchor
   EXPECT_EQ(journals[0].substr(0, anchor.size() + 3), anchor + "-mj") << journals[0];
   EXPECT_FALSE(std::filesystem::exists(journals[0]));
   test_vfs::Reset();
-  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(Students())}));
-  ASSERT_TRUE(rt::ThreadFile(Students()).Reget("0000000000000010"));
-  ASSERT_TRUE(rt::ThreadFile(Students()).Delete());
+  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(People())}));
+  ASSERT_TRUE(rt::ThreadFile(People()).Reget("0000000000000010"));
+  ASSERT_TRUE(rt::ThreadFile(People()).Delete());
   ASSERT_TRUE(rt::Commit());
   EXPECT_TRUE(test_vfs::SuperJournals().empty()) << "one file needs none";
 
@@ -129,52 +129,52 @@ TEST_F(TransactionTest, MultiFileCommitGoesThroughTheSuperJournalBesideTheAnchor
 }
 
 TEST_F(TransactionTest, DuplicateInsideIsUndoneAloneAndTheTransactionStaysOpen) {
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(majors.Open());
-  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&majors, &students}));
-  AddMajor(1, "History");
-  AddMajor(2, "HISTORY ", rt::DuplicateKey);
-  EXPECT_EQ(rt::ErrorText(), "Creates duplicate key: MAJ:KeyDescription");
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(groups.Open());
+  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&groups, &people}));
+  AddGroup(1, "History");
+  AddGroup(2, "HISTORY ", rt::DuplicateKey);
+  EXPECT_EQ(rt::ErrorText(), "Creates duplicate key: GRP:KeyDescription");
   EXPECT_TRUE(rt::InTransaction());
-  AddMajor(2, "Physics");
-  majors.BufferAs<MajorRecord>().Description = "history";
-  EXPECT_FALSE(majors.Put());
+  AddGroup(2, "Physics");
+  groups.BufferAs<GroupRecord>().Description = "history";
+  EXPECT_FALSE(groups.Put());
   EXPECT_EQ(rt::ErrorCode(), rt::DuplicateKey);
-  students.BufferAs<StudentRecord>().Number = 7;  // an existing student
-  EXPECT_FALSE(students.Add());
+  people.BufferAs<PersonRecord>().Number = 7;  // an existing person
+  EXPECT_FALSE(people.Add());
   EXPECT_EQ(rt::ErrorCode(), rt::DuplicateKey);
   ASSERT_TRUE(rt::Commit()) << rt::ErrorText();
-  EXPECT_EQ(MajorNumbers(), "1 2 ");
-  ASSERT_TRUE(majors.Reget(majors.Position()));
-  EXPECT_EQ(rt::Clip(majors.BufferAs<MajorRecord>().Description.View()), "Physics");
+  EXPECT_EQ(GroupNumbers(), "1 2 ");
+  ASSERT_TRUE(groups.Reget(groups.Position()));
+  EXPECT_EQ(rt::Clip(groups.BufferAs<GroupRecord>().Description.View()), "Physics");
   EXPECT_EQ(AllContents(), before_);
 }
 
 TEST_F(TransactionTest, SavepointsUndoOrKeepNestedWork) {
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  ASSERT_TRUE(majors.Open());
-  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&majors}));
-  AddMajor(1, "One");
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  ASSERT_TRUE(groups.Open());
+  ASSERT_TRUE(rt::BeginTransaction(seconds(2), {&groups}));
+  AddGroup(1, "One");
   ASSERT_TRUE(rt::Savepoint());
-  AddMajor(2, "Two");
+  AddGroup(2, "Two");
   ASSERT_TRUE(rt::Savepoint());
-  AddMajor(3, "Three");
-  EXPECT_EQ(MajorNumbers(), "1 2 3 ");
+  AddGroup(3, "Three");
+  EXPECT_EQ(GroupNumbers(), "1 2 3 ");
   ASSERT_TRUE(rt::RollbackTo());
-  EXPECT_EQ(MajorNumbers(), "1 2 ");
+  EXPECT_EQ(GroupNumbers(), "1 2 ");
   ASSERT_TRUE(rt::Release());
   ASSERT_TRUE(rt::Savepoint());
-  AddMajor(4, "Four");
+  AddGroup(4, "Four");
   ASSERT_TRUE(rt::Savepoint());
-  AddMajor(5, "Five");
+  AddGroup(5, "Five");
   ASSERT_TRUE(rt::Release());
   ASSERT_TRUE(rt::RollbackTo());  // the outer one: 4 and 5 go
   EXPECT_FALSE(rt::Release());
   EXPECT_EQ(rt::ErrorCode(), rt::TransactionError);
   EXPECT_TRUE(rt::InTransaction());
   ASSERT_TRUE(rt::Commit());
-  EXPECT_EQ(MajorNumbers(), "1 2 ");
+  EXPECT_EQ(GroupNumbers(), "1 2 ");
 }
 
 struct MisuseCase {
@@ -184,15 +184,15 @@ struct MisuseCase {
 };
 
 TEST_F(TransactionTest, MisuseIs109AndChangesNothing) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  rt::FileInstance& majors = rt::ThreadFile(Majors());
-  const auto begin = [&] { return rt::BeginTransaction(seconds(2), {&students}); };
+  rt::FileInstance& people = rt::ThreadFile(People());
+  rt::FileInstance& groups = rt::ThreadFile(Groups());
+  const auto begin = [&] { return rt::BeginTransaction(seconds(2), {&people}); };
   const MisuseCase outside[] = {
       {"commit without one", rt::Commit, rt::TransactionError},
       {"rollback without one", rt::Rollback, rt::TransactionError},
       {"savepoint without one", rt::Savepoint, rt::TransactionError},
       {"release without one", rt::Release, rt::TransactionError},
-      {"begin with a file not open", [&] { return rt::BeginTransaction(seconds(2), {&majors}); },
+      {"begin with a file not open", [&] { return rt::BeginTransaction(seconds(2), {&groups}); },
        rt::FileNotOpen},
   };
   for (const MisuseCase& c : outside) {
@@ -201,11 +201,11 @@ TEST_F(TransactionTest, MisuseIs109AndChangesNothing) {
     EXPECT_EQ(rt::ErrorCode(), c.code) << rt::ErrorText();
     EXPECT_FALSE(rt::InTransaction());
   }
-  EXPECT_EQ(rt::ErrorFile(), "majors.wxm");
+  EXPECT_EQ(rt::ErrorFile(), "groups.wxm");
   ASSERT_TRUE(begin());
   const MisuseCase inside[] = {
       {"begin inside one", begin, rt::TransactionError},
-      {"opening a file inside one", [&] { return majors.Open(); }, rt::TransactionError},
+      {"opening a file inside one", [&] { return groups.Open(); }, rt::TransactionError},
       {"rolling back to no savepoint", rt::RollbackTo, rt::TransactionError},
       {"releasing no savepoint", rt::Release, rt::TransactionError},
   };
@@ -215,10 +215,10 @@ TEST_F(TransactionTest, MisuseIs109AndChangesNothing) {
     EXPECT_EQ(rt::ErrorCode(), c.code) << rt::ErrorText();
     EXPECT_TRUE(rt::InTransaction());
   }
-  EXPECT_FALSE(majors.IsOpen());
+  EXPECT_FALSE(groups.IsOpen());
   EXPECT_EQ(rt::ErrorText(), "Transaction error: no savepoint is open");
   ASSERT_TRUE(rt::Commit());
-  EXPECT_TRUE(majors.Open()) << rt::ErrorText();
+  EXPECT_TRUE(groups.Open()) << rt::ErrorText();
 }
 
 TEST_F(TransactionTest, FileClosedInsideStaysInTheTransactionUntilItEnds) {
@@ -255,7 +255,7 @@ TEST_F(TransactionTest, CommitBlockedByAReaderRollsEverythingBackWith43) {
   ASSERT_TRUE(BeginThreeFiles());
   ASSERT_TRUE(ChangeThreeFiles());
   sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open("Enrollment.wxm", &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open("Interests.wxm", &reader), SQLITE_OK);
   ASSERT_EQ(
       sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM rz_layout", nullptr, nullptr, nullptr),
       SQLITE_OK);
@@ -279,18 +279,18 @@ TEST_F(TransactionTest, AfterSqliteRollsBackByItselfWritesGive111UntilRollback) 
       {"I/O error, then rollback", SQLITE_IOERR_WRITE, false},
       {"I/O error, then commit", SQLITE_IOERR_WRITE, true},
   };
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(rt::ThreadFile(Majors()).Open());
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(rt::ThreadFile(Groups()).Open());
   for (const AbandonCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(BeginThreeFiles());
     ASSERT_TRUE(AddToThreeFiles(200, 201));
     test_vfs::FailWritesFrom(1, c.code);
-    AddMajor(1, "First", rt::FileSystemError);  // its journal is new: written at once
+    AddGroup(1, "First", rt::FileSystemError);  // its journal is new: written at once
     test_vfs::Reset();
-    students.Clear();
-    students.BufferAs<StudentRecord>().Number = 203;
-    EXPECT_FALSE(students.Add()) << "would commit by itself";
+    people.Clear();
+    people.BufferAs<PersonRecord>().Number = 203;
+    EXPECT_FALSE(people.Add()) << "would commit by itself";
     EXPECT_EQ(rt::ErrorCode(), rt::FileSystemError);
     EXPECT_FALSE(rt::Savepoint());
     EXPECT_EQ(rt::ErrorCode(), rt::FileSystemError);
@@ -304,45 +304,45 @@ TEST_F(TransactionTest, AfterSqliteRollsBackByItselfWritesGive111UntilRollback) 
     EXPECT_FALSE(rt::InTransaction());
     EXPECT_EQ(AllContents(), before_);
   }
-  students.Clear();
-  students.BufferAs<StudentRecord>().Number = 204;
-  EXPECT_TRUE(students.Add()) << rt::ErrorText();
+  people.Clear();
+  people.BufferAs<PersonRecord>().Number = 204;
+  EXPECT_TRUE(people.Add()) << rt::ErrorText();
 }
 
 TEST_F(TransactionTest, FullDiskIs111WithNothingWrittenAndWritableAgain) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
+  rt::FileInstance& people = rt::ThreadFile(People());
   const int codes[] = {SQLITE_FULL, SQLITE_IOERR_WRITE};
   for (const int code : codes) {
     SCOPED_TRACE(code);
-    students.Clear();
-    students.BufferAs<StudentRecord>().Number = 300;
-    students.Blob().assign(100000, 'p');
+    people.Clear();
+    people.BufferAs<PersonRecord>().Number = 300;
+    people.Blob().assign(100000, 'p');
     test_vfs::FailWritesFrom(1, code);
-    EXPECT_FALSE(students.Add());
+    EXPECT_FALSE(people.Add());
     EXPECT_EQ(rt::ErrorCode(), rt::FileSystemError);
     EXPECT_EQ(rt::ErrorText().substr(0, 19), "File system error: ") << rt::ErrorText();
     test_vfs::Reset();
     EXPECT_EQ(AllContents(), before_);
   }
-  EXPECT_TRUE(students.Add()) << rt::ErrorText();
-  EXPECT_EQ(students.Records(), 41);
+  EXPECT_TRUE(people.Add()) << rt::ErrorText();
+  EXPECT_EQ(people.Records(), 41);
 }
 
 // A read-only directory: existing files read, creating and writing refused with 103.
 void ExpectReadOnlyDirectory(const std::string& before) {
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open()) << rt::ErrorText();
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open()) << rt::ErrorText();
   EXPECT_FALSE(rt::ThreadConnection()->HasAnchor());
-  EXPECT_EQ(students.Records(), 40);
-  ASSERT_TRUE(students.Set());
-  EXPECT_TRUE(students.Next());
-  students.BufferAs<StudentRecord>().Number = 400;
-  EXPECT_FALSE(students.Add());
+  EXPECT_EQ(people.Records(), 40);
+  ASSERT_TRUE(people.Set());
+  EXPECT_TRUE(people.Next());
+  people.BufferAs<PersonRecord>().Number = 400;
+  EXPECT_FALSE(people.Add());
   EXPECT_EQ(rt::ErrorCode(), rt::AccessDenied) << rt::ErrorText();
-  EXPECT_FALSE(rt::ThreadFile(Majors()).Open());
+  EXPECT_FALSE(rt::ThreadFile(Groups()).Open());
   EXPECT_EQ(rt::ErrorCode(), rt::AccessDenied) << rt::ErrorText();
-  EXPECT_EQ(rt::ErrorFile(), "majors.wxm");
-  EXPECT_FALSE(std::filesystem::exists("majors.wxm"));
+  EXPECT_EQ(rt::ErrorFile(), "groups.wxm");
+  EXPECT_FALSE(std::filesystem::exists("groups.wxm"));
   rt::CloseThreadFiles();
   EXPECT_EQ(AllContents(), before);
 }
@@ -372,7 +372,7 @@ TEST_F(TransactionTest, OtherFoldingVersionRebuildsNoCaseIndexes) {
                                  {static_cast<const char*>(b), static_cast<std::size_t>(bn)});
   };
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open("PEOPLE.WXM", &db), SQLITE_OK);
   ASSERT_EQ(rt::RegisterCollations(db), SQLITE_OK);
   ASSERT_EQ(sqlite3_create_collation(db, rt::kNoCaseCollation, SQLITE_UTF8, nullptr, +reversed),
             SQLITE_OK);
@@ -385,18 +385,18 @@ TEST_F(TransactionTest, OtherFoldingVersionRebuildsNoCaseIndexes) {
       << sqlite3_errmsg(db);
   sqlite3_close(db);
 
-  rt::FileInstance& students = rt::ThreadFile(Students());
-  ASSERT_TRUE(students.Open()) << rt::ErrorText();
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open()) << rt::ErrorText();
   for (const bool backward : {false, true}) {
-    ASSERT_TRUE(students.Set(students.Key("STU:KeyLastName")));
+    ASSERT_TRUE(people.Set(people.Key("PER:KeyLastName")));
     std::string order;
-    while (backward ? students.Previous() : students.Next())
-      order += std::to_string(students.BufferAs<StudentRecord>().Number);
+    while (backward ? people.Previous() : people.Next())
+      order += std::to_string(people.BufferAs<PersonRecord>().Number);
     EXPECT_EQ(order, backward ? "312" : "213");
   }
-  students.Close();
+  people.Close();
 
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open("PEOPLE.WXM", &db), SQLITE_OK);
   ASSERT_EQ(rt::RegisterCollations(db), SQLITE_OK);
   for (const auto& [sql, expected] :
        {std::pair{"PRAGMA integrity_check", std::string("ok")},
@@ -411,4 +411,4 @@ TEST_F(TransactionTest, OtherFoldingVersionRebuildsNoCaseIndexes) {
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace rt::test

@@ -15,22 +15,30 @@
 #include "runtime/files/view.h"
 #include "runtime/text/date_time.h"
 #include "school/dictionary/files.h"
-#include "tests/runtime/files/school_views.h"
-#include "tests/runtime/files/student_threads.h"
+#include "tests/runtime/files/writer_threads.h"
+#include "tests/school/school_views.h"
 
-namespace school {
+namespace school::test {
 namespace {
 
+using rt::test::InvalidationCase;
 using Rows = std::vector<std::string>;
 
-class ViewThreadsTest : public StudentThreadsTest {
+struct NumberedStudents {
+  using Record = StudentRecord;
+  static const rt::FileDeclaration& Declaration() { return Students(); }
+  static constexpr const char* kNumberKey = "STU:KeyStudentNumber";
+  static constexpr const char* kPath = "STUDENTS.WXM";
+};
+
+class ViewThreadsTest : public rt::test::WriterThreadsTest<NumberedStudents> {
  protected:
   // Students 10, 20 ... to `last`, and a view over them in number order.
   static rt::ViewInstance& NumbersView(int last) {
     std::filesystem::remove("STUDENTS.WXM");
     EXPECT_TRUE(rt::ThreadFile(Students()).Open()) << rt::ErrorText();
     for (int n = 10; n <= last; n += 10)
-      AddStudent(n);
+      AddNumber(n);
     rt::ViewInstance& view = rt::ThreadView(StudentIDsView());
     EXPECT_TRUE(view.Open()) << rt::ErrorText();
     view.SetOrder("+STU:NUMBER");
@@ -49,12 +57,12 @@ class ViewThreadsTest : public StudentThreadsTest {
 TEST_F(ViewThreadsTest, ReadAheadIsDroppedWhenAWriteTouchesThePrimaryFile) {
   const auto elsewhere = [](std::function<void()> work) { return [work] { OnOtherThread(work); }; };
   const InvalidationCase cases[] = {
-      {"insert ahead", elsewhere([] { AddStudent(35); }), {30, 35, 40, 50}},
+      {"insert ahead", elsewhere([] { AddNumber(35); }), {30, 35, 40, 50}},
       {"delete ahead", elsewhere([] { ChangeNumber(40, 0); }), {30, 50}},
       {"change ahead to behind", elsewhere([] { ChangeNumber(30, 5); }), {40, 50}},
-      {"insert behind", elsewhere([] { AddStudent(15); }), {30, 40, 50}},
+      {"insert behind", elsewhere([] { AddNumber(15); }), {30, 40, 50}},
       {"this thread deletes ahead", [] { ChangeNumber(40, 0); }, {30, 50}},
-      {"this thread inserts ahead", [] { AddStudent(45); }, {30, 40, 45, 50}},
+      {"this thread inserts ahead", [] { AddNumber(45); }, {30, 40, 45, 50}},
   };
   for (const InvalidationCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,7 +80,7 @@ TEST_F(ViewThreadsTest, AnotherProcessesCommitShowsInAViewAfterTheBatchAge) {
   rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
   rt::ViewInstance& view = NumbersView(80);
   ASSERT_EQ(ReadNumbers(view, 4), (std::vector<int>{10, 20, 30, 40}));  // batches 1, 2, 4
-  ASSERT_NO_FATAL_FAILURE(CommitStudent45FromAnotherProcess());
+  ASSERT_NO_FATAL_FAILURE(Commit45FromAnotherProcess());
   now += rt::kBatchAgeHundredths + 1;
   EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
 }
@@ -212,4 +220,4 @@ TEST_F(ViewThreadsTest, AThreadEndingWithAnOpenViewClosesIt) {
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace school::test

@@ -1,4 +1,4 @@
-#include "bench/display_rows.h"
+#include "tests/runtime/data/display_rows.h"
 
 #include <array>
 #include <memory>

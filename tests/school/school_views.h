@@ -15,7 +15,7 @@
 #include "runtime/text/text.h"
 #include "school/dictionary/files.h"
 
-namespace school {
+namespace school::test {
 
 inline const rt::ViewDeclaration& ClassSchedules1View() {
   static const rt::ViewDeclaration view({
@@ -286,4 +286,4 @@ inline void AddSchool() {
   }
 }
 
-}  // namespace school
+}  // namespace school::test

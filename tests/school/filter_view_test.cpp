@@ -16,19 +16,19 @@
 #include "runtime/files/view.h"
 #include "runtime/filter/binding.h"
 #include "school/dictionary/files.h"
-#include "tests/runtime/files/school_views.h"
 #include "tests/runtime/files/temp_dir.h"
+#include "tests/school/school_views.h"
 
-namespace school {
+namespace school::test {
 namespace {
 
 using rt::ErrorCode;
 using Rows = std::vector<std::string>;
 
-class FilterViewTest : public TempDirTest {
+class FilterViewTest : public rt::test::TempDirTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    rt::test::TempDirTest::SetUp();
     OpenAllFiles();
   }
 
@@ -404,4 +404,4 @@ TEST_F(FilterViewTest, ViewStatementsUseTheOrdersIndexWithoutSorting) {
 }
 
 }  // namespace
-}  // namespace school
+}  // namespace school::test
