@@ -78,6 +78,26 @@ void TreeFileSection::AddChildLink(int childId, int order) {
   CHQ->AddByKey({CHQ->record.CHILDIX});
 }
 
+void TreeFileSection::AddTotal(std::string_view totalName, int kind, const rt::ValueRef& target,
+                               const rt::ValueRef& source) {
+  EnsureTotals();
+  TOTALER->AddTotal(kind, target, source, totalName);
+}
+
+void TreeFileSection::AddAverage(std::string_view totalName, int kind,
+                                 const rt::ValueRef& sumTarget, const rt::ValueRef& averageTarget,
+                                 const rt::ValueRef& source) {
+  EnsureTotals();
+  TOTALER->AddAverage(kind, sumTarget, averageTarget, source, totalName);
+}
+
+void TreeFileSection::EnsureTotals() {
+  if (TOTALING != 0) return;
+  TOTALER = std::make_unique<TreeTotals>();
+  TOTALING = 1;
+  TOTALER->SetUp(*this);
+}
+
 int32_t TreeFileSection::CurrentSortKeyId() {
   if (TM->COLUMNSORTREQUEST != 0 && ISCHILD == 0) return -TM->COLUMNSORTCOLUMN;
   return SortKeyId();
@@ -110,6 +130,9 @@ void TreeFileSection::ReleaseSectionEntry() {
 }
 
 void TreeFileSection::Destruct() {
+  if (TOTALER) TOTALER->TearDown();
+  TOTALER.reset();
+  TOTALING = 0;
   FreeQueue(CHQ, true);
   FreeQueue(FOOTQ, true);
   rt::Queue::Dispose(LOADQ);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
@@ -14,6 +15,7 @@
 #include "treelib/field_lists/tree_field_cache.h"
 #include "treelib/field_lists/tree_sort_order.h"
 #include "treelib/sections/tree_section.h"
+#include "treelib/totals/tree_totals.h"
 
 namespace fw {
 class FileManager;
@@ -55,6 +57,7 @@ class TreeFileSection : public TreeSection {
   int ALLOWCHANGE = 0;
   int ALLOWDELETE = 0;
   int ALLOWSELECT = 0;
+  std::unique_ptr<TreeTotals> TOTALER;
   std::unique_ptr<ChildLinkQueue> CHQ;
   std::unique_ptr<FooterQueue> FOOTQ;
   int SAMEBUFFER = 0;
@@ -89,6 +92,12 @@ class TreeFileSection : public TreeSection {
   // A record field whose value each node keeps in the cache queue's field.
   void AddCacheField(const rt::ValueRef& field, const rt::ValueRef& cacheField);
   void SetAllow(int insert, int change, int remove);
+  // Totals of the level, written into the application's variables (kinds in tree_totals.h).
+  void AddTotal(std::string_view totalName, int kind, const rt::ValueRef& target,
+                const rt::ValueRef& source);
+  void AddAverage(std::string_view totalName, int kind, const rt::ValueRef& sumTarget,
+                  const rt::ValueRef& averageTarget, const rt::ValueRef& source);
+  void EnsureTotals();
   // Run on the parent level: a child linked twice shows the stop message and stays once.
   void AddChildLink(int childId, int order);
 
@@ -97,6 +106,12 @@ class TreeFileSection : public TreeSection {
   int32_t CurrentSortKeyId();
   int AcceptsColumnSort(int32_t column);
   virtual int32_t SortKeyId() { return 0; }
+
+  // Hooks of the totals: 0 leaves the record just read out of the total; a total was
+  // reset; the level finished a load that found rows.
+  virtual int IncludeInTotal(std::string_view) { return 1; }
+  virtual void TotalReset(std::string_view) {}
+  virtual void TotalCompleted(std::string_view) {}
 
   void TearDown() override;
   void Destruct();
