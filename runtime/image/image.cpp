@@ -104,8 +104,10 @@ class FileDescriptor {
 };
 
 // Reads a whole regular file of at most kMaxImageFileBytes; sets the error otherwise.
+// Opened without blocking, since opening a FIFO for reading waits for a writer; the check
+// that follows is on what was opened, so nothing can be swapped in between.
 std::optional<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
-  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
   if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return image::Fail(ImageUnreadable, ErrorMessage(ImageUnreadable));

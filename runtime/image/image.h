@@ -52,6 +52,7 @@ enum class IconFit { Nearest, AtLeast };
 
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> data,
                                  int iconSize = kDefaultIconSize, IconFit fit = IconFit::Nearest);
+// Reads regular files only: a folder, FIFO or device is refused as unreadable without waiting.
 std::optional<Image> DecodeImageFile(const std::string& path, int iconSize = kDefaultIconSize);
 
 }  // namespace rt

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/data/error.h"
@@ -574,6 +579,24 @@ TEST_F(ImageFiles, UnreadableFilesAreErrors) {
   EXPECT_EQ(ErrorCode(), ImageUnknownFormat);
   EXPECT_FALSE(DecodeImageFile(Write("text.pcx", {'h', 'e', 'l', 'l', 'o'})));
   EXPECT_EQ(ErrorCode(), ImageUnknownFormat);
+}
+
+// A FIFO opened for reading waits for a writer: the decode must refuse it without waiting.
+// Should it wait, a writer opened here releases it, so the test fails instead of hanging.
+TEST_F(ImageFiles, AFifoIsRefusedAtOnce) {
+  const std::filesystem::path fifo = directory_ / "photo.gif";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::promise<int> decoded;
+  std::future<int> code = decoded.get_future();
+  std::thread decoder([&] {
+    const bool image = DecodeImageFile(fifo.string()).has_value();
+    decoded.set_value(image ? 0 : ErrorCode());
+  });
+  const bool answered = code.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!answered) ::close(::open(fifo.c_str(), O_WRONLY));
+  decoder.join();
+  EXPECT_TRUE(answered) << "the decode waited for a writer";
+  EXPECT_EQ(code.get(), ImageUnreadable);
 }
 
 }  // namespace
