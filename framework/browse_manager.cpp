@@ -11,8 +11,8 @@
 #include "framework/window_controller.h"
 #include "runtime/data/error.h"
 #include "runtime/files/view.h"
-#include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 

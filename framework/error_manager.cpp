@@ -7,7 +7,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/threads/thread_data.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 
 namespace fw {
 

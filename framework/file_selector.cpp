@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 
 namespace fw {
 

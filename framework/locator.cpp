@@ -5,7 +5,7 @@
 
 #include "framework/browse_manager.h"
 #include "runtime/text/date_time.h"
-#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/properties.h"
 
 namespace fw {

@@ -1,6 +1,6 @@
 #include "framework/popup_menu.h"
 
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 
 namespace fw {
 

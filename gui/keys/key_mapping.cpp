@@ -2,7 +2,7 @@
 
 #include <QKeySequence>
 
-#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/window/event_codes.h"
 
 namespace gui {
 namespace {

@@ -18,6 +18,7 @@
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
 #include "gui/widgets/control_views.h"
+#include "runtime/ui/events/router.h"
 
 namespace gui {
 namespace {

@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "runtime/ui/events/router.h"
+
 namespace gui {
 
 Screen::Screen() = default;

@@ -16,7 +16,8 @@
 #include "gui/fonts/font_mapping.h"
 #include "gui/keys/key_mapping.h"
 #include "gui/list/list_view.h"
-#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/events/router.h"
+#include "runtime/ui/window/event_codes.h"
 
 namespace gui {
 namespace {

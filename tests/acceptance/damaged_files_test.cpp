@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "tests/acceptance/program_fixture.h"
 
 namespace school::test {

@@ -4,7 +4,7 @@
 
 #include "framework/error_manager.h"
 #include "framework/ini_manager.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "tests/acceptance/program_fixture.h"
 #include "tests/runtime/ui/desktop_fake.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/cell_edit_controller.h"
-#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/window/event_codes.h"
 
 namespace fw {
 namespace {

@@ -17,7 +17,7 @@
 #include "runtime/threads/blocking_wait.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/event_loop.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/window_registry.h"
 #include "tests/runtime/ui/event_log.h"
 
 namespace gui::test {

@@ -20,7 +20,7 @@
 #include "gui/preview/preview_dialog.h"
 #include "runtime/data/error.h"
 #include "runtime/report/page_list.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "runtime/ui/window/operations.h"
 #include "tests/gui/display_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "framework/field_pair_list.h"
 #include "framework/file_manager.h"
 #include "runtime/files/file.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {

@@ -5,7 +5,7 @@
 
 #include "framework/ini_manager.h"
 #include "runtime/text/text.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/interfaces/tree_facer.h"
 

@@ -5,7 +5,7 @@
 
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/sections/tree_file_section.h"

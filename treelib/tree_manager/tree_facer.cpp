@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "framework/field_pair_list.h"
-#include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/sections/tree_section.h"

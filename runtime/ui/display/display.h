@@ -1,7 +1,6 @@
 // The display interface: what draws windows and talks to the user. The runtime publishes
-// snapshots to it and sends it requests; it sends raw input back through SendInput, whose
-// router (on the display's thread, never blocking) settles activation and hands the rest
-// to the owning thread.
+// snapshots to it and sends it requests; it sends raw input back through the input router
+// (events/router.h).
 #pragma once
 
 #include <cstdint>
@@ -81,8 +80,5 @@ class Display {
 // answering their default).
 void SetDisplay(Display* display);
 Display* CurrentDisplay();
-
-// The input router: called by the display for every user action.
-void SendInput(const RawInput& input);
 
 }  // namespace rt

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/ui/events/event_codes.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {
@@ -40,7 +40,6 @@ constexpr std::size_t kMaxRecords = 64;
 
 struct Shared {
   std::mutex mutex;
-  std::map<int64_t, WindowSnapshotPtr> snapshots;
   std::optional<Gesture> gesture;
   std::map<int64_t, DragRecord> records;
   int64_t nextSerial = 1;
@@ -61,14 +60,19 @@ struct DueDrop {
 
 thread_local std::vector<DueDrop> dueDrops;
 
-const ControlSnapshot* SnapshotControl(const Shared& s, int64_t window, int control) {
-  auto found = s.snapshots.find(window);
-  return found == s.snapshots.end() ? nullptr : found->second->Control(control);
+// The control as the window last published it.
+ControlSnapshotPtr SnapshotControl(int64_t window, int control) {
+  const WindowSnapshotPtr snapshot = WindowRegistry::Instance().Published(window);
+  if (!snapshot) return nullptr;
+  for (const ControlSnapshotPtr& c : snapshot->controls) {
+    if (c->number == control) return c;
+  }
+  return nullptr;
 }
 
-std::optional<Gesture> Arm(const Shared& s, const RawInput& in) {
+std::optional<Gesture> Arm(const RawInput& in) {
   if (in.kind != RawInput::Kind::Press || in.button != 1) return std::nullopt;
-  const ControlSnapshot* c = SnapshotControl(s, in.window, in.control);
+  const ControlSnapshotPtr c = SnapshotControl(in.window, in.control);
   if (!c || !c->list || c->dragId.empty() || !c->takesInput) return std::nullopt;
   if (WindowRegistry::Instance().RefusesInput(in.window)) return std::nullopt;
   return Gesture{in.window, in.control, c->dragId, in.x, in.y, false};
@@ -78,12 +82,12 @@ bool IsOnSource(const Gesture& g, const RawInput& in) {
   return in.window == g.window && in.control == g.control;
 }
 
-bool Matches(const Shared& s, const Gesture& g, const RawInput& in) {
+bool Matches(const Gesture& g, const RawInput& in) {
   WindowRegistry& registry = WindowRegistry::Instance();
   if (in.window == 0 || !registry.IsLive(g.window) || registry.RefusesInput(in.window)) {
     return false;
   }
-  const ControlSnapshot* c = SnapshotControl(s, in.window, in.control);
+  const ControlSnapshotPtr c = SnapshotControl(in.window, in.control);
   return c && c->takesInput && c->dropId == g.dragId;
 }
 
@@ -107,7 +111,7 @@ bool RouteRelease(Shared& s, const RawInput& in) {
   if (!g.started) return false;
   WindowRegistry::Instance().PostToWindow(g.window,
                                           Event{internal_event::DragEnded, g.control, 0, {}});
-  if (!Matches(s, g, in)) return !IsOnSource(g, in);
+  if (!Matches(g, in)) return !IsOnSource(g, in);
   const int64_t serial = s.nextSerial++;
   s.records[serial] = {g.dragId, g.control, in.window, in.control, in.x, in.y, in.topLine};
   while (s.records.size() > kMaxRecords)
@@ -173,21 +177,13 @@ std::string DragSignature() {
   return record ? record->dragId : std::string();
 }
 
-void NoteDropTargets(const WindowSnapshotPtr& snapshot) {
-  Shared& s = TheShared();
-  WindowRegistry& registry = WindowRegistry::Instance();
-  std::lock_guard lock(s.mutex);
-  s.snapshots[snapshot->window] = snapshot;
-  std::erase_if(s.snapshots, [&](const auto& entry) { return !registry.IsLive(entry.first); });
-}
-
 bool RouteDrag(const RawInput& in) {
   Shared& s = TheShared();
   std::lock_guard lock(s.mutex);
   switch (in.kind) {
     case RawInput::Kind::Press:
     case RawInput::Kind::DoubleClick:
-      s.gesture = Arm(s, in);
+      s.gesture = Arm(in);
       return false;
     case RawInput::Kind::Move: {
       if (!s.gesture || !IsOnSource(*s.gesture, in)) return false;
@@ -200,7 +196,7 @@ bool RouteDrag(const RawInput& in) {
       over.window = in.overWindow;
       over.control = in.overControl;
       const DragFeedback feedback =
-          Matches(s, g, over) ? DragFeedback::Accepted : DragFeedback::Refused;
+          Matches(g, over) ? DragFeedback::Accepted : DragFeedback::Refused;
       WindowRegistry::Instance().PostToWindow(
           g.window, Event{internal_event::DragMoved,
                           g.control,

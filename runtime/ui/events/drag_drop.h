@@ -36,8 +36,6 @@ std::string DropSignature();
 std::string DragSignature();
 
 // The runtime's side, not for the program.
-// Publisher: the latest snapshot of a window, which drops are matched against.
-void NoteDropTargets(const WindowSnapshotPtr& snapshot);
 // Router: true when the input was part of a drag and needs nothing more.
 bool RouteDrag(const RawInput& input);
 // Accept, on entry: the previous event's handler has finished; a Drop it was holding

@@ -11,7 +11,9 @@
 #include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/standard_actions.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/publisher.h"
+#include "runtime/ui/window/rules.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {

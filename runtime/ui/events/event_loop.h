@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/ui/events/event_codes.h"
+#include "runtime/ui/window/event_codes.h"
 
 namespace rt {
 

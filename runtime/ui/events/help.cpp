@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "runtime/ui/window/window.h"
 
 namespace rt {

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <utility>
 
-#include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/help.h"
 #include "runtime/ui/events/standard_actions.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/event_codes.h"
+#include "runtime/ui/window/rules.h"
 
 namespace rt {
 namespace {
@@ -303,41 +303,6 @@ void ProcessWindowInput(ThreadWindows& t, Window& w, const RawInput& in) {
 }
 
 }  // namespace
-
-void PushEvent(ThreadWindows& thread, const Window& window, int number, int control, int keyCode,
-               int keyChar, bool cancellable) {
-  Event e{number, control, window.id, {keyCode, keyChar, cancellable ? 1 : 0, 0}};
-  thread.pending.push_back(e);
-}
-
-void MoveFocus(ThreadWindows& t, Window& w, int target, bool commit) {
-  if (target == w.focus) return;
-  if (Control* leaving = w.Find(w.focus); leaving && commit && leaving->IsEntryLike()) {
-    if (StoreControl(w, *leaving)) PushEvent(t, w, event::Accepted, leaving->number);
-  }
-  w.focus = target;
-  w.Touch();
-  if (target != 0) PushEvent(t, w, event::Selected, target);
-}
-
-void WindowActivated(ThreadWindows& t, Window& w) {
-  PushEvent(t, w, event::GainFocus, 0);
-  if (w.focus != 0) PushEvent(t, w, event::Selected, w.focus);
-}
-
-void ApplySize(ThreadWindows& t, Window& w, int width, int height) {
-  constexpr int kMaxExtent = 32000;
-  width = std::clamp(width, std::max(w.minWidth, 1), kMaxExtent);
-  height = std::clamp(height, std::max(w.minHeight, 1), kMaxExtent);
-  w.normal.width = width;
-  w.normal.height = height;
-  if (!w.maximized && !w.minimized) w.place = w.normal;
-  w.Touch();
-  const bool pending = std::any_of(t.pending.begin(), t.pending.end(), [&](const Event& e) {
-    return e.window == w.id && e.number == event::Sized;
-  });
-  if (!pending) PushEvent(t, w, event::Sized, 0);
-}
 
 bool ChangesWindowState(RawInput::Kind kind) {
   return kind == RawInput::Kind::Moved || kind == RawInput::Kind::Resized ||

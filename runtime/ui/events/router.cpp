@@ -1,18 +1,14 @@
+#include "runtime/ui/events/router.h"
+
 #include "runtime/ui/events/drag_drop.h"
-#include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/input.h"
 #include "runtime/ui/events/standard_actions.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/event_codes.h"
+#include "runtime/ui/window/rules.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {
-
-void RouteActivation(WindowRegistry& registry, int64_t window) {
-  if (!registry.IsLive(window) || registry.Active() == window) return;
-  const int64_t previous = registry.Activate(window);
-  if (previous != 0) registry.PostToWindow(previous, Event{event::LoseFocus, 0, 0, {}});
-  registry.PostToWindow(window, Event{internal_event::Activated, 0, 0, {}});
-}
 
 // A frame toolbar press goes, as Accepted, to the thread of the active window.
 void RouteToolbar(WindowRegistry& registry, int number) {
@@ -30,11 +26,11 @@ void SendInput(const RawInput& input) {
   WindowRegistry& registry = WindowRegistry::Instance();
   // A press on the frame's own client area is one on the MDI background.
   if (input.kind == RawInput::Kind::Press && input.control == 0 && registry.IsFrame(input.window)) {
-    RouteActivation(registry, input.window);
+    MakeActive(input.window);
   }
   switch (input.kind) {
     case RawInput::Kind::Activate:
-      RouteActivation(registry, input.window);
+      MakeActive(input.window);
       return;
     case RawInput::Kind::ToolbarButton:
       RouteToolbar(registry, input.key);

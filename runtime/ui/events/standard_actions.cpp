@@ -2,41 +2,38 @@
 
 #include <mutex>
 
-#include "runtime/ui/display/request.h"
-#include "runtime/ui/events/event_codes.h"
 #include "runtime/ui/events/help.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/events/request.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {
 
-struct Shared {
+struct Clipboard {
   std::mutex mutex;
-  RegisteredWindowPtr frame;
-  std::string clipboard;
+  std::string text;
 };
 
-Shared& TheShared() {
-  static Shared shared;
-  return shared;
+Clipboard& TheClipboard() {
+  static Clipboard clipboard;
+  return clipboard;
 }
 
 StandardAction MenuAction(int number) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  if (!shared.frame) return StandardAction::None;
-  for (const ResolvedMenuItem& item : shared.frame->menu) {
+  const RegisteredWindowPtr frame = WindowRegistry::Instance().FrameMenu();
+  if (!frame) return StandardAction::None;
+  for (const ResolvedMenuItem& item : frame->menu) {
     if (item.number == number && item.resource) return item.resource->action;
   }
   return StandardAction::None;
 }
 
 bool MenuItemDisabled(int number) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  if (!shared.frame) return false;
-  for (const ResolvedMenuItem& item : shared.frame->menu) {
+  const RegisteredWindowPtr frame = WindowRegistry::Instance().FrameMenu();
+  if (!frame) return false;
+  for (const ResolvedMenuItem& item : frame->menu) {
     if (item.number == number && item.resource) return item.resource->disabled;
   }
   return false;
@@ -44,10 +41,9 @@ bool MenuItemDisabled(int number) {
 
 int ShortcutItem(int key) {
   const int code = key & ~key::Extended;
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  if (!shared.frame || code == 0) return 0;
-  for (const ResolvedMenuItem& item : shared.frame->menu) {
+  const RegisteredWindowPtr frame = WindowRegistry::Instance().FrameMenu();
+  if (!frame || code == 0) return 0;
+  for (const ResolvedMenuItem& item : frame->menu) {
     if (item.resource && !item.resource->separator && !item.resource->disabled &&
         item.resource->items.empty() && (item.resource->shortcut & ~key::Extended) == code) {
       return item.number;
@@ -81,12 +77,6 @@ void EditFocusedEntry(Window& w, StandardAction action) {
 }
 
 }  // namespace
-
-void ShareFrameMenu(RegisteredWindowPtr frame) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  shared.frame = std::move(frame);
-}
 
 void RouteMenuItem(int number) {
   WindowRegistry& registry = WindowRegistry::Instance();
@@ -149,15 +139,15 @@ void RunStandardAction(Window& window, StandardAction action) {
 }
 
 std::string ClipboardText() {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  return shared.clipboard;
+  Clipboard& clipboard = TheClipboard();
+  std::lock_guard lock(clipboard.mutex);
+  return clipboard.text;
 }
 
 void SetClipboardText(std::string_view text) {
-  Shared& shared = TheShared();
-  std::lock_guard lock(shared.mutex);
-  shared.clipboard = text;
+  Clipboard& clipboard = TheClipboard();
+  std::lock_guard lock(clipboard.mutex);
+  clipboard.text = text;
 }
 
 }  // namespace rt

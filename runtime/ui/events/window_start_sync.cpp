@@ -5,9 +5,9 @@
 
 #include "runtime/threads/start_lock.h"
 #include "runtime/ui/events/event_loop.h"
-#include "runtime/ui/events/window_registry.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 
 namespace rt {
 

@@ -8,7 +8,8 @@
 #include "runtime/text/date_time.h"
 #include "runtime/threads/blocking_wait.h"
 #include "runtime/ui/events/event_loop.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/events/router.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {

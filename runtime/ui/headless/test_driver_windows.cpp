@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "runtime/ui/display/status_line.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/events/router.h"
+#include "runtime/ui/events/status_line.h"
 #include "runtime/ui/headless/test_driver.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {

@@ -8,11 +8,12 @@
 #include "runtime/threads/blocking_wait.h"
 #include "runtime/threads/start_lock.h"
 #include "runtime/threads/thread.h"
-#include "runtime/ui/events/event_codes.h"
-#include "runtime/ui/events/input.h"
-#include "runtime/ui/events/standard_actions.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/image_control.h"
+#include "runtime/ui/window/publisher.h"
+#include "runtime/ui/window/rules.h"
+#include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {
@@ -146,7 +147,7 @@ Window* Construct(std::string_view module, std::string_view label,
   w->id = registry.Add(w->thread, kind);
   if (kind == WindowKind::Frame) {
     ShareFrameToolbar(r);
-    ShareFrameMenu(resource);
+    registry.SetFrameMenu(resource);
   }
   ThreadWindows& t = CurrentThreadWindows();
   t.windows.push_back(std::move(w));
@@ -298,10 +299,7 @@ void DisposeWindow(Window*& window) {
 void ActivateWindow(Window* window) {
   Window* w = Own(window);
   if (!w || !w->open) return;
-  RawInput input;
-  input.kind = RawInput::Kind::Activate;
-  input.window = w->id;
-  SendInput(input);
+  MakeActive(w->id);
 }
 
 bool ProgramEnding() {

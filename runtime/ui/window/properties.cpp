@@ -7,10 +7,12 @@
 
 #include "runtime/data/error.h"
 #include "runtime/text/date_time.h"
-#include "runtime/ui/events/input.h"
-#include "runtime/ui/events/window_registry.h"
 #include "runtime/ui/window/image_control.h"
 #include "runtime/ui/window/list_properties.h"
+#include "runtime/ui/window/publisher.h"
+#include "runtime/ui/window/rules.h"
+#include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {

@@ -7,7 +7,7 @@
 #include "runtime/text/text.h"
 #include "runtime/text/utf8.h"
 #include "runtime/threads/thread_data.h"
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 

@@ -3,8 +3,9 @@
 
 #include <future>
 
-#include "runtime/ui/display/request.h"
 #include "runtime/ui/events/help.h"
+#include "runtime/ui/events/request.h"
+#include "runtime/ui/events/router.h"
 #include "runtime/ui/events/standard_actions.h"
 #include "tests/runtime/ui/window_test_support.h"
 

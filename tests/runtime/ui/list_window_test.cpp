@@ -10,6 +10,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/ui/events/event_loop.h"
+#include "runtime/ui/events/router.h"
 #include "runtime/ui/headless/test_driver.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/report/page_list.h"
-#include "runtime/ui/display/request.h"
+#include "runtime/ui/events/request.h"
 #include "tests/runtime/ui/list_test_queue.h"
 #include "tests/runtime/ui/window_test_support.h"
 

@@ -1,16 +1,13 @@
-#include <atomic>
+#include "runtime/ui/window/publisher.h"
 
 #include "runtime/ui/display/display.h"
-#include "runtime/ui/events/drag_drop.h"
-#include "runtime/ui/events/input.h"
-#include "runtime/ui/events/window_registry.h"
 #include "runtime/ui/window/image_control.h"
 #include "runtime/ui/window/properties.h"
+#include "runtime/ui/window/window.h"
+#include "runtime/ui/window/window_registry.h"
 
 namespace rt {
 namespace {
-
-std::atomic<Display*> theDisplay{nullptr};
 
 ControlSnapshotPtr BuildControl(const Window& w, const Control& c, ListSnapshotPtr list) {
   auto s = std::make_shared<ControlSnapshot>();
@@ -60,23 +57,6 @@ void AddFrameParts(const Window& w, WindowSnapshot& s) {
   s.mdiTabs = w.mdiTabs;
 }
 
-}  // namespace
-
-const ControlSnapshot* WindowSnapshot::Control(int number) const {
-  for (const auto& control : controls) {
-    if (control->number == number) return control.get();
-  }
-  return nullptr;
-}
-
-void SetDisplay(Display* display) {
-  theDisplay = display;
-}
-
-Display* CurrentDisplay() {
-  return theDisplay;
-}
-
 WindowSnapshotPtr BuildSnapshot(Window& w) {
   WindowRegistry& registry = WindowRegistry::Instance();
   const bool active = registry.Active() == w.id;
@@ -123,8 +103,6 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   return s;
 }
 
-namespace {
-
 // While the display is lazy only progress bars move (a tree's bar during a long load): the
 // window's last snapshot with its bars rebuilt; a window never shown stays unshown.
 WindowSnapshotPtr BuildProgressSnapshot(Window& w) {
@@ -164,7 +142,7 @@ void PublishWindows(ThreadWindows& thread, bool force) {
     WindowSnapshotPtr before = window->published;
     WindowSnapshotPtr now = lazy ? BuildProgressSnapshot(*window) : BuildSnapshot(*window);
     if (now == before) continue;
-    NoteDropTargets(now);
+    WindowRegistry::Instance().NotePublished(now);
     display->Publish(now);
   }
 }

@@ -1,4 +1,4 @@
-#include "runtime/ui/display/status_line.h"
+#include "runtime/ui/events/status_line.h"
 
 namespace rt {
 namespace {

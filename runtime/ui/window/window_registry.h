@@ -1,6 +1,7 @@
 // What every thread may know about every window: owner, nesting order, the active
-// window, threads in a request, the frame's toolbar and raw input on its way to an
-// owner. The models themselves stay with their threads; this is the shared index.
+// window, threads in a request, the frame's menu and toolbar, each window's latest
+// snapshot and raw input on its way to an owner. The models themselves stay with their
+// threads; this is the shared index.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "runtime/threads/event_queue.h"
 #include "runtime/ui/display/display.h"
+#include "runtime/ui/resource/window_resource.h"
 
 namespace rt {
 
@@ -73,6 +75,16 @@ class WindowRegistry {
   uint64_t StoreInput(RawInput input);
   std::optional<RawInput> TakeInput(uint64_t id);
 
+  // The latest snapshot published of each open window, which the router matches drags
+  // and drops against; null for a window never published or closed.
+  void NotePublished(WindowSnapshotPtr snapshot);
+  WindowSnapshotPtr Published(int64_t window);
+
+  // The frame's menu, so the router resolves items without touching the frame's model;
+  // kept until another frame is built.
+  void SetFrameMenu(RegisteredWindowPtr frame);
+  RegisteredWindowPtr FrameMenu();
+
   // The frame's toolbar, reachable from every thread; empty without a frame.
   void SetFrameToolbar(std::vector<ToolbarButtonState> buttons);
   std::optional<ToolbarButtonState> ToolbarButton(int number);
@@ -113,6 +125,8 @@ class WindowRegistry {
   std::map<int, bool> inRequest_;
   uint64_t nextInput_ = 1;
   std::map<uint64_t, RawInput> inputs_;
+  std::map<int64_t, WindowSnapshotPtr> published_;
+  RegisteredWindowPtr frameMenu_;
   std::vector<ToolbarButtonState> toolbar_;
   bool toolbarNotified_ = false;
   // One slot per thread that ever recorded an activity: the code in the low byte, the

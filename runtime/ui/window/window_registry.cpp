@@ -1,4 +1,4 @@
-#include "runtime/ui/events/window_registry.h"
+#include "runtime/ui/window/window_registry.h"
 
 #include <algorithm>
 
@@ -179,6 +179,32 @@ std::optional<RawInput> WindowRegistry::TakeInput(uint64_t id) {
   RawInput input = std::move(found->second);
   inputs_.erase(found);
   return input;
+}
+
+void WindowRegistry::NotePublished(WindowSnapshotPtr snapshot) {
+  std::lock_guard lock(mutex_);
+  const int64_t window = snapshot->window;
+  published_[window] = std::move(snapshot);
+  std::erase_if(published_, [&](const auto& entry) {
+    auto found = windows_.find(entry.first);
+    return found == windows_.end() || !found->second.open;
+  });
+}
+
+WindowSnapshotPtr WindowRegistry::Published(int64_t window) {
+  std::lock_guard lock(mutex_);
+  auto found = published_.find(window);
+  return found == published_.end() ? nullptr : found->second;
+}
+
+void WindowRegistry::SetFrameMenu(RegisteredWindowPtr frame) {
+  std::lock_guard lock(mutex_);
+  frameMenu_ = std::move(frame);
+}
+
+RegisteredWindowPtr WindowRegistry::FrameMenu() {
+  std::lock_guard lock(mutex_);
+  return frameMenu_;
 }
 
 void WindowRegistry::SetFrameToolbar(std::vector<ToolbarButtonState> buttons) {
