@@ -24,20 +24,30 @@ thread_local StudentsRelations* StudentsRelationsRef = nullptr;
 
 namespace {
 
-// One file's pair of objects, owned by the thread that made them.
+// One file's pair of objects, owned by the thread that made them, and the thread's
+// references to them, which point at them exactly while they exist.
 template <typename Table, typename Relations>
 struct Pair {
+  Pair(Table*& tableReference, Relations*& relationsReference)
+      : tableRef(tableReference), relationsRef(relationsReference) {}
+
+  Table*& tableRef;
+  Relations*& relationsRef;
   std::unique_ptr<Table> table;
   std::unique_ptr<Relations> relations;
 
   void Create() {
     table = std::make_unique<Table>();
     relations = std::make_unique<Relations>();
+    tableRef = table.get();
+    relationsRef = relations.get();
   }
   void SetUp() { relations->SetUp(*table); }
   // Tearing the relations down tears the table down with it.
   void Destroy() {
     if (relations) relations->TearDown();
+    relationsRef = nullptr;
+    tableRef = nullptr;
     relations.reset();
     table.reset();
   }
@@ -46,13 +56,13 @@ struct Pair {
 // The calling thread's objects. A thread that ends without TearDownDictionary has them
 // torn down when its data goes (the runtime's threads do so before their files close).
 struct DictionaryObjects {
-  Pair<StudentsTable, StudentsRelations> students;
-  Pair<TeachersTable, TeachersRelations> teachers;
-  Pair<ClassesTable, ClassesRelations> classes;
-  Pair<EnrollmentTable, EnrollmentRelations> enrollment;
-  Pair<CoursesTable, CoursesRelations> courses;
-  Pair<MajorsTable, MajorsRelations> majors;
-  Pair<DeptTable, DeptRelations> dept;
+  Pair<StudentsTable, StudentsRelations> students{StudentsTableRef, StudentsRelationsRef};
+  Pair<TeachersTable, TeachersRelations> teachers{TeachersTableRef, TeachersRelationsRef};
+  Pair<ClassesTable, ClassesRelations> classes{ClassesTableRef, ClassesRelationsRef};
+  Pair<EnrollmentTable, EnrollmentRelations> enrollment{EnrollmentTableRef, EnrollmentRelationsRef};
+  Pair<CoursesTable, CoursesRelations> courses{CoursesTableRef, CoursesRelationsRef};
+  Pair<MajorsTable, MajorsRelations> majors{MajorsTableRef, MajorsRelationsRef};
+  Pair<DeptTable, DeptRelations> dept{DeptTableRef, DeptRelationsRef};
   bool created = false;
 
   DictionaryObjects() = default;
@@ -68,17 +78,10 @@ struct DictionaryObjects {
     courses.Create();
     majors.Create();
     dept.Create();
-    StudentsRelationsRef = students.relations.get();
-    TeachersRelationsRef = teachers.relations.get();
-    ClassesRelationsRef = classes.relations.get();
-    EnrollmentRelationsRef = enrollment.relations.get();
-    CoursesRelationsRef = courses.relations.get();
-    MajorsRelationsRef = majors.relations.get();
-    DeptRelationsRef = dept.relations.get();
     created = true;
   }
 
-  // Dept comes after Majors: its set-up reads MajorsTableRef and MajorsRelationsRef.
+  // Every object exists before the first is set up: set-ups read each other's references.
   void Init() {
     students.SetUp();
     teachers.SetUp();

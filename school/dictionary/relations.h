@@ -3,65 +3,65 @@
 // file's table with it on the calling thread.
 #pragma once
 
+#include <string_view>
+
 #include "framework/relation_manager.h"
 #include "school/dictionary/tables.h"
 
 namespace school {
 
-class DeptRelations : public fw::RelationManager {
+// What every relations class does alike: the table is set up before the relations and torn
+// down before them; changes are framed in one transaction; the relations are the class's
+// own, declared at the first need.
+class SchoolRelations : public fw::RelationManager {
  public:
-  void SetUp(DeptTable& table);
+  virtual void SetUp(SchoolTable& table);
   void TearDown() override;
   void DeclareRelations() override;
-  void DeclareOwnRelations();
+  virtual void DeclareOwnRelations() = 0;
+
+ protected:
+  // A child relation through one pair of LONG link fields.
+  void AddChild(fw::RelationManager& child, int updateAction, int deleteAction,
+                std::string_view childKey, std::string_view parentField,
+                std::string_view childField);
 };
 
-class MajorsRelations : public fw::RelationManager {
+// The alias of Majors.
+class DeptRelations : public SchoolRelations {
  public:
-  void SetUp(MajorsTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void SetUp(SchoolTable& table) override;
+  void DeclareOwnRelations() override;
 };
 
-class CoursesRelations : public fw::RelationManager {
+class MajorsRelations : public SchoolRelations {
  public:
-  void SetUp(CoursesTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void DeclareOwnRelations() override;
 };
 
-class EnrollmentRelations : public fw::RelationManager {
+class CoursesRelations : public SchoolRelations {
  public:
-  void SetUp(EnrollmentTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void DeclareOwnRelations() override;
 };
 
-class ClassesRelations : public fw::RelationManager {
+class EnrollmentRelations : public SchoolRelations {
  public:
-  void SetUp(ClassesTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void DeclareOwnRelations() override;
 };
 
-class TeachersRelations : public fw::RelationManager {
+class ClassesRelations : public SchoolRelations {
  public:
-  void SetUp(TeachersTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void DeclareOwnRelations() override;
 };
 
-class StudentsRelations : public fw::RelationManager {
+class TeachersRelations : public SchoolRelations {
  public:
-  void SetUp(StudentsTable& table);
-  void TearDown() override;
-  void DeclareRelations() override;
-  void DeclareOwnRelations();
+  void DeclareOwnRelations() override;
+};
+
+class StudentsRelations : public SchoolRelations {
+ public:
+  void DeclareOwnRelations() override;
 };
 
 }  // namespace school

@@ -1,6 +1,6 @@
 #include "school/dictionary/tables.h"
 
-#include "school/dictionary/dictionary.h"
+#include "school/dictionary/references.h"
 
 namespace school {
 namespace {
@@ -58,47 +58,11 @@ fw::Level SchoolTable::VerifyGrade(std::string_view fieldLabel, int grade, fw::L
 void DeptTable::SetUp() {
   ALIASEDFILE = MajorsTableRef;
   SchoolTable::SetUp();
-  DeptTableRef = this;
-}
-
-void DeptTable::TearDown() {
-  SchoolTable::TearDown();
-  DeptTableRef = nullptr;
-}
-
-void MajorsTable::SetUp() {
-  SchoolTable::SetUp();
-  MajorsTableRef = this;
-}
-
-void MajorsTable::TearDown() {
-  SchoolTable::TearDown();
-  MajorsTableRef = nullptr;
-}
-
-void CoursesTable::SetUp() {
-  SchoolTable::SetUp();
-  CoursesTableRef = this;
-}
-
-void CoursesTable::TearDown() {
-  SchoolTable::TearDown();
-  CoursesTableRef = nullptr;
 }
 
 void CoursesTable::RegisterFieldNames() {
   SchoolTable::RegisterFieldNames();
   AddFieldName("COU:CompleteDescription", FILE->Memo());
-}
-
-void EnrollmentTable::SetUp() {
-  SchoolTable::SetUp();
-  EnrollmentTableRef = this;
-}
-
-void EnrollmentTable::TearDown() {
-  SchoolTable::TearDown();
-  EnrollmentTableRef = nullptr;
 }
 
 fw::Level EnrollmentTable::VerifyField(int field, bool report) {
@@ -124,16 +88,6 @@ fw::Level EnrollmentTable::VerifyField(int field, bool report) {
   return base;
 }
 
-void ClassesTable::SetUp() {
-  SchoolTable::SetUp();
-  ClassesTableRef = this;
-}
-
-void ClassesTable::TearDown() {
-  SchoolTable::TearDown();
-  ClassesTableRef = nullptr;
-}
-
 fw::Level ClassesTable::VerifyField(int field, bool report) {
   const fw::Level base = SchoolTable::VerifyField(field, report);
   if (field == DictionaryField(Rec().CourseNumber)) {
@@ -147,16 +101,6 @@ fw::Level ClassesTable::VerifyField(int field, bool report) {
   return base;
 }
 
-void TeachersTable::SetUp() {
-  SchoolTable::SetUp();
-  TeachersTableRef = this;
-}
-
-void TeachersTable::TearDown() {
-  SchoolTable::TearDown();
-  TeachersTableRef = nullptr;
-}
-
 fw::Level TeachersTable::VerifyField(int field, bool report) {
   const fw::Level base = SchoolTable::VerifyField(field, report);
   if (field == DictionaryField(Rec().Department)) {
@@ -164,16 +108,6 @@ fw::Level TeachersTable::VerifyField(int field, bool report) {
                         "MAJ:KeyNumber", "Majors", report);
   }
   return base;
-}
-
-void StudentsTable::SetUp() {
-  SchoolTable::SetUp();
-  StudentsTableRef = this;
-}
-
-void StudentsTable::TearDown() {
-  SchoolTable::TearDown();
-  StudentsTableRef = nullptr;
 }
 
 fw::Level StudentsTable::VerifyField(int field, bool report) {

@@ -36,8 +36,8 @@ class DeptTable : public SchoolTable {
  public:
   DeptTable() : SchoolTable(Dept(), "") {}
   DeptRecord& Rec() { return static_cast<DeptRecord&>(*BUFFER); }
+  // The alias of Majors.
   void SetUp() override;
-  void TearDown() override;
 };
 
 // Majors are numbered automatically, so that a new major is found through its key.
@@ -45,8 +45,6 @@ class MajorsTable : public SchoolTable {
  public:
   MajorsTable() : SchoolTable(Majors(), "MAJ:KeyNumber") {}
   MajorRecord& Rec() { return static_cast<MajorRecord&>(*BUFFER); }
-  void SetUp() override;
-  void TearDown() override;
 };
 
 class CoursesTable : public SchoolTable {
@@ -54,16 +52,12 @@ class CoursesTable : public SchoolTable {
   CoursesTable() : SchoolTable(Courses(), "COU:KeyNumber") {}
   CourseRecord& Rec() { return static_cast<CourseRecord&>(*BUFFER); }
   void RegisterFieldNames() override;
-  void SetUp() override;
-  void TearDown() override;
 };
 
 class EnrollmentTable : public SchoolTable {
  public:
   EnrollmentTable() : SchoolTable(Enrollment(), "") {}
   EnrollmentRecord& Rec() { return static_cast<EnrollmentRecord&>(*BUFFER); }
-  void SetUp() override;
-  void TearDown() override;
   fw::Level VerifyField(int field, bool report) override;
 };
 
@@ -71,8 +65,6 @@ class ClassesTable : public SchoolTable {
  public:
   ClassesTable() : SchoolTable(Classes(), "") {}
   ClassRecord& Rec() { return static_cast<ClassRecord&>(*BUFFER); }
-  void SetUp() override;
-  void TearDown() override;
   fw::Level VerifyField(int field, bool report) override;
 };
 
@@ -80,8 +72,6 @@ class TeachersTable : public SchoolTable {
  public:
   TeachersTable() : SchoolTable(Teachers(), "") {}
   TeacherRecord& Rec() { return static_cast<TeacherRecord&>(*BUFFER); }
-  void SetUp() override;
-  void TearDown() override;
   fw::Level VerifyField(int field, bool report) override;
 };
 
@@ -89,8 +79,6 @@ class StudentsTable : public SchoolTable {
  public:
   StudentsTable() : SchoolTable(Students(), "") {}
   StudentRecord& Rec() { return static_cast<StudentRecord&>(*BUFFER); }
-  void SetUp() override;
-  void TearDown() override;
   fw::Level VerifyField(int field, bool report) override;
 };
 
