@@ -1,5 +1,6 @@
 // Internals of the image decoders: one entry point per format and the helpers they share.
-// A decoder either returns an image or sets the thread's error and returns nothing.
+// A decoder either returns an image or sets the thread's error and returns nothing; it takes
+// any span, an empty one without a data pointer included.
 #pragma once
 
 #include <cstdint>

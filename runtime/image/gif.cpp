@@ -26,7 +26,8 @@ int ReadSource(GifFileType* gif, GifByteType* buffer, int size) noexcept {
   auto* source = static_cast<Source*>(gif->UserData);
   const std::size_t count =
       std::min<std::size_t>(std::max(size, 0), source->data.size() - source->at);
-  std::memcpy(buffer, source->data.data() + source->at, count);
+  // An empty span has no data pointer, and memcpy takes none even for nothing.
+  if (count > 0) std::memcpy(buffer, source->data.data() + source->at, count);
   source->at += count;
   source->ranOut = source->ranOut || static_cast<int>(count) < size;
   return static_cast<int>(count);

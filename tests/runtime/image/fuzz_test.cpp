@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <span>
+#include <utility>
 
 #include "runtime/data/error.h"
+#include "runtime/image/decoders.h"
 #include "runtime/image/image.h"
 #include "tests/runtime/image/fixtures.h"
 
@@ -90,6 +94,27 @@ testing::AssertionResult ImageOrError(const Bytes& data, int iconSize = kDefault
     return testing::AssertionFailure() << "no image, error " << ErrorCode() << " " << ErrorText();
   }
   return testing::AssertionSuccess();
+}
+
+// The decoders are reached with data of the format's signature, yet each takes any span: an
+// empty one has no data pointer at all.
+TEST(ImageFuzz, EveryDecoderRefusesEmptyData) {
+  const std::span<const std::uint8_t> empty;
+  const std::pair<const char*, std::function<std::optional<Image>()>> decoders[] = {
+      {"gif", [&] { return image::DecodeGif(empty); }},
+      {"jpeg", [&] { return image::DecodeJpeg(empty); }},
+      {"bmp", [&] { return image::DecodeBmp(empty); }},
+      {"pcx", [&] { return image::DecodePcx(empty); }},
+      {"ico", [&] { return image::DecodeIco(empty, kDefaultIconSize, IconFit::Nearest); }},
+      {"icon bitmap", [&] { return image::DecodeIconBitmap(empty); }},
+  };
+  for (const auto& [format, decode] : decoders) {
+    SetError(EntryNotFound);
+    EXPECT_FALSE(decode()) << format;
+    EXPECT_GE(ErrorCode(), ImageUnknownFormat) << format;
+    EXPECT_LE(ErrorCode(), ImageUnreadable) << format;
+  }
+  EXPECT_EQ(image::IconBitmapDepth(empty), 0);
 }
 
 TEST(ImageFuzz, FixturesDecode) {
