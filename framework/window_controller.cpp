@@ -184,10 +184,14 @@ void WindowController::SetResizer(WindowResizer& resizer) {
   resizer_ = &resizer;
 }
 
+FormToolbarClient& WindowController::FormClient() {
+  if (!formClient_) formClient_ = std::make_unique<FormToolbarClient>(*this);
+  return *formClient_;
+}
+
 void WindowController::AttachFormClient() {
   if (!toolbar_) return;
-  formClient_ = std::make_unique<FormToolbarClient>(*this);
-  toolbar_->AddClient(*formClient_, 0);
+  toolbar_->AddClient(FormClient(), 0);
   toolbar_->SelectClient(0);
 }
 

@@ -72,7 +72,7 @@ class WindowController {
   // Life cycle.
   virtual Level SetUp();
   // SetUp, the event loop when it answered 0, TearDown; answers RESPONSE (2 for none).
-  int Execute();
+  virtual int Execute();
   virtual void RunEventLoop();
   virtual Level TearDown();
   void OpenWindow(rt::Window* window, rt::Window* owner = nullptr);
@@ -88,11 +88,15 @@ class WindowController {
   void AddComponent(WindowComponent& component);
   void RemoveComponent(WindowComponent& component);
   void UpdateComponents();
-  void Refresh(bool force);
+  // Refreshes the components and redisplays the window's controls.
+  virtual void Refresh(bool force);
 
   // Registrations, forgotten at TearDown.
   void SetToolbar(Toolbar& toolbar);
   void SetResizer(WindowResizer& resizer);
+  // The record form's toolbar client, made on first use so that the form can name its
+  // help button before AttachFormClient registers and activates it.
+  FormToolbarClient& FormClient();
   void AttachFormClient();
   void RegisterUpdateFile(UpdateFile& file);
 

@@ -131,6 +131,13 @@ const ToolbarCase kCases[] = {
      },
      {3001, 3005, 3006, 3007, 3008, 3009, 3010, 3012, 3013},
      kChangeTips},
+    {"FormHelpNamedBeforeAttachingIsEnabledAtOnce",
+     [](ToolbarWindow& w) {
+       w.FormClient().HELPBUTTON = kHelp;
+       ConfigureForm(w, RequestInsert, false);
+     },
+     {3001, 3009, 3013},
+     {{3001, "Save record and add another"}, {3009, "Save record and add another"}}},
     {"FormViewDisablesEverything",
      [](ToolbarWindow& w) { ConfigureForm(w, RequestView, true); },
      {},

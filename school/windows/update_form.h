@@ -1,0 +1,86 @@
+// What every record form adds to the common shape: the request taken and shown in the
+// title, entries validated when accepted, fields of related files re-read for display,
+// recall of the values last completed on the thread, and the framework's save path and
+// toolbar configured.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/file_manager.h"
+#include "framework/relation_manager.h"
+#include "runtime/data/record.h"
+#include "school/frame/window_procedure.h"
+
+namespace school {
+
+// The recall key of every history field: Ctrl with the virtual key 0xDE.
+inline constexpr int kRecallKey = 0x2DE;
+// TitleText holds at most this many characters.
+inline constexpr std::size_t kTitleLength = 40;
+
+// An entry whose value is recalled: its control and the field's place in the record.
+struct HistoryField {
+  int control = 0;
+  int field = 0;
+};
+
+// An entry validated when it is accepted, by the file's field id.
+struct ValidatedEntry {
+  int control = 0;
+  int field = 0;
+};
+
+// What a form is, besides its controller's code.
+struct FormSpec {
+  std::string_view procedure;  // "UpdateEnrollment"
+  std::string_view fileLabel;  // "Enrollment", as the titles name the file
+  int firstField = 0;          // the first prompt
+  int okButton = 0;
+  int cancelButton = 0;
+  int helpButton = 0;
+  std::vector<HistoryField> history;
+  std::vector<ValidatedEntry> validated;
+};
+
+// The files a form works on, all of the calling thread.
+struct FormFiles {
+  fw::FileManager& table;        // the form's own file
+  rt::Record& recallCopy;        // the thread's copy of the last completed record
+  fw::RelationManager& opened;   // opened with its related files at set-up
+  fw::RelationManager& primary;  // the form's own file's relations
+};
+
+class FormController : public ProcedureController {
+ public:
+  FormController(FormSpec spec, FormFiles files, rt::Window* window);
+
+  std::string TitleText;
+
+  fw::Level SetUp() override;
+  // The title by request written to the caption, then the event loop.
+  void RunEventLoop() override;
+  // A form opened for viewing answers 2 whatever happened.
+  int Execute() override;
+  // Outside accept-all mode the related records are read again, then the base refresh.
+  void Refresh(bool force) override;
+  fw::Level OnAccepted() override;
+  // The display fields follow the record the form opens on.
+  fw::Level OnWindowEvent() override;
+
+ protected:
+  // Reads the related records the form shows, each link copied into its key first.
+  virtual void ReadDisplayFields() {}
+  bool InAcceptAllMode() const;
+
+ private:
+  void SetUpRecall();
+  fw::Level Validate(int control);
+
+  FormSpec spec_;
+  FormFiles files_;
+  rt::Window* window_;
+};
+
+}  // namespace school
