@@ -1,5 +1,6 @@
-// The tree library tests' own fixture: a tiny dictionary (groups and their members) in a
-// temporary directory, a display queue laid out as a tree window's (per column its text
+// The tree library tests' own fixture: a tiny dictionary in a temporary directory (groups,
+// their members with a badge each, and the members' tasks: three levels, the members'
+// view joining the badges, the tasks with only a unique key), a display queue laid out as a tree window's (per column its text
 // and attribute fields, then the node fields), a window with the tree's list, and a
 // window procedure that sets a tree up on it and runs a test body on its thread.
 #pragma once
@@ -21,6 +22,7 @@
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
 #include "runtime/files/declaration.h"
+#include "runtime/files/view.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "treelib/page_loader/tree_page_loader.h"
 #include "treelib/progress/tree_progress.h"
@@ -61,7 +63,8 @@ struct TreeRow : rt::Record {
   rt::Long CacheItem{this, "CacheItem"};
 };
 
-// Groups and their members, linked by the group's number.
+// Groups, their members (linked by the group's number) with a badge each (by its code),
+// and the members' tasks (by the member's number).
 struct GroupRecord : rt::Record {
   rt::Long Number{this, "GRP:Number"};
   rt::String<20> Name{this, "GRP:Name"};
@@ -70,14 +73,28 @@ struct MemberRecord : rt::Record {
   rt::Long Number{this, "MEM:Number"};
   rt::Long Group{this, "MEM:Group"};
   rt::String<20> Name{this, "MEM:Name"};
+  rt::String<4> Badge{this, "MEM:Badge"};
+};
+struct BadgeRecord : rt::Record {
+  rt::String<4> Code{this, "BDG:Code"};
+  rt::String<20> Title{this, "BDG:Title"};
+};
+struct TaskRecord : rt::Record {
+  rt::Long Member{this, "TSK:Member"};
+  rt::Long Seq{this, "TSK:Seq"};
+  rt::String<20> Title{this, "TSK:Title"};
+  rt::Long Points{this, "TSK:Points"};
 };
 
+// Keys for every kind of component a comparison is written for: a case-sensitive text
+// (GRP:KeyName), a case-blind one (MEM:KeyName) and a descending number (TSK:KeyPoints).
 inline const rt::FileDeclaration& Groups() {
   static const rt::FileDeclaration file = rt::FileDeclaration::Of<GroupRecord>({
       .label = "Groups",
       .prefix = "GRP",
       .name = "GROUPS",
-      .keys = {{"GRP:KeyNumber", {{"GRP:Number"}}, rt::KeyPrimary}},
+      .keys = {{"GRP:KeyNumber", {{"GRP:Number"}}, rt::KeyPrimary},
+               {"GRP:KeyName", {{"GRP:Name"}}, rt::KeyDup}},
       .attributes = rt::FileCreate | rt::FileThread,
   });
   return file;
@@ -88,10 +105,49 @@ inline const rt::FileDeclaration& Members() {
       .prefix = "MEM",
       .name = "members.wxm",
       .keys = {{"MEM:KeyNumber", {{"MEM:Number"}}, rt::KeyPrimary},
-               {"MEM:KeyGroup", {{"MEM:Group"}, {"MEM:Number"}}, rt::KeyDup}},
+               {"MEM:KeyGroup", {{"MEM:Group"}, {"MEM:Number"}}, rt::KeyDup},
+               {"MEM:KeyName", {{"MEM:Group"}, {"MEM:Name"}}, rt::KeyDup | rt::KeyNoCase}},
       .attributes = rt::FileCreate | rt::FileThread,
   });
   return file;
+}
+inline const rt::FileDeclaration& Badges() {
+  static const rt::FileDeclaration file = rt::FileDeclaration::Of<BadgeRecord>({
+      .label = "Badges",
+      .prefix = "BDG",
+      .name = "BADGES",
+      .keys = {{"BDG:KeyCode", {{"BDG:Code"}}, rt::KeyPrimary}},
+      .attributes = rt::FileCreate | rt::FileThread,
+  });
+  return file;
+}
+// Like the school's enrollments: unique keys, none of them primary.
+inline const rt::FileDeclaration& Tasks() {
+  static const rt::FileDeclaration file = rt::FileDeclaration::Of<TaskRecord>({
+      .label = "Tasks",
+      .prefix = "TSK",
+      .name = "tasks.wxm",
+      .keys = {{"TSK:KeyMember", {{"TSK:Member"}, {"TSK:Seq"}}, 0},
+               {"TSK:KeyPoints", {{"TSK:Member"}, {"TSK:Points", false}}, rt::KeyDup}},
+      .attributes = rt::FileCreate | rt::FileThread,
+  });
+  return file;
+}
+
+// The levels' views: groups alone, members with their badge, tasks alone.
+inline const rt::ViewDeclaration& GroupView() {
+  static const rt::ViewDeclaration view(rt::ViewSpec{.primary = &Groups()});
+  return view;
+}
+inline const rt::ViewDeclaration& MemberView() {
+  static const rt::ViewDeclaration view(rt::ViewSpec{
+      .primary = &Members(),
+      .joins = {{.file = &Badges(), .key = "BDG:KeyCode", .links = {"MEM:Badge"}}}});
+  return view;
+}
+inline const rt::ViewDeclaration& TaskView() {
+  static const rt::ViewDeclaration view(rt::ViewSpec{.primary = &Tasks()});
+  return view;
 }
 
 class GroupFile : public fw::FileManager {
@@ -111,6 +167,26 @@ class MemberFile : public fw::FileManager {
     FileManager::SetUpFile();
     RegisterKey(FILE->Key("MEM:KeyNumber"), "MEM:KeyNumber", false);
     RegisterKey(FILE->Key("MEM:KeyGroup"), "MEM:KeyGroup", false);
+    RegisterKey(FILE->Key("MEM:KeyName"), "MEM:KeyName", false);
+  }
+};
+class BadgeFile : public fw::FileManager {
+ public:
+  BadgeFile() : FileManager(Badges()) {}
+  BadgeRecord& Rec() { return static_cast<BadgeRecord&>(*BUFFER); }
+  void SetUpFile() override {
+    FileManager::SetUpFile();
+    RegisterKey(FILE->Key("BDG:KeyCode"), "BDG:KeyCode", false);
+  }
+};
+class TaskFile : public fw::FileManager {
+ public:
+  TaskFile() : FileManager(Tasks()) {}
+  TaskRecord& Rec() { return static_cast<TaskRecord&>(*BUFFER); }
+  void SetUpFile() override {
+    FileManager::SetUpFile();
+    RegisterKey(FILE->Key("TSK:KeyMember"), "TSK:KeyMember", false);
+    RegisterKey(FILE->Key("TSK:KeyPoints"), "TSK:KeyPoints", false);
   }
 };
 
@@ -128,31 +204,60 @@ class GroupRelations : public fw::RelationManager {
 };
 class MemberRelations : public fw::RelationManager {
  public:
-  explicit MemberRelations(fw::RelationManager& groups) : groups_(groups) {}
-  void DeclareRelations() override { AddParentLink(groups_); }
+  MemberRelations(fw::RelationManager& groups, MemberFile& file, fw::RelationManager& tasks)
+      : groups_(groups), file_(file), tasks_(tasks) {}
+  void DeclareRelations() override {
+    AddParentLink(groups_);
+    AddChildRelation(tasks_, fw::RiCascade, fw::RiCascade, "TSK:KeyMember");
+    AddLinkFields(file_.FILE->Field("MEM:Number"), tasks_.ME->FILE->Field("TSK:Member"));
+  }
 
  private:
   fw::RelationManager& groups_;
+  MemberFile& file_;
+  fw::RelationManager& tasks_;
+};
+class BadgeRelations : public fw::RelationManager {};
+class TaskRelations : public fw::RelationManager {
+ public:
+  explicit TaskRelations(fw::RelationManager& members) : members_(members) {}
+  void DeclareRelations() override { AddParentLink(members_); }
+
+ private:
+  fw::RelationManager& members_;
 };
 
 // One thread's managers of the dictionary.
 struct TreeFiles {
   GroupFile groups;
   MemberFile members;
-  MemberRelations memberRelations{groupRelations};
+  BadgeFile badges;
+  TaskFile tasks;
+  MemberRelations memberRelations{groupRelations, members, taskRelations};
   GroupRelations groupRelations{groups, memberRelations};
+  BadgeRelations badgeRelations;
+  TaskRelations taskRelations{memberRelations};
 
   TreeFiles() {
     groups.SetUp();
     members.SetUp();
+    badges.SetUp();
+    tasks.SetUp();
     groupRelations.SetUp(groups);
     memberRelations.SetUp(members);
+    badgeRelations.SetUp(badges);
+    taskRelations.SetUp(tasks);
   }
   ~TreeFiles() {
+    rt::CloseThreadViews();
     groupRelations.TearDown();
     memberRelations.TearDown();
+    badgeRelations.TearDown();
+    taskRelations.TearDown();
     groups.TearDown();
     members.TearDown();
+    badges.TearDown();
+    tasks.TearDown();
   }
   TreeFiles(const TreeFiles&) = delete;
   TreeFiles& operator=(const TreeFiles&) = delete;
@@ -163,12 +268,36 @@ struct TreeFiles {
     groups.Rec().Name = name;
     EXPECT_EQ(groups.Insert(), fw::LevelContinue);
   }
-  void AddMember(int id, int group, const std::string& name) {
+  void AddMember(int id, int group, const std::string& name, const std::string& badge = "") {
     members.FILE->Clear();
     members.Rec().Number = id;
     members.Rec().Group = group;
     members.Rec().Name = name;
+    members.Rec().Badge = badge;
     EXPECT_EQ(members.Insert(), fw::LevelContinue);
+  }
+  void AddBadge(const std::string& code, const std::string& title) {
+    badges.FILE->Clear();
+    badges.Rec().Code = code;
+    badges.Rec().Title = title;
+    EXPECT_EQ(badges.Insert(), fw::LevelContinue);
+  }
+  void AddTask(int member, int seq, const std::string& title, int points) {
+    tasks.FILE->Clear();
+    tasks.Rec().Member = member;
+    tasks.Rec().Seq = seq;
+    tasks.Rec().Title = title;
+    tasks.Rec().Points = points;
+    EXPECT_EQ(tasks.Insert(), fw::LevelContinue);
+  }
+  // Every file of the three levels open (created when missing).
+  void OpenAll() {
+    for (fw::FileManager* file : {static_cast<fw::FileManager*>(&groups),
+                                  static_cast<fw::FileManager*>(&members),
+                                  static_cast<fw::FileManager*>(&badges),
+                                  static_cast<fw::FileManager*>(&tasks)}) {
+      EXPECT_EQ(file->Open(), fw::LevelContinue);
+    }
   }
 };
 
