@@ -1,8 +1,8 @@
 // The tree library tests' own fixture: a tiny dictionary in a temporary directory (groups,
 // their members with a badge each, and the members' tasks: three levels, the members'
-// view joining the badges, the tasks with only a unique key), a display queue laid out as a tree window's (per column its text
-// and attribute fields, then the node fields), a window with the tree's list, and a
-// window procedure that sets a tree up on it and runs a test body on its thread.
+// view joining the badges, the tasks with only a unique key), a display queue laid out as a tree
+// window's (per column its text and attribute fields, then the node fields), a window with the
+// tree's list, and a window procedure that sets a tree up on it and runs a test body on its thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -140,9 +140,9 @@ inline const rt::ViewDeclaration& GroupView() {
   return view;
 }
 inline const rt::ViewDeclaration& MemberView() {
-  static const rt::ViewDeclaration view(rt::ViewSpec{
-      .primary = &Members(),
-      .joins = {{.file = &Badges(), .key = "BDG:KeyCode", .links = {"MEM:Badge"}}}});
+  static const rt::ViewDeclaration view(
+      rt::ViewSpec{.primary = &Members(),
+                   .joins = {{.file = &Badges(), .key = "BDG:KeyCode", .links = {"MEM:Badge"}}}});
   return view;
 }
 inline const rt::ViewDeclaration& TaskView() {
@@ -292,10 +292,9 @@ struct TreeFiles {
   }
   // Every file of the three levels open (created when missing).
   void OpenAll() {
-    for (fw::FileManager* file : {static_cast<fw::FileManager*>(&groups),
-                                  static_cast<fw::FileManager*>(&members),
-                                  static_cast<fw::FileManager*>(&badges),
-                                  static_cast<fw::FileManager*>(&tasks)}) {
+    for (fw::FileManager* file :
+         {static_cast<fw::FileManager*>(&groups), static_cast<fw::FileManager*>(&members),
+          static_cast<fw::FileManager*>(&badges), static_cast<fw::FileManager*>(&tasks)}) {
       EXPECT_EQ(file->Open(), fw::LevelContinue);
     }
   }

@@ -1,9 +1,19 @@
 #include "treelib/sections/tree_file_section.h"
 
+#include <cmath>
+
 #include "framework/field_pair_list.h"
 #include "framework/file_manager.h"
+#include "framework/relation_manager.h"
+#include "framework/view_manager.h"
+#include "runtime/data/error.h"
 #include "runtime/files/file.h"
+#include "runtime/files/view.h"
+#include "runtime/text/text.h"
 #include "runtime/ui/events/request.h"
+#include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/properties.h"
+#include "treelib/page_loader/tree_page_loader.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {
@@ -23,6 +33,11 @@ void TreeFileSection::SetUp(int sectionId, rt::ViewInstance* view, fw::RelationM
   CACHEMGR->FIELDCACHE = &cacheQueue;
   CACHEMGR->SetUp();
   SetUpLoadQueues(sectionId, loadQueue, tree);
+  // A level without a view registers like any other and loads nothing.
+  if (view == nullptr) return;
+  pageLoader.XSORT = std::make_unique<PageOrderQueue>();
+  pageLoader.SetUp(*view, relations, pageLoader.XSORT.get());
+  pageLoader.DefineOrder();
 }
 
 void TreeFileSection::SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeManager& tree) {
@@ -109,6 +124,12 @@ int TreeFileSection::AcceptsColumnSort(int32_t column) {
 }
 
 void TreeFileSection::TearDown() {
+  if (HOTVM != nullptr) {
+    HOTVM->TearDown();
+    delete HOTVM;
+    HOTVM = nullptr;
+  }
+  if (VM != nullptr && VM->INITED != 0) VM->TearDown();
   FreeQueue(VFQ, true);
   if (CACHEMGR) CACHEMGR->TearDown();
   CACHEMGR.reset();
@@ -139,6 +160,196 @@ void TreeFileSection::Destruct() {
   if (DDO) DDO->TearDown();
   DDO.reset();
   TreeSection::Destruct();
+}
+
+// Node fields of TREEQ's buffer (the display queue's, or LOADQ's during a read).
+
+int32_t TreeFileSection::RowField(int32_t field) const {
+  return static_cast<int32_t>(std::trunc(QueueFieldRef(TREEQ, field).Real()));
+}
+
+std::string TreeFileSection::RowPosition() const {
+  return std::string(rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Text()));
+}
+
+std::string TreeFileSection::FileName() const {
+  if (RM == nullptr || RM->ME == nullptr) return {};
+  return std::string(rt::Clip(RM->ME->GetFileName()));
+}
+
+// Making and formatting nodes.
+
+// A level without a view makes no nodes of its own; one made for it takes the base's.
+std::string TreeFileSection::GetPosition() {
+  if (VIEW == nullptr) return TreeSection::GetPosition();
+  std::string position = VIEW->Position();
+  if (rt::ErrorCode() != 0) {
+    rt::StopWithMessage(std::string(kNoPositionMessage) + FileName() + ".\r\n" + kNoPositionHint);
+    return {};
+  }
+  return std::string(rt::Clip(position));
+}
+
+void TreeFileSection::PrepareNode(int32_t level) {
+  TreeSection::PrepareNode(level);
+  const int sectionId = RowField(TM->SECTIONID);
+  const std::string position = RowPosition();
+  const int32_t snapshot = TM->SnapshotPositions(*VFQ);
+  const PositionSnapshot* positions = TM->PQL->record.PQ.Get();
+  TM->ENQ->ClearBuffer();
+  if (TM->FindExpandedInSnapshot(sectionId, positions, position) != 0) {
+    TM->ForgetExpandedEntry(0);
+    TM->RememberExpanded(sectionId, snapshot, position);
+  }
+  SetQueueField(TREEQ, TM->ORDER, rt::Cell::OfInteger(VM->LOADORDER));
+  SetQueueField(TREEQ, TM->POSQ, rt::Cell::OfInteger(snapshot));
+  SetQueueField(TREEQ, TM->CACHE, rt::Cell::OfInteger(CACHEMGR->Add()));
+}
+
+void TreeFileSection::FormatNode(int32_t level, int expanded, int contracted, int leaf) {
+  RestoreCachedFields();
+  TreeSection::FormatNode(level, expanded, contracted, leaf);
+}
+
+void TreeFileSection::RestoreCachedFields() {
+  CACHEMGR->Restore(RowField(TM->CACHE));
+}
+
+// Record access.
+
+int TreeFileSection::FetchRecord(int64_t row, int reread) {
+  if (row == 0) {
+    if (VIEW != nullptr) {
+      for (int n = 1; n <= VIEW->FileCount(); ++n)
+        VIEW->File(n).Clear();
+    }
+    return 0;
+  }
+  if (MYPARENT != nullptr) {
+    if (const int64_t ancestor = TM->ParentRecordRow(row); ancestor != 0) {
+      TM->FetchNodeRecord(ancestor, 0);
+    }
+  }
+  TM->GetRowSection(row);
+  const int result = reread != 0 ? RelocateNode(1) : 0;
+  RestoreCachedFields();
+  return result;
+}
+
+// The cache entry is refreshed only from a record read: the buffers PrepareRead blanked
+// would otherwise replace the node's texts and the link values its children are read with.
+int TreeFileSection::RelocateNode(int watch) {
+  const int32_t item = RowField(TM->CACHE);
+  const std::string position = RowPosition();
+  VM->LOADORDER = VM->BASEORDER;
+  PrepareRead();
+  if (watch == 0) return Reget(position);
+  const int result = VM->RereadAtPosition(position);
+  if (result == 0) {
+    RecordRead();
+    CACHEMGR->Update(item);
+  }
+  return result;
+}
+
+int TreeFileSection::Reget(const std::string& position) {
+  if (VIEW == nullptr || !VIEW->Reset(position) || !VIEW->Next()) return 4;
+  RecordRead();
+  CACHEMGR->Update(RowField(TM->CACHE));
+  return 0;
+}
+
+int TreeFileSection::RegetView(const std::string& position) {
+  if (VIEW == nullptr) return 0;
+  VIEW->Reget(position);
+  return rt::ErrorCode();
+}
+
+// Reading.
+
+void TreeFileSection::PrepareRead() {
+  for (int64_t i = 1; VFQ->GetAt(i); ++i) {
+    if (rt::FileInstance* file = VFQ->record.F.Get()) file->Clear();
+  }
+  VM->StartReading(VM->LOADORDER);
+  BACKWARD = VM->BACKWARD;
+}
+
+int TreeFileSection::ReadNext() {
+  const int result = VM->ReadNext();
+  if (result != 5) return result;
+  const int64_t shown = rt::AsInteger(rt::GetControlProperty(TM->LISTBOX, rt::Prop::Items).View());
+  if (VM->XSORT->record.PAGERANGECOUNT >= shown) return result;
+  if (VM->THISPAGE == 4) {
+    VM->PageMove(2);
+    TM->PostRefresh(0);
+  } else if (VM->THISPAGE == 3) {
+    VM->PageMove(1);
+    TM->PostRefresh(0);
+  }
+  return result;
+}
+
+int32_t TreeFileSection::PageSize() {
+  return VM->GetPageSize();
+}
+
+int TreeFileSection::UpdateRecord(int request) {
+  if (request == 1) {
+    PrepareRead();
+    VM->PrepareNewRecord(true);
+  }
+  return 1;
+}
+
+// Page commands.
+
+void TreeFileSection::PageCurrent() {
+  VM->PageMove(7);
+  PostRefresh();
+}
+
+void TreeFileSection::PageNext() {
+  VM->PageMove(4);
+  PostRefresh();
+}
+
+void TreeFileSection::PagePrior() {
+  VM->PageMove(3);
+  PostRefresh();
+}
+
+void TreeFileSection::PageFirst() {
+  VM->PageMove(1);
+  PostRefresh();
+}
+
+void TreeFileSection::PageLast() {
+  VM->PageMove(2);
+  PostRefresh();
+}
+
+void TreeFileSection::LocateValue(const rt::Cell& value) {
+  VM->Locate(value);
+  PostRefresh();
+}
+
+void TreeFileSection::PostRefresh() {
+  TM->PostRefresh(0);
+}
+
+// The view manager that follows the selected node.
+
+void TreeFileSection::SelectionChanged(int64_t) {
+  if (HOTVM != nullptr) RefreshHotView(*HOTVM);
+}
+
+void TreeFileSection::RefreshHotView(fw::ViewManager& hotView) {
+  if (hotView.CurrentOrder() == 0) return;
+  if (fw::RangeList* range = hotView.CurrentEntry().RANGELIST.Get()) range->CopyFirstToSecond();
+  hotView.Restart();
+  hotView.InstallFilter();
+  if (hotView.ReadNext() == fw::LevelContinue) rt::DisplayControls();
 }
 
 }  // namespace treelib

@@ -1,6 +1,7 @@
 // The node source of one file level of a tree: the records of its view become rows of
 // the display queue. Here: its members, its set-up by the tree, the registration of its
-// data files and of its child links.
+// data files and child links, record access by position, the page commands and the
+// loading of its level and of its nodes' children (tree_file_loading.cpp).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 namespace fw {
 class FileManager;
 class RelationManager;
+class ViewManager;
 }  // namespace fw
 
 namespace rt {
@@ -44,6 +46,18 @@ using FooterQueue = RecordQueue<FooterRecord>;
 // The stop message of a child level linked twice below one parent.
 inline constexpr const char* kMultipleAddLinkMessage =
     "Programming Error! Multiple AddLink calls for same link";
+// The stop message of a node whose view has no current record, before the file's name.
+inline constexpr const char* kNoPositionMessage =
+    "** Programming error. POSITION(view) returned \"record not available\" for view with "
+    "principal file: ";
+inline constexpr const char* kNoPositionHint =
+    " This error usually indicates a required primary key is missing from the file.";
+inline constexpr const char* kUnrecoverableMessage =
+    "Closing active window due to unrecoverable error";
+
+// The load queue's fields the library writes by number.
+inline constexpr int kLoadSequenceField = 1;  // DDO_ORIGINAL_SEQUENCE
+inline constexpr int kLoadExpandField = 2;    // DDO_EXPAND
 
 class TreeFileSection : public TreeSection {
  public:
@@ -80,8 +94,70 @@ class TreeFileSection : public TreeSection {
   rt::ViewInstance* VIEW = nullptr;
   std::unique_ptr<ViewFileQueue> VFQ;
   std::unique_ptr<TreeFieldCache> CACHEMGR;
+  // A second view manager following the selected node; torn down and deleted with the
+  // section once set.
+  fw::ViewManager* HOTVM = nullptr;
 
   ~TreeFileSection() override;
+
+  // The library's part of the node protocol (the application overrides FormatNode and
+  // calls this first).
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
+  void SelectionChanged(int64_t row) override;
+  // The level's rows with its header row; 4 for no rows (or suppressed, or no view).
+  int Load(int32_t level) override;
+  // Row 0 blanks every file of the view. Otherwise the ancestors' records come back from
+  // their caches, then the row's own: read again from its file with reread, else from its
+  // cache; the answer is the re-read's.
+  int FetchRecord(int64_t row, int reread) override;
+  // The row of the record just read, with its snapshot and cache entry.
+  void PrepareNode(int32_t level) override;
+  // The view's current position; the stop message and "" without a current record.
+  std::string GetPosition() override;
+
+  // Hooks, with the library's answers.
+  virtual int FilterRecord() { return 0; }
+  virtual void RecordRead() {}
+  virtual int TaggingAllowed() { return 1; }
+  // Insert (1) primes a new record with the range's values; every request answers 1.
+  virtual int UpdateRecord(int request);
+  virtual int InsertChildSection() { return 0; }
+  virtual int32_t PageSize();
+  virtual void RecordLoaded(int32_t, int, int32_t, int32_t) {}
+  virtual void NodeAdding() {}
+  virtual void NodeSelected() {}
+
+  // The cached fields of the node in TREEQ's buffer back into the record fields.
+  virtual void RestoreCachedFields();
+  // level: the children's. A check answers -1 (a child exists) or 0; a full load 1 or 0.
+  virtual int32_t LoadChildren(int32_t level, int checkOnly);
+  virtual void PrepareRead();
+  // 0 a record, 4 skip it, 5 the end; a short next or prior page moves to the last or
+  // first page and posts one refresh.
+  virtual int ReadNext();
+  // 0 when the record at the position was read again, else 4.
+  virtual int Reget(const std::string& position);
+  virtual void PageCurrent();
+  virtual void PageNext();
+  virtual void PagePrior();
+  virtual void PageFirst();
+  virtual void PageLast();
+  virtual void LocateValue(const rt::Cell& value);
+  virtual void PostRefresh();
+  // The row's record read again by its position: with watch through the page loader (0, 3,
+  // 4, 5), else by resetting the view (0, 4). A failed re-read leaves the cache entry.
+  virtual int RelocateNode(int watch);
+
+  // The record at a position, read again through the view; the error code, 0 when read.
+  int RegetView(const std::string& position);
+  void RefreshHotView(fw::ViewManager& hotView);
+
+  // Loading (entered by the tree's reload and expansion). mode: 0 a full load, 1 a check
+  // read; the tree's LOADINDEX is the row after which the rows go.
+  int LoadSection(int32_t level, int mode);
+  // The current row of TREEQ: expanded (children loaded), contracted or a leaf; 4 when it
+  // is left out as childless.
+  int LoadLevel(int32_t level);
 
   // Called once by TreeManager::AddFileSection after registering the section.
   void SetUp(int sectionId, rt::ViewInstance* view, fw::RelationManager& relations,
@@ -119,6 +195,23 @@ class TreeFileSection : public TreeSection {
  private:
   void SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeManager& tree);
   void ReleaseSectionEntry();
+  // The row's node fields in TREEQ's buffer.
+  int32_t RowField(int32_t field) const;
+  std::string RowPosition() const;
+  std::string FileName() const;
+
+  int LoadFileSection(int32_t level, int mode);
+  int ReadRecords(int32_t level, int checkOnly);
+  void MoveLoadedNodes(int32_t level);
+  void LoadFooters(int32_t level);
+  int FindChildExpansion();
+  void RememberChildExpansion();
+  void CloseOnError();
+  void LoadDone(int status, int64_t firstRow);
+
+  // The last full read failed before its first row: it counts as no rows, shows no header
+  // and does not make the parent a node with children.
+  bool readFailed_ = false;
 };
 
 }  // namespace treelib

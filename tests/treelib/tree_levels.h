@@ -1,0 +1,222 @@
+// A tree of the fixture's three levels read from real files: groups by name, each
+// group's members (joined to their badges), each member's tasks in title order; and the
+// loads a tree's reload and expansion make, entered as those will enter them.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/text/text.h"
+#include "tests/treelib/tree_fixture.h"
+
+namespace treelib::test {
+
+// The application's load queue of every level: the two fields the library writes, then
+// the tasks' sort-key field.
+struct LoadRow : rt::Record {
+  rt::Long DDO_ORIGINAL_SEQUENCE{this, "DDO_ORIGINAL_SEQUENCE"};
+  rt::Byte DDO_EXPAND{this, "DDO_EXPAND"};
+  rt::String<20> SortTitle{this, "SortTitle"};
+};
+
+// The cached record fields of each level's rows.
+struct GroupCache : rt::Record {
+  rt::Long ITEM{this, "ITEM"};
+  rt::Long Number{this, "Number"};
+  rt::String<20> Name{this, "Name"};
+};
+struct MemberCache : rt::Record {
+  rt::Long ITEM{this, "ITEM"};
+  rt::Long Number{this, "Number"};
+  rt::Long Group{this, "Group"};
+  rt::String<20> Name{this, "Name"};
+  rt::String<4> Badge{this, "Badge"};
+  rt::String<20> Title{this, "Title"};
+};
+struct TaskCache : rt::Record {
+  rt::Long ITEM{this, "ITEM"};
+  rt::Long Member{this, "Member"};
+  rt::Long Seq{this, "Seq"};
+  rt::String<20> Title{this, "Title"};
+  rt::Long Points{this, "Points"};
+};
+
+// A level whose registrations, texts and hooks the test chooses. The name column shows
+// `name`; the count column shows `count`, by default how the node was formatted (E
+// expanded, C contracted, L leaf). FilterRecord counts every record read.
+class LevelSection : public TreeFileSection {
+ public:
+  std::function<void(LevelSection&)> define;
+  std::function<std::string()> name;
+  std::function<std::string()> count;
+  std::function<int()> filter;
+  int read = 0;
+
+  void DefineSection() override {
+    if (define) define(*this);
+  }
+  int FilterRecord() override {
+    ++read;
+    return filter ? filter() : 0;
+  }
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
+    TreeFileSection::FormatNode(level, expanded, contracted, leaf);
+    if (name) SetText(rt::Cell::OfText(name()), kName, 1);
+    const std::string flags = expanded != 0 ? "E" : contracted != 0 ? "C" : leaf != 0 ? "L" : "";
+    SetText(rt::Cell::OfText(count ? count() : flags), kCount, 1);
+  }
+};
+
+class LevelLoader : public TreePageLoader {
+ public:
+  std::function<void(LevelLoader&)> define;
+  void DefineOrder() override {
+    if (define) define(*this);
+  }
+};
+
+template <typename Cache>
+struct ViewLevel {
+  LevelSection section;
+  LevelLoader loader;
+  LoadRow loadRow;
+  rt::Queue loadQueue{loadRow};
+  Cache cacheRow;
+  rt::Queue cacheQueue{cacheRow};
+  int id = 0;
+};
+
+// The three levels on one window's files; Register opens the files, adds the sections
+// top first and links them unless told not to.
+struct ThreeLevels {
+  ViewLevel<GroupCache> groups;
+  ViewLevel<MemberCache> members;
+  ViewLevel<TaskCache> tasks;
+
+  void Register(TreeWindow& w, bool link = true) {
+    TreeFiles& f = w.Files();
+    f.OpenAll();
+    TreeManager& t = w.tree;
+    t.ReadListFormat();
+    groups.section.define = [&f, this](LevelSection& s) {
+      s.AddFile(f.groups);
+      s.AddCacheField(f.groups.Rec().Number.Ref(), groups.cacheRow.Number.Ref());
+      s.AddCacheField(f.groups.Rec().Name.Ref(), groups.cacheRow.Name.Ref());
+    };
+    groups.section.name = [&f] { return std::string(rt::Clip(f.groups.Rec().Name.View())); };
+    groups.loader.define = [&f](LevelLoader& l) {
+      l.SetBaseOrder(f.groups.FILE->Key("GRP:KeyName"));
+    };
+    groups.id = t.AddFileSection(groups.section, f.groupRelations, groups.loadQueue,
+                                 groups.cacheQueue, &rt::ThreadView(GroupView()), groups.loader);
+
+    members.section.define = [&f, this](LevelSection& s) {
+      s.AddFile(f.members);
+      s.AddFile(f.badges);
+      MemberCache& c = members.cacheRow;
+      s.AddCacheField(f.members.Rec().Number.Ref(), c.Number.Ref());
+      s.AddCacheField(f.members.Rec().Group.Ref(), c.Group.Ref());
+      s.AddCacheField(f.members.Rec().Name.Ref(), c.Name.Ref());
+      s.AddCacheField(f.members.Rec().Badge.Ref(), c.Badge.Ref());
+      s.AddCacheField(f.badges.Rec().Title.Ref(), c.Title.Ref());
+    };
+    members.section.name = [&f] { return std::string(rt::Clip(f.members.Rec().Name.View())); };
+    members.loader.define = [&f](LevelLoader& l) {
+      l.SetBaseOrder(f.members.FILE->Key("MEM:KeyGroup"));
+      l.AddRelationRange(f.members.Rec().Group.Ref(), f.memberRelations, f.groupRelations);
+    };
+    members.id =
+        t.AddFileSection(members.section, f.memberRelations, members.loadQueue, members.cacheQueue,
+                         &rt::ThreadView(MemberView()), members.loader);
+
+    tasks.section.define = [&f, this](LevelSection& s) {
+      s.AddFile(f.tasks);
+      TaskCache& c = tasks.cacheRow;
+      s.AddCacheField(f.tasks.Rec().Member.Ref(), c.Member.Ref());
+      s.AddCacheField(f.tasks.Rec().Seq.Ref(), c.Seq.Ref());
+      s.AddCacheField(f.tasks.Rec().Title.Ref(), c.Title.Ref());
+      s.AddCacheField(f.tasks.Rec().Points.Ref(), c.Points.Ref());
+      s.DDO->AddField(tasks.loadRow.SortTitle.Ref(), f.tasks.Rec().Title.Ref(), 1);
+      s.DDO->AddSortKey(0, 0, "+SortTitle");
+    };
+    tasks.section.name = [&f] { return std::string(rt::Clip(f.tasks.Rec().Title.View())); };
+    tasks.loader.define = [&f](LevelLoader& l) {
+      l.SetBaseOrder(f.tasks.FILE->Key("TSK:KeyMember"));
+      l.AddRelationRange(f.tasks.Rec().Member.Ref(), f.taskRelations, f.memberRelations);
+    };
+    tasks.id = t.AddFileSection(tasks.section, f.taskRelations, tasks.loadQueue, tasks.cacheQueue,
+                                &rt::ThreadView(TaskView()), tasks.loader);
+    if (link) {
+      t.AddLink(members.id, groups.id, 0);
+      t.AddLink(tasks.id, members.id, 0);
+    }
+  }
+
+  void Destruct() {
+    groups.section.Destruct();
+    members.section.Destruct();
+    tasks.section.Destruct();
+  }
+};
+
+// Alpha: Ann (badge B1: Read 12, Test 3, Write 5) and Bob (no tasks); Beta: Cid (Plan 7);
+// Gamma: nobody.
+inline void AddSchool(TreeFiles& f) {
+  f.AddGroup(1, "Alpha");
+  f.AddGroup(2, "Beta");
+  f.AddGroup(3, "Gamma");
+  f.AddBadge("B1", "Captain");
+  f.AddMember(10, 1, "Ann", "B1");
+  f.AddMember(11, 1, "Bob");
+  f.AddMember(20, 2, "Cid");
+  f.AddTask(10, 1, "Write", 5);
+  f.AddTask(10, 2, "Read", 12);
+  f.AddTask(10, 3, "Test", 3);
+  f.AddTask(20, 1, "Plan", 7);
+}
+
+// The loads as the tree's reload and expansion enter them.
+struct TreeLoads {
+  // The top level after the rows there are.
+  static int LoadRoots(TreeManager& t, TreeFileSection& roots) {
+    t.LOADINDEX = t.TREEQ->Records();
+    roots.NODEOFFSET = 1;
+    return roots.LoadSection(roots.NODEOFFSET, 0);
+  }
+  // The children of the contracted node on that row.
+  static int ExpandRow(TreeManager& t, int64_t row) {
+    t.GetRowSection(row);
+    TreeFileSection* section = t.SETQ->record.SB.Get();
+    if (section == nullptr) return 4;
+    const int32_t depth = std::abs(t.GetLevelField());
+    t.LOADINDEX = row;
+    SetQueueField(t.TREEQ, t.LEVEL, rt::Cell::OfInteger(depth));
+    t.TREEQ->Put();
+    if (t.IsRowRemembered() == 0) t.RememberRow(row);
+    t.TREEQ->GetAt(row);
+    section->TREEQ = t.TREEQ;
+    if (t.PROGRESS != nullptr) t.PROGRESS->StartClock();
+    return section->LoadLevel(depth);
+  }
+  // A reload that keeps the memory of open nodes.
+  static int Reload(TreeManager& t, TreeFileSection& roots) {
+    t.ClearTree(0);
+    t.FreeCaches();
+    return LoadRoots(t, roots);
+  }
+};
+
+// The display queue as "level name count", one text per row.
+inline std::vector<std::string> Rows(rt::Queue& queue) {
+  std::vector<std::string> rows;
+  for (int64_t i = 1; i <= queue.Records(); ++i) {
+    rows.push_back(std::to_string(rt::AsInteger(queue.Read(i, kLevel))) + " " +
+                   std::string(rt::Clip(queue.Read(i, kName).text)) + " " +
+                   std::string(rt::Clip(queue.Read(i, kCount).text)));
+  }
+  return rows;
+}
+
+}  // namespace treelib::test

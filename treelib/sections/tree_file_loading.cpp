@@ -1,0 +1,288 @@
+// How a file section puts its level into the tree: a read of the level's records into
+// LOADQ (one row each, the load queue ordering them), a check read of each child level
+// per row to tell contracted rows from leaves, then the move of the rows into the display
+// queue after the tree's LOADINDEX, each followed by the children of the rows shown open,
+// then the footers, and the header above them.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "runtime/text/text.h"
+#include "runtime/ui/events/request.h"
+#include "runtime/ui/window/event_codes.h"
+#include "runtime/ui/events/event_loop.h"
+#include "treelib/page_loader/tree_page_loader.h"
+#include "treelib/sections/tree_file_section.h"
+#include "treelib/tree_manager/tree_manager.h"
+
+namespace treelib {
+namespace {
+
+int32_t LoadField(rt::Queue* queue, int field) {
+  return static_cast<int32_t>(QueueFieldRef(queue, field).Real());
+}
+
+// Opens the tree's progress bar for one read or move and closes it once on every way out;
+// the bar is updated only when a control was made.
+class ProgressScope {
+ public:
+  explicit ProgressScope(TreeManager& tree) : tree_(tree), active_(tree.ShowProgress() != 0) {}
+  ~ProgressScope() {
+    if (tree_.PROGRESS != nullptr) tree_.PROGRESS->Close();
+  }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+
+  void Update(double fraction) {
+    if (active_) tree_.PROGRESS->Update(100, fraction);
+  }
+
+ private:
+  TreeManager& tree_;
+  bool active_;
+};
+
+}  // namespace
+
+int TreeFileSection::LoadSection(int32_t level, int mode) {
+  SectionEntry();
+  return (mode & 1) != 0 ? LoadFileSection(level, 1) : Load(level);
+}
+
+int TreeFileSection::Load(int32_t level) {
+  if (SUPPRESS != 0) return 4;
+  const int result = LoadFileSection(level, 0);
+  if (HDRREQ != 0 && HDRMGR != nullptr && !(result == 4 && HDRMGR->SUPPRESSNORECS != 0)) {
+    HDRMGR->Load(level - 1);
+  }
+  return result;
+}
+
+int TreeFileSection::LoadFileSection(int32_t level, int mode) {
+  SectionEntry();
+  const int checkOnly = mode & 1;
+  if (checkOnly == 0) {
+    readFailed_ = false;
+    HDRREQ = 0;
+    if (TOTALING != 0) TOTALER->ResetAll();
+  }
+  if (VIEW == nullptr) return 4;
+  const int64_t firstRow = TM->LOADINDEX + 1;
+  VM->FitPageSize(HASHEADER);
+  NAME = FileName();
+  PrepareRead();
+  int status = ReadRecords(level, checkOnly);
+  if (checkOnly != 0) {
+    LQ->Free();
+    return status;
+  }
+  if (status != 0 && LQ->Records() == 0) {
+    // Nothing read: a failure before the first row shows no header, like no rows at all.
+    readFailed_ = status != 4;
+    if (status == 4) LoadDone(4, firstRow);
+    LQ->Free();
+    return 4;
+  }
+  if (TOTALING != 0) {
+    // The totals' hooks see the row the nodes go after: a child level's parent node.
+    if (firstRow > 1) TM->TREEQ->GetAt(firstRow - 1);
+    TOTALER->CompleteAll();
+  }
+  MoveLoadedNodes(level);
+  status = 0;
+  LoadDone(status, firstRow);
+  LQ->Free();
+  return status;
+}
+
+void TreeFileSection::LoadDone(int status, int64_t firstRow) {
+  HDRREQ = HASHEADER != 0 && HDRMGR != nullptr ? 1 : 0;
+  if (HDRREQ == 0) return;
+  HDRMGR->FLAGS = ISCHILD == 0 ? 2 : 0;
+  HDRMGR->EXPAND = status == 0 ? 1 : 0;
+  HDRMGR->LOADINDEX = firstRow;
+}
+
+int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
+  LQ->Free();
+  LQ->ClearBuffer();
+  LOADQ->Free();
+  TREEQ = LOADQ;
+  LOADING = 1;
+  std::unique_ptr<ProgressScope> progress;
+  int32_t pageSize = 0;
+  if (checkOnly == 0) {
+    progress = std::make_unique<ProgressScope>(*TM);
+    pageSize = PageSize();
+  }
+  const int32_t sortKeyId = CurrentSortKeyId();
+  const std::string sortKey = DDO->GetSortKey(sortKeyId);
+  const int columnSort = sortKeyId < 0 ? 1 : 0;
+  int32_t withChildren = 0;
+  int32_t count = 0;
+  int status = 0;
+  while (true) {
+    status = ReadNext();
+    if (status == 4) continue;
+    if (status == 5) {
+      status = checkOnly != 0 || LQ->Records() == 0 ? 4 : 0;
+      break;
+    }
+    if (status != 0) break;
+    if (FilterRecord() != 0) continue;
+    if (checkOnly != 0 && EXCLUDECHILDLESS == 0) break;
+    RecordRead();
+    PrepareNode(level);
+    LOADQ->Add();
+    SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(0));
+    if (LoadLevel(level) == 4) {
+      LOADQ->Delete();
+      continue;
+    }
+    if (checkOnly != 0) {
+      LOADQ->Delete();
+      break;
+    }
+    LOADQ->Put();
+    if (TOTALING != 0) TOTALER->AccumulateAll();
+    ++count;
+    const int32_t expand = LoadField(LQ, kLoadExpandField);
+    withChildren += expand;
+    if (!rt::Clip(sortKey).empty()) {
+      DDO->FillKeyFields();
+      LQ->AddByOrder(sortKey);
+    } else {
+      LQ->Add();
+    }
+    SetQueueField(LQ, kLoadSequenceField, rt::Cell::OfInteger(count));
+    SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(expand));
+    LQ->Put();
+    RecordLoaded(sortKeyId, columnSort, count, withChildren);
+    if (progress) {
+      progress->Update(pageSize != 0 ? static_cast<double>(LQ->Records()) / pageSize : 0);
+    }
+  }
+  TREEQ = TM->TREEQ;
+  LOADING = 0;
+  return status;
+}
+
+int TreeFileSection::LoadLevel(int32_t level) {
+  SectionEntry();
+  int remembered = FindChildExpansion();
+  const int64_t kept = TREEQ->Pointer();
+  int32_t children = 0;
+  if (TM->EXPLODE != 0 || level < TM->LOADDEPTH || remembered != 0) {
+    children = LoadChildren(level + 1, LOADING);
+    TREEQ->GetAt(kept);
+    remembered = FindChildExpansion();
+    if (children == 0) {
+      if (remembered != 0) TM->ForgetExpandedEntry(0);
+      if (EXCLUDECHILDLESS != 0) return 4;
+    } else if (LOADING != 0) {
+      // Loaded after the move; contracted for now.
+      SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(1));
+      children = -1;
+    } else if (remembered == 0) {
+      RememberChildExpansion();
+    }
+  } else {
+    children = LoadChildren(level + 1, 1);
+    TREEQ->GetAt(kept);
+  }
+  if (children == 0 && EXCLUDECHILDLESS != 0) return 4;
+  FormatNode(level, children == 1 ? 1 : 0, children == -1 ? 1 : 0, children == 0 ? 1 : 0);
+  SetQueueField(TREEQ, TM->LEVEL, rt::Cell::OfInteger(children == -1 ? -level : level));
+  TREEQ->Put();
+  return 0;
+}
+
+int TreeFileSection::FindChildExpansion() {
+  return TM->FindExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPosition());
+}
+
+void TreeFileSection::RememberChildExpansion() {
+  TM->RememberExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPosition());
+}
+
+// A level linked to itself is not read below itself: without a recursion object the
+// link would load the level under each of its rows without end, so it counts as no
+// children.
+int32_t TreeFileSection::LoadChildren(int32_t level, int checkOnly) {
+  SectionEntry();
+  const int64_t savedRow = TREEQ == TM->TREEQ ? TM->LOADINDEX : 0;
+  if (!CHQ || CHQ->Records() == 0) return 0;
+  if (checkOnly != 0 && ASSUMECHILDREN != 0) return -1;
+  int32_t result = 0;
+  for (int64_t i = 1; i <= CHQ->Records(); ++i) {
+    CHQ->GetAt(i);
+    const int childId = CHQ->record.CHILDID;
+    if (childId == SECTIONID) continue;
+    TM->GetSectionEntry(childId, 0);
+    TreeFileSection* child = TM->SETQ->record.SB.Get();
+    if (child == nullptr) continue;
+    TreeHeaderSection* header = child->HDRMGR;
+    const bool headerUsed = child->HASHEADER == 1 && header != nullptr && header->SUPPRESS == 0;
+    if (headerUsed) header->PARENTINDEX = savedRow;
+    child->NODEOFFSET = headerUsed && header->NOINDENT == 0 ? 1 : 0;
+    const int r = child->LoadSection(level + child->NODEOFFSET, checkOnly);
+    if (savedRow != 0) TM->TREEQ->GetAt(savedRow);
+    if (r == 0) {
+      if (checkOnly != 0) {
+        result = -1;
+        break;
+      }
+      result = 1;
+    } else if (r == 4) {
+      if (headerUsed && header->SUPPRESSNORECS == 0 && EXCLUDECHILDLESS == 0 &&
+          !(checkOnly == 0 && child->readFailed_)) {
+        result = checkOnly != 0 ? -1 : 1;
+      }
+    } else {
+      rt::StopWithMessage("Status " + std::to_string(r) + " attempting to load " + FileName());
+      CloseOnError();
+      return 0;
+    }
+  }
+  SectionEntry();
+  return result;
+}
+
+void TreeFileSection::CloseOnError() {
+  rt::ShowMessage(kUnrecoverableMessage);
+  rt::PostEvent(rt::event::CloseWindow);
+}
+
+void TreeFileSection::MoveLoadedNodes(int32_t level) {
+  ProgressScope progress(*TM);
+  const int64_t total = LQ->Records();
+  const std::string sortKey = DDO->GetSortKey(CurrentSortKeyId());
+  const bool reverse = BACKWARD == 1 && rt::Clip(sortKey).empty();
+  rt::Queue& display = *TM->TREEQ;
+  for (int64_t n = 1; n <= total; ++n) {
+    LQ->GetAt(reverse ? total - n + 1 : n);
+    const int32_t sequence = LoadField(LQ, kLoadSequenceField);
+    const int32_t expand = LoadField(LQ, kLoadExpandField);
+    LOADQ->GetAt(sequence);
+    display.Buffer().CopyFrom(LOADQ->Buffer());
+    const int32_t depth = std::abs(TM->GetLevelField());
+    ++TM->LOADINDEX;
+    display.AddAt(TM->LOADINDEX);
+    RestoreCachedFields();
+    display.Put();
+    if (expand == 1) LoadLevel(depth);
+    progress.Update(total != 0 ? static_cast<double>(sequence) / total : 0);
+  }
+  LoadFooters(level);
+}
+
+void TreeFileSection::LoadFooters(int32_t level) {
+  if (HASFOOTER == 1 && FOOTQ) {
+    for (int64_t i = 1; FOOTQ->GetAt(i); ++i) {
+      if (TreeSection* footer = FOOTQ->record.FOOTERMGR.Get()) footer->Load(level);
+    }
+  }
+  SectionEntry();
+}
+
+}  // namespace treelib
