@@ -25,7 +25,7 @@ class LoadingTest : public TreeTest {
       TreeWindow window(files);
       window.registerTree = [&](TreeWindow& w) {
         levels.Register(w, link);
-        if (files.groups.FILE->Records() == 0) AddSchool(files);
+        AddSchool(files);
         w.tree.WINDOWOPENED = 1;
       };
       window.body = [&](TreeWindow& w) {

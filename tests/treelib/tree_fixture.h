@@ -385,7 +385,10 @@ class TreeWindow : public fw::WindowController {
     return fw::LevelContinue;
   }
 
+  int refreshEvents = 0;  // the tree's refresh events handled
+
   fw::Level OnEvent() override {
+    if (rt::CurrentEvent() == TreeRefreshEvent) ++refreshEvents;
     if (rt::CurrentEvent() == rt::test::kRunTask) {
       rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
       return fw::LevelNotify;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/text/text.h"
@@ -162,8 +163,9 @@ struct ThreeLevels {
 };
 
 // Alpha: Ann (badge B1: Read 12, Test 3, Write 5) and Bob (no tasks); Beta: Cid (Plan 7);
-// Gamma: nobody.
+// Gamma: nobody. Files that hold groups already are left as they are.
 inline void AddSchool(TreeFiles& f) {
+  if (f.groups.FILE->Records() != 0) return;
   f.AddGroup(1, "Alpha");
   f.AddGroup(2, "Beta");
   f.AddGroup(3, "Gamma");
@@ -175,6 +177,18 @@ inline void AddSchool(TreeFiles& f) {
   f.AddTask(10, 2, "Read", 12);
   f.AddTask(10, 3, "Test", 3);
   f.AddTask(20, 1, "Plan", 7);
+}
+
+// Changes the files as another station would, on a thread of its own.
+inline void OnOtherThread(const std::function<void(TreeFiles&)>& change) {
+  std::thread([&change] {
+    {
+      TreeFiles other;
+      other.OpenAll();
+      change(other);
+    }
+    rt::CloseThreadFiles();
+  }).join();
 }
 
 // The loads as the tree's reload and expansion enter them.
