@@ -18,10 +18,12 @@ class LoadingTest : public TreeTest {
  protected:
   // Runs body on the window's thread with the three levels registered and the school in
   // the files.
-  void WithLevels(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool link = true) {
-    driver.Run([this, body, link] {
+  void WithLevels(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool link = true,
+                  bool decorate = false) {
+    driver.Run([this, body, link, decorate] {
       TreeFiles files;
       ThreeLevels levels;
+      levels.decorate = decorate;
       TreeWindow window(files);
       window.registerTree = [&](TreeWindow& w) {
         levels.Register(w, link);
@@ -78,6 +80,107 @@ TEST_F(LoadingTest, OptionsDecideWhichRowsLoadOpenContractedOrAsLeaves) {
         },
         c.link);
   }
+}
+
+// Records counted through the filter hook, which sees every record read.
+TEST_F(LoadingTest, CheckReadsStopAtTheFirstChildThatCounts) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+    EXPECT_EQ(l.groups.section.read, 3);
+    EXPECT_EQ(l.members.section.read, 2);  // Ann for Alpha, Cid for Beta
+    EXPECT_EQ(l.tasks.section.read, 0);
+    // Without childless members, a member counts only once it has a task: Ann's first.
+    w.tree.ClearTree(1);
+    l.members.section.read = 0;
+    l.members.section.EXCLUDECHILDLESS = 1;
+    ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+    EXPECT_EQ(l.members.section.read, 2);
+    EXPECT_EQ(l.tasks.section.read, 2);
+    EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"}));
+  });
+}
+
+// Open nodes stay open across a reload on the same records; a node one of whose records
+// changed, or whose children are gone, does not.
+TEST_F(LoadingTest, TheMemoryOpensTheSameNodesAgainOnTheSameRecords) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    ASSERT_EQ(TreeLoads::LoadRoots(t, l.groups.section), 0);
+    ASSERT_EQ(TreeLoads::ExpandRow(t, 1), 0);  // Alpha
+    ASSERT_EQ(TreeLoads::ExpandRow(t, 2), 0);  // Ann
+    ASSERT_EQ(TreeLoads::ExpandRow(t, 7), 0);  // Beta
+    ASSERT_EQ(TreeLoads::ExpandRow(t, 8), 0);  // Cid
+    const Strings open = {"1 Alpha E", "2 Ann E",  "3 Read L", "3 Test L", "3 Write L",
+                          "2 Bob L",   "1 Beta E", "2 Cid E",  "3 Plan L", "1 Gamma L"};
+    EXPECT_EQ(Rows(w.queue), open);
+    EXPECT_EQ(t.ENQ->Records(), 4);
+    ASSERT_EQ(TreeLoads::Reload(t, l.groups.section), 0);
+    EXPECT_EQ(Rows(w.queue), open);
+    EXPECT_EQ(t.ENQ->Records(), 4);
+
+    // Ann gets another badge record: another node. Cid's task goes: a leaf, forgotten.
+    OnOtherThread([](TreeFiles& other) {
+      other.AddBadge("B2", "Mate");
+      other.members.Rec().Number = 10;
+      ASSERT_EQ(other.members.FetchQuietly(other.members.FILE->Key("MEM:KeyNumber")),
+                fw::LevelContinue);
+      other.members.Rec().Badge = "B2";
+      ASSERT_EQ(other.members.Update(), fw::LevelContinue);
+      other.tasks.Rec().Member = 20;
+      other.tasks.Rec().Seq = 1;
+      ASSERT_EQ(other.tasks.FetchQuietly(other.tasks.FILE->Key("TSK:KeyMember")),
+                fw::LevelContinue);
+      ASSERT_EQ(other.tasks.DeleteRecord(), fw::LevelContinue);
+    });
+    ASSERT_EQ(TreeLoads::Reload(t, l.groups.section), 0);
+    EXPECT_EQ(Rows(w.queue),
+              (Strings{"1 Alpha E", "-2 Ann C", "2 Bob L", "1 Beta E", "2 Cid L", "1 Gamma L"}));
+    t.ENQ->ClearBuffer();
+    t.ENQ->record.SECTIONID = static_cast<uint16_t>(l.members.id);
+    EXPECT_EQ(t.IsRememberedPosition(l.members.id,
+                                     std::string(rt::Clip(w.queue.Read(5, kPosition).text))),
+              0);
+  });
+}
+
+// A header of a child level counts as a child of its own unless it is left out over no
+// records; a suppressed level adds nothing, not even its header.
+TEST_F(LoadingTest, AHeaderOverAnEmptyLevelCountsAsAChildUnlessLeftOut) {
+  for (const int suppressNoRecords : {0, 1}) {
+    WithLevels([suppressNoRecords](TreeWindow& w, ThreeLevels& l) {
+      TitleHeader& header = l.memberHeader;
+      header.title = "Members";
+      header.SUPPRESSNORECS = suppressNoRecords;
+      w.tree.AddHeader(header, l.members.id);
+      ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+      EXPECT_EQ(Rows(w.queue).back(), suppressNoRecords == 0 ? "-1 Gamma C" : "1 Gamma L");
+      if (suppressNoRecords == 0) {
+        ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 3), 0);
+        EXPECT_EQ(Rows(w.queue).back(), "2 Members Sum");
+        EXPECT_EQ(Rows(w.queue).size(), 4u);
+      }
+      l.members.section.SUPPRESS = 1;
+      const int64_t rows = w.queue.Records();
+      w.tree.LOADINDEX = 1;
+      EXPECT_EQ(l.members.section.Load(2), 4);
+      EXPECT_EQ(w.queue.Records(), rows);
+    });
+  }
+}
+
+// Two parents' children each with their own header, footers and totals, the tasks in
+// title order.
+TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {
+  WithLevels(
+      [](TreeWindow& w, ThreeLevels& l) {
+        w.tree.EXPLODE = 1;
+        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+        EXPECT_EQ(Rows(w.queue), (Strings{"1 Alpha E", "2 Ann E", "3 Tasks Sum", "4 Read L",
+                                          "4 Test L", "4 Write L", "4 Count 3", "4 Points 20",
+                                          "2 Bob L", "1 Beta E", "2 Cid E", "3 Tasks Sum",
+                                          "4 Plan L", "4 Count 1", "4 Points 7", "1 Gamma L"}));
+      },
+      true, true);
 }
 
 }  // namespace

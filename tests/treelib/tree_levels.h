@@ -70,6 +70,29 @@ class LevelSection : public TreeFileSection {
   }
 };
 
+// The titles above a level's rows.
+class TitleHeader : public TreeHeaderSection {
+ public:
+  std::string title;
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
+    TreeHeaderSection::FormatNode(level, expanded, contracted, leaf);
+    SetText(rt::Cell::OfText(title), kName, 1);
+    SetText(rt::Cell::OfText("Sum"), kCount, 1);
+  }
+};
+
+// A line below a level's rows showing one of its totals.
+class TotalFooter : public TreeSection {
+ public:
+  std::string label;
+  rt::Long value;
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
+    TreeSection::FormatNode(level, expanded, contracted, leaf);
+    SetText(rt::Cell::OfText(label), kName, 1);
+    SetText(rt::Cell::OfInteger(value), kCount, 1);
+  }
+};
+
 class LevelLoader : public TreePageLoader {
  public:
   std::function<void(LevelLoader&)> define;
@@ -90,11 +113,17 @@ struct ViewLevel {
 };
 
 // The three levels on one window's files; Register opens the files, adds the sections
-// top first and links them unless told not to.
+// top first and links them unless told not to. With decorate, the tasks have a header
+// ("Tasks", left out over no tasks) and two footers with their count and their points.
 struct ThreeLevels {
   ViewLevel<GroupCache> groups;
   ViewLevel<MemberCache> members;
   ViewLevel<TaskCache> tasks;
+  bool decorate = false;
+  TitleHeader taskHeader;
+  TotalFooter taskCount;
+  TotalFooter taskPoints;
+  TitleHeader memberHeader;  // for a test to register
 
   void Register(TreeWindow& w, bool link = true) {
     TreeFiles& f = w.Files();
@@ -141,6 +170,9 @@ struct ThreeLevels {
       s.AddCacheField(f.tasks.Rec().Points.Ref(), c.Points.Ref());
       s.DDO->AddField(tasks.loadRow.SortTitle.Ref(), f.tasks.Rec().Title.Ref(), 1);
       s.DDO->AddSortKey(0, 0, "+SortTitle");
+      if (!decorate) return;
+      s.AddTotal("COUNT", TotalCount, taskCount.value.Ref(), f.tasks.Rec().Points.Ref());
+      s.AddTotal("POINTS", TotalSum, taskPoints.value.Ref(), f.tasks.Rec().Points.Ref());
     };
     tasks.section.name = [&f] { return std::string(rt::Clip(f.tasks.Rec().Title.View())); };
     tasks.loader.define = [&f](LevelLoader& l) {
@@ -153,12 +185,25 @@ struct ThreeLevels {
       t.AddLink(members.id, groups.id, 0);
       t.AddLink(tasks.id, members.id, 0);
     }
+    if (decorate) {
+      taskHeader.title = "Tasks";
+      taskHeader.SUPPRESSNORECS = 1;
+      taskCount.label = "Count";
+      taskPoints.label = "Points";
+      t.AddHeader(taskHeader, tasks.id);
+      t.AddFooter(taskPoints, tasks.id, 2);
+      t.AddFooter(taskCount, tasks.id, 1);
+    }
   }
 
   void Destruct() {
     groups.section.Destruct();
     members.section.Destruct();
     tasks.section.Destruct();
+    taskHeader.Destruct();
+    taskCount.Destruct();
+    taskPoints.Destruct();
+    memberHeader.Destruct();
   }
 };
 
@@ -201,6 +246,7 @@ struct TreeLoads {
   }
   // The children of the contracted node on that row.
   static int ExpandRow(TreeManager& t, int64_t row) {
+    t.FetchNodeRecord(row, 0);
     t.GetRowSection(row);
     TreeFileSection* section = t.SETQ->record.SB.Get();
     if (section == nullptr) return 4;

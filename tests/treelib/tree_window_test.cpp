@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/text/text.h"
 #include "tests/treelib/tree_fixture.h"
+#include "tests/treelib/tree_levels.h"
 #include "treelib/styles/tree_style_manager.h"
 
 namespace treelib::test {
@@ -188,6 +190,93 @@ TEST_F(TreeTest, AWindowShowsItsHeaderANodeAndAFooterInTheirStylesAndColours) {
   list = driver.FindControl(kCaption, kList);
   ASSERT_TRUE(list && list->list);
   EXPECT_EQ(list->list->geometry.lineHeight, 26);  // 16 x 1.2 x 4 / 3, whole units, plus 1
+  ASSERT_TRUE(driver.Close(kCaption));
+  ASSERT_TRUE(driver.WaitEnd());
+  EXPECT_EQ(ran.exchange(0), 1);
+}
+
+}  // namespace
+}  // namespace treelib::test
+
+namespace treelib::test {
+namespace {
+
+// The fixture window over three levels read from files: Alpha, Ann, Beta and Cid opened,
+// Delta left closed over its member.
+void OpenThreeLevels(TreeWindow& w, ThreeLevels& levels) {
+  TreeFiles& f = w.Files();
+  levels.decorate = true;
+  levels.taskHeader.OPENEXPANDED = 1;
+  levels.Register(w);
+  AddSchool(f);
+  f.AddGroup(4, "Delta");
+  f.AddMember(40, 4, "Dee");
+  f.AddTask(40, 1, "Zip", 1);
+  rt::SetControlProperty(kList, rt::Prop::Height, 400);
+  TreeManager& t = w.tree;
+  t.WINDOWOPENED = 1;
+  ASSERT_EQ(TreeLoads::LoadRoots(t, levels.groups.section), 0);
+  for (const int64_t row : {1, 2, 10, 11})  // Alpha, Ann, then Beta and Cid below them
+    ASSERT_EQ(TreeLoads::ExpandRow(t, row), 0) << row;
+}
+
+TEST_F(TreeTest, AWindowShowsThreeLevelsFromFilesAndOpensTheSameNodesAfterAReload) {
+  TreeManager* tree = nullptr;
+  ThreeLevels* shown = nullptr;
+  const int thread = driver.Run([this, &tree, &shown] {
+    TreeFiles files;
+    ThreeLevels levels;
+    TreeWindow window(files);
+    tree = &window.tree;
+    shown = &levels;
+    window.registerTree = [&](TreeWindow& w) { OpenThreeLevels(w, levels); };
+    window.Execute();
+    levels.Destruct();
+    ++ran;
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Resize(kCaption, 260, 480));
+  ASSERT_TRUE(driver.WaitIdle());
+
+  struct Row {
+    std::string name, count;
+    int level;
+    rt::ListBox box;
+  };
+  using rt::ListBox;
+  const std::vector<Row> rows = {
+      {"Alpha", "E", 1, ListBox::Open},   {"Ann", "E", 2, ListBox::Open},
+      {"Tasks", "Sum", 3, ListBox::Open}, {"Read", "L", 4, ListBox::None},
+      {"Test", "L", 4, ListBox::None},    {"Write", "L", 4, ListBox::None},
+      {"Count", "3", 4, ListBox::None},   {"Points", "20", 4, ListBox::None},
+      {"Bob", "L", 2, ListBox::None},     {"Beta", "E", 1, ListBox::Open},
+      {"Cid", "E", 2, ListBox::Open},     {"Tasks", "Sum", 3, ListBox::Open},
+      {"Plan", "L", 4, ListBox::None},    {"Count", "1", 4, ListBox::None},
+      {"Points", "7", 4, ListBox::None},  {"Delta", "C", -1, ListBox::Closed},
+      {"Gamma", "L", 1, ListBox::None},
+  };
+  const auto expectRows = [&](const char* when) {
+    std::vector<int64_t> all(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      all[i] = static_cast<int64_t>(i) + 1;
+    EXPECT_EQ(driver.ListShownEntries(kCaption, kList), all) << when;
+    for (int64_t entry = 1; entry <= static_cast<int64_t>(rows.size()); ++entry) {
+      const Row& expected = rows[entry - 1];
+      const auto name = driver.ListCell(kCaption, kList, entry, 1);
+      const auto count = driver.ListCell(kCaption, kList, entry, 2);
+      ASSERT_TRUE(name && count) << when << " " << entry;
+      EXPECT_EQ(rt::Clip(name->text), expected.name) << when << " " << entry;
+      EXPECT_EQ(rt::Clip(count->text), expected.count) << when << " " << entry;
+      EXPECT_EQ(name->level, expected.level) << when << " " << entry;
+      EXPECT_EQ(name->box, expected.box) << when << " " << entry;
+    }
+  };
+  expectRows("loaded");
+  rt::test::RunOn(
+      thread, [&tree, &shown] { ASSERT_EQ(TreeLoads::Reload(*tree, shown->groups.section), 0); });
+  ASSERT_TRUE(driver.WaitIdle());
+  expectRows("reloaded");
+  rt::test::RunOn(thread, [&tree] { tree->TearDown(); });
   ASSERT_TRUE(driver.Close(kCaption));
   ASSERT_TRUE(driver.WaitEnd());
   EXPECT_EQ(ran.exchange(0), 1);
