@@ -148,7 +148,7 @@ TEST_F(LoadingTest, TheMemoryOpensTheSameNodesAgainOnTheSameRecords) {
 TEST_F(LoadingTest, AHeaderOverAnEmptyLevelCountsAsAChildUnlessLeftOut) {
   for (const int suppressNoRecords : {0, 1}) {
     WithLevels([suppressNoRecords](TreeWindow& w, ThreeLevels& l) {
-      TitleHeader& header = l.memberHeader;
+      TitleHeader& header = l.extraHeader;
       header.title = "Members";
       header.SUPPRESSNORECS = suppressNoRecords;
       w.tree.AddHeader(header, l.members.id);
@@ -181,6 +181,96 @@ TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {
                                           "4 Plan L", "4 Count 1", "4 Points 7", "1 Gamma L"}));
       },
       true, true);
+}
+
+// The order argument of the links, not their registration, orders a node's child levels.
+TEST_F(LoadingTest, ChildLevelsLoadInTheOrderOfTheirLinks) {
+  WithLevels(
+      [](TreeWindow& w, ThreeLevels& l) {
+        ViewLevel<MemberCache> second, third;
+        const int secondId = ThreeLevels::RegisterMembers(w, second, "b:");
+        const int thirdId = ThreeLevels::RegisterMembers(w, third, "c:");
+        w.tree.AddLink(thirdId, l.groups.id, 2);
+        w.tree.AddLink(l.members.id, l.groups.id, 0);
+        w.tree.AddLink(secondId, l.groups.id, 1);
+        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+        ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 2), 0);  // Beta
+        EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "1 Beta E", "2 Cid L", "2 b:Cid L",
+                                          "2 c:Cid L", "1 Gamma L"}));
+        w.tree.TearDown();
+        second.section.Destruct();
+        third.section.Destruct();
+      },
+      false);
+}
+
+class LoadFailureTest : public LoadingTest {
+ protected:
+  // The window loads its roots as it opens, with a filter that does not parse on one
+  // level; it runs until something closes it (the test times out otherwise).
+  void LoadWithBadFilter(const std::function<LevelLoader&(TreeWindow&, ThreeLevels&)>& bad,
+                         const std::function<void(TreeWindow&, ThreeLevels&, int)>& check) {
+    driver.Run([this, bad, check] {
+      TreeFiles files;
+      ThreeLevels levels;
+      TreeWindow window(files);
+      window.registerTree = [&](TreeWindow& w) {
+        levels.Register(w);
+        AddSchool(files);
+        w.tree.WINDOWOPENED = 1;
+        bad(w, levels).DefineFilter("MEM:Name = = 'x'");
+        check(w, levels, TreeLoads::LoadRoots(w.tree, levels.groups.section));
+      };
+      window.Execute();
+      window.tree.TearDown();
+      levels.Destruct();
+      ++ran;
+    });
+    ASSERT_TRUE(driver.WaitEnd());
+    EXPECT_EQ(ran.exchange(0), 1);
+  }
+};
+
+// A check read that fails stops with the status and the parent level's file, then closes
+// the window; the rows loaded before stay.
+TEST_F(LoadFailureTest, AFailedCheckReadStopsAndClosesTheWindow) {
+  for (int group = 0; group < 3; ++group) {
+    driver.AnswerButton(rt::DisplayRequest::kOk, "Filter Error");
+    driver.AnswerButton(rt::DisplayRequest::kNo, "Stop",
+                        "Status 3 attempting to load GROUPS\n\nEnd the program?");
+    driver.AnswerButton(rt::DisplayRequest::kOk, "",
+                        "Closing active window due to unrecoverable error");
+  }
+  LoadWithBadFilter([](TreeWindow&, ThreeLevels& l) -> LevelLoader& { return l.members.loader; },
+                    [](TreeWindow& w, ThreeLevels&, int answer) {
+                      EXPECT_EQ(answer, 0);
+                      EXPECT_EQ(Rows(w.queue), (Strings{"1 Alpha L", "1 Beta L", "1 Gamma L"}));
+                    });
+  EXPECT_EQ(driver.Requests().size(), 9u);
+}
+
+// A full read that fails before its first row is a level without rows: no header, no
+// footer, no totals completed.
+TEST_F(LoadFailureTest, AFullReadFailingBeforeItsFirstRowLoadsNothing) {
+  driver.AnswerButton(rt::DisplayRequest::kOk, "Filter Error");
+  LoadWithBadFilter(
+      [](TreeWindow& w, ThreeLevels& l) -> LevelLoader& {
+        l.extraHeader.title = "Groups";
+        l.extraFooter.label = "Groups";
+        w.tree.AddHeader(l.extraHeader, l.groups.id);
+        w.tree.AddFooter(l.extraFooter, l.groups.id, 1);
+        l.groups.section.AddTotal("COUNT", TotalCount, l.extraFooter.value.Ref(),
+                                  w.Files().groups.Rec().Number.Ref());
+        return l.groups.loader;
+      },
+      [](TreeWindow& w, ThreeLevels& l, int answer) {
+        EXPECT_EQ(answer, 4);
+        EXPECT_EQ(w.queue.Records(), 0);
+        EXPECT_EQ(l.groups.section.completed, 0);
+        EXPECT_EQ(l.groups.section.HDRREQ, 0);
+        rt::PostEvent(rt::event::CloseWindow);
+      });
+  EXPECT_EQ(driver.Requests().size(), 1u);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class LevelSection : public TreeFileSection {
   std::function<std::string()> count;
   std::function<int()> filter;
   int read = 0;
+  int completed = 0;  // totals completed
 
   void DefineSection() override {
     if (define) define(*this);
@@ -62,6 +63,7 @@ class LevelSection : public TreeFileSection {
     ++read;
     return filter ? filter() : 0;
   }
+  void TotalCompleted(std::string_view) override { ++completed; }
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
     TreeFileSection::FormatNode(level, expanded, contracted, leaf);
     if (name) SetText(rt::Cell::OfText(name()), kName, 1);
@@ -123,7 +125,8 @@ struct ThreeLevels {
   TitleHeader taskHeader;
   TotalFooter taskCount;
   TotalFooter taskPoints;
-  TitleHeader memberHeader;  // for a test to register
+  TitleHeader extraHeader;  // for a test to register
+  TotalFooter extraFooter;
 
   void Register(TreeWindow& w, bool link = true) {
     TreeFiles& f = w.Files();
@@ -142,25 +145,7 @@ struct ThreeLevels {
     groups.id = t.AddFileSection(groups.section, f.groupRelations, groups.loadQueue,
                                  groups.cacheQueue, &rt::ThreadView(GroupView()), groups.loader);
 
-    members.section.define = [&f, this](LevelSection& s) {
-      s.AddFile(f.members);
-      s.AddFile(f.badges);
-      MemberCache& c = members.cacheRow;
-      s.AddCacheField(f.members.Rec().Number.Ref(), c.Number.Ref());
-      s.AddCacheField(f.members.Rec().Group.Ref(), c.Group.Ref());
-      s.AddCacheField(f.members.Rec().Name.Ref(), c.Name.Ref());
-      s.AddCacheField(f.members.Rec().Badge.Ref(), c.Badge.Ref());
-      s.AddCacheField(f.badges.Rec().Title.Ref(), c.Title.Ref());
-    };
-    members.section.name = [&f] { return std::string(rt::Clip(f.members.Rec().Name.View())); };
-    members.loader.define = [&f](LevelLoader& l) {
-      l.SetBaseOrder(f.members.FILE->Key("MEM:KeyGroup"));
-      l.AddRelationRange(f.members.Rec().Group.Ref(), f.memberRelations, f.groupRelations);
-    };
-    members.id =
-        t.AddFileSection(members.section, f.memberRelations, members.loadQueue, members.cacheQueue,
-                         &rt::ThreadView(MemberView()), members.loader);
-
+    members.id = RegisterMembers(w, members);
     tasks.section.define = [&f, this](LevelSection& s) {
       s.AddFile(f.tasks);
       TaskCache& c = tasks.cacheRow;
@@ -196,6 +181,31 @@ struct ThreeLevels {
     }
   }
 
+  // A level of members (with their badges) below the groups.
+  static int RegisterMembers(TreeWindow& w, ViewLevel<MemberCache>& level,
+                             const std::string& prefix = "") {
+    TreeFiles& f = w.Files();
+    level.section.define = [&f, &level](LevelSection& s) {
+      s.AddFile(f.members);
+      s.AddFile(f.badges);
+      MemberCache& c = level.cacheRow;
+      s.AddCacheField(f.members.Rec().Number.Ref(), c.Number.Ref());
+      s.AddCacheField(f.members.Rec().Group.Ref(), c.Group.Ref());
+      s.AddCacheField(f.members.Rec().Name.Ref(), c.Name.Ref());
+      s.AddCacheField(f.members.Rec().Badge.Ref(), c.Badge.Ref());
+      s.AddCacheField(f.badges.Rec().Title.Ref(), c.Title.Ref());
+    };
+    level.section.name = [&f, prefix] {
+      return prefix + std::string(rt::Clip(f.members.Rec().Name.View()));
+    };
+    level.loader.define = [&f](LevelLoader& l) {
+      l.SetBaseOrder(f.members.FILE->Key("MEM:KeyGroup"));
+      l.AddRelationRange(f.members.Rec().Group.Ref(), f.memberRelations, f.groupRelations);
+    };
+    return w.tree.AddFileSection(level.section, f.memberRelations, level.loadQueue,
+                                 level.cacheQueue, &rt::ThreadView(MemberView()), level.loader);
+  }
+
   void Destruct() {
     groups.section.Destruct();
     members.section.Destruct();
@@ -203,7 +213,8 @@ struct ThreeLevels {
     taskHeader.Destruct();
     taskCount.Destruct();
     taskPoints.Destruct();
-    memberHeader.Destruct();
+    extraHeader.Destruct();
+    extraFooter.Destruct();
   }
 };
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "runtime/text/text.h"
+#include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/events/request.h"
 #include "runtime/ui/window/event_codes.h"
-#include "runtime/ui/events/event_loop.h"
 #include "treelib/page_loader/tree_page_loader.h"
 #include "treelib/sections/tree_file_section.h"
 #include "treelib/tree_manager/tree_manager.h"
