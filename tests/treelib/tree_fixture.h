@@ -367,6 +367,7 @@ class TreeWindow : public fw::WindowController {
     rt::Window* window = rt::ConstructWindow(kModule, "TREE", {{"TREEQ", {}, &queue}});
     EXPECT_NE(window, nullptr) << rt::ErrorText();
     if (!window) return fw::LevelFatal;
+    windowId = rt::WindowId(window);
     OpenWindow(window);
     tree.SetUp(kList, queue, *this, popup, progress);
     tree.AddField(0, kLevel, TreeFieldLevel);
@@ -386,6 +387,7 @@ class TreeWindow : public fw::WindowController {
   }
 
   int refreshEvents = 0;  // the tree's refresh events handled
+  int64_t windowId = 0;
 
   fw::Level OnEvent() override {
     if (rt::CurrentEvent() == TreeRefreshEvent) ++refreshEvents;

@@ -44,6 +44,12 @@ struct TaskCache : rt::Record {
   rt::Long Points{this, "Points"};
 };
 
+// The list's own colours in both columns (a cleared row would draw black on black).
+inline void DefaultColors(TreeSection& section) {
+  for (const int field : {kName, kCount})
+    section.SetColors(field, -1, -1, -1, -1);
+}
+
 // A level whose registrations, texts and hooks the test chooses. The name column shows
 // `name`; the count column shows `count`, by default how the node was formatted (E
 // expanded, C contracted, L leaf). FilterRecord counts every record read.
@@ -69,6 +75,7 @@ class LevelSection : public TreeFileSection {
     if (name) SetText(rt::Cell::OfText(name()), kName, 1);
     const std::string flags = expanded != 0 ? "E" : contracted != 0 ? "C" : leaf != 0 ? "L" : "";
     SetText(rt::Cell::OfText(count ? count() : flags), kCount, 1);
+    DefaultColors(*this);
   }
 };
 
@@ -80,6 +87,7 @@ class TitleHeader : public TreeHeaderSection {
     TreeHeaderSection::FormatNode(level, expanded, contracted, leaf);
     SetText(rt::Cell::OfText(title), kName, 1);
     SetText(rt::Cell::OfText("Sum"), kCount, 1);
+    DefaultColors(*this);
   }
 };
 
@@ -92,6 +100,7 @@ class TotalFooter : public TreeSection {
     TreeSection::FormatNode(level, expanded, contracted, leaf);
     SetText(rt::Cell::OfText(label), kName, 1);
     SetText(rt::Cell::OfInteger(value), kCount, 1);
+    DefaultColors(*this);
   }
 };
 
@@ -278,6 +287,27 @@ struct TreeLoads {
     return LoadRoots(t, roots);
   }
 };
+
+// The fixture window over three levels read from files: Alpha, Ann, Beta and Cid opened,
+// Delta left closed over its member.
+inline void OpenThreeLevels(TreeWindow& w, ThreeLevels& levels) {
+  TreeFiles& f = w.Files();
+  levels.decorate = true;
+  levels.taskHeader.OPENEXPANDED = 1;
+  levels.Register(w);
+  AddSchool(f);
+  f.AddGroup(4, "Delta");
+  f.AddMember(40, 4, "Dee");
+  f.AddTask(40, 1, "Zip", 1);
+  // Tall enough for every row.
+  rt::SetControlProperty(0, rt::Prop::Height, 330);
+  rt::SetControlProperty(kList, rt::Prop::Height, 290);
+  TreeManager& t = w.tree;
+  t.WINDOWOPENED = 1;
+  EXPECT_EQ(TreeLoads::LoadRoots(t, levels.groups.section), 0);
+  for (const int64_t row : {1, 2, 10, 11})  // Alpha, Ann, then Beta and Cid below them
+    EXPECT_EQ(TreeLoads::ExpandRow(t, row), 0) << row;
+}
 
 // The display queue as "level name count", one text per row.
 inline std::vector<std::string> Rows(rt::Queue& queue) {

@@ -201,25 +201,6 @@ TEST_F(TreeTest, AWindowShowsItsHeaderANodeAndAFooterInTheirStylesAndColours) {
 namespace treelib::test {
 namespace {
 
-// The fixture window over three levels read from files: Alpha, Ann, Beta and Cid opened,
-// Delta left closed over its member.
-void OpenThreeLevels(TreeWindow& w, ThreeLevels& levels) {
-  TreeFiles& f = w.Files();
-  levels.decorate = true;
-  levels.taskHeader.OPENEXPANDED = 1;
-  levels.Register(w);
-  AddSchool(f);
-  f.AddGroup(4, "Delta");
-  f.AddMember(40, 4, "Dee");
-  f.AddTask(40, 1, "Zip", 1);
-  rt::SetControlProperty(kList, rt::Prop::Height, 400);
-  TreeManager& t = w.tree;
-  t.WINDOWOPENED = 1;
-  ASSERT_EQ(TreeLoads::LoadRoots(t, levels.groups.section), 0);
-  for (const int64_t row : {1, 2, 10, 11})  // Alpha, Ann, then Beta and Cid below them
-    ASSERT_EQ(TreeLoads::ExpandRow(t, row), 0) << row;
-}
-
 TEST_F(TreeTest, AWindowShowsThreeLevelsFromFilesAndOpensTheSameNodesAfterAReload) {
   TreeManager* tree = nullptr;
   ThreeLevels* shown = nullptr;
@@ -234,8 +215,6 @@ TEST_F(TreeTest, AWindowShowsThreeLevelsFromFilesAndOpensTheSameNodesAfterAReloa
     levels.Destruct();
     ++ran;
   });
-  ASSERT_TRUE(driver.WaitIdle());
-  ASSERT_TRUE(driver.Resize(kCaption, 260, 480));
   ASSERT_TRUE(driver.WaitIdle());
 
   struct Row {
