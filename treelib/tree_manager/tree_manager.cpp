@@ -89,6 +89,8 @@ int TreeManager::AddFileSection(TreeFileSection& section, fw::RelationManager& r
   SETQ->record.SV = &section;
   SETQ->record.SB = &section;
   SETQ->Put();
+  // A paging level finds the rows the list shows.
+  pageLoader.LISTBOX = LISTBOX;
   section.SetUp(id, view, relations, *this, loadQueue, cacheQueue, pageLoader);
   CACHES->ClearBuffer();
   CACHES->record.CACHE = &cacheQueue;
