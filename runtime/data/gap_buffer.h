@@ -1,9 +1,11 @@
 // A sequence with a gap at the place of the last edit: inserts and erases near it cost
 // O(1) plus one move of the elements between the previous and the new place of edit.
-// Elements are trivially copyable (a queue's entry handles).
+// Elements are trivially copyable (a queue's entry handles). Indexes run from 0 to Size()
+// (excluded; Insert also takes Size()); the gap always lies within the capacity.
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -23,12 +25,14 @@ class GapBuffer {
   const T& operator[](std::size_t index) const { return data_[Physical(index)]; }
 
   void Insert(std::size_t index, T value) {
+    assert(index <= Size());
     if (gapStart_ == gapEnd_) Grow();
     MoveGap(index);
     data_[gapStart_++] = value;
   }
 
   void Erase(std::size_t index) {
+    assert(index < Size());
     MoveGap(index);
     ++gapEnd_;
   }
@@ -46,10 +50,12 @@ class GapBuffer {
 
  private:
   std::size_t Physical(std::size_t index) const {
+    assert(index < Size());
     return index < gapStart_ ? index : index + (gapEnd_ - gapStart_);
   }
 
   void MoveGap(std::size_t index) {
+    assert(gapStart_ <= gapEnd_ && gapEnd_ <= capacity_);
     if (index < gapStart_) {
       const std::size_t count = gapStart_ - index;
       std::memmove(&data_[gapEnd_ - count], &data_[index], count * sizeof(T));

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -453,6 +454,8 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {
     ordered_ = true;
     order_ = *keptOrder;
+    // Keyed reads search by halves from now on: a misplaced entry would hide others.
+    assert(InOrderAt(index));
   } else {
     ordered_ = ordered_ && InOrderAt(index);
   }
@@ -485,10 +488,24 @@ void Queue::SortBy(const ResolvedKey& key) {
   }
   ordered_ = true;
   order_ = key;
+  assert(current_ >= 0 && current_ <= Records());
+  assert(InOrderThroughout());
   JournalEverything();
 }
 
+bool Queue::InOrderThroughout() const {
+  std::vector<Cell> previous(order_.size());
+  for (std::size_t i = 1; i < entries_.Size(); ++i) {
+    for (std::size_t k = 0; k < order_.size(); ++k)
+      previous[k] = ReadEntryField(entries_[i - 1], *layout_, order_[k].number);
+    if (CompareEntry(entries_[i], order_, previous) < 0) return false;
+  }
+  return true;
+}
+
 void Queue::Journal(QueueChange::Kind kind, int64_t position) {
+  // Lists follow these positions into their own mirrors of the entries.
+  assert(position >= 1 && position <= Records() + (kind == QueueChange::Kind::Deleted ? 1 : 0));
   ++sequence_;
   if (journal_.size() >= kJournalLimit) {
     // The older half is forgotten: marks taken before it see "everything".

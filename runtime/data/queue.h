@@ -128,6 +128,8 @@ class Queue {
   void Insert(std::size_t index, const ResolvedKey* keptOrder);
   void SortBy(const ResolvedKey& key);
   bool InOrderAt(std::size_t index) const;
+  // Every entry in order_'s order; a whole pass, for checks after a sort.
+  bool InOrderThroughout() const;
   void DropEntries();
   void Journal(QueueChange::Kind kind, int64_t position);
   void JournalEverything();

@@ -1,5 +1,6 @@
 #include "runtime/text/decimal.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace rt {
@@ -56,6 +57,10 @@ std::string MagnitudeDigits(Magnitude value) {
 }
 
 }  // namespace
+
+Decimal::Decimal(Units units) : units_(units) {
+  assert(Abs(units) <= kLimit);
+}
 
 Decimal Decimal::Saturated(Units units) {
   const auto limit = static_cast<Units>(kLimit);
@@ -126,7 +131,7 @@ Decimal Decimal::Truncated() const {
 
 Decimal Decimal::Rounded() const {
   const auto half = static_cast<Units>(kOne / 2);
-  return Decimal(units_ < 0 ? units_ - half : units_ + half).Truncated();
+  return Saturated(units_ < 0 ? units_ - half : units_ + half).Truncated();
 }
 
 int64_t Decimal::ToScaled(int scale, int64_t limit) const {

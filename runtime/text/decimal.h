@@ -48,7 +48,8 @@ class Decimal {
 
  private:
   __extension__ typedef __int128 Units;
-  explicit Decimal(Units units) : units_(units) {}
+  // Every value is within the range: the operations below rely on it not to overflow.
+  explicit Decimal(Units units);
   static Decimal Saturated(Units units);
 
   Units units_ = 0;  // the value x 10^18

@@ -1,6 +1,7 @@
 #include "runtime/threads/blocking_wait.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "runtime/threads/registry.h"
 
@@ -22,7 +23,9 @@ BlockingWait::BlockingWait() : record_(detail::CurrentRecord()) {
 }
 
 BlockingWait::~BlockingWait() {
-  if (record_ != nullptr && --record_->waitDepth == 0) detail::SetIdle(*record_, false);
+  if (record_ == nullptr) return;
+  assert(record_->waitDepth > 0);
+  if (--record_->waitDepth == 0) detail::SetIdle(*record_, false);
 }
 
 void BlockingWait::Idle() {

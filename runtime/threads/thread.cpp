@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cassert>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -92,7 +94,8 @@ bool Finish(ThreadRecord& record) {
   detail::CloseEvents(record);
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  registry.threads.erase(record.number);
+  [[maybe_unused]] const std::size_t erased = registry.threads.erase(record.number);
+  assert(erased == 1);
   detail::ReleaseSettledWaiters(registry);
   registry.changed.notify_all();
   return ProgramOver(registry);
@@ -136,11 +139,14 @@ std::shared_ptr<ThreadRecord> Register(Procedure procedure, int stackSize, bool 
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   if (registry.shuttingDown || (program && registry.programStarted)) return nullptr;
+  // Numbers are never reused: a post to an ended thread must never reach a new one.
+  assert(registry.nextNumber >= 2 && registry.nextNumber < INT_MAX);
   const int number = program ? 1 : registry.nextNumber++;
   registry.programStarted = registry.programStarted || program;
   auto record = std::make_shared<ThreadRecord>(number, std::max(stackSize, kMinimumRecordedStack),
                                                std::move(procedure));
-  registry.threads.emplace(number, record);
+  [[maybe_unused]] const bool added = registry.threads.emplace(number, record).second;
+  assert(added);
   return record;
 }
 
@@ -163,7 +169,10 @@ int Launch(Procedure procedure, int stackSize, bool program) {
   const int number = record->number;
   if (gated) starter->closedGates.push_back(record);
   if (!CreateOsThread(record, RealStack(stackSize))) {
-    if (gated) starter->closedGates.pop_back();
+    if (gated) {
+      assert(starter->closedGates.back() == record);
+      starter->closedGates.pop_back();
+    }
     Unregister(number);
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "runtime/threads/thread_data.h"
 
+#include <cassert>
+
 namespace rt::detail {
 
 void* ThreadDataStore::Find(Key key) const {
@@ -8,7 +10,9 @@ void* ThreadDataStore::Find(Key key) const {
 }
 
 void ThreadDataStore::Add(Key key, Owned object) {
-  index_.emplace(key, object.get());
+  // One object per type: a second would be found by nobody and destroyed out of order.
+  [[maybe_unused]] const bool added = index_.emplace(key, object.get()).second;
+  assert(added);
   objects_.emplace_back(key, std::move(object));
 }
 

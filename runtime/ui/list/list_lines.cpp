@@ -1,6 +1,7 @@
 #include "runtime/ui/list/list_lines.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,13 +37,17 @@ void ListLines::Reset(int64_t count, const LevelReader& read) {
   touched_.clear();
   movedFrom_ = 0;
   SettleStale(read, false);
+  assert(CountsHold());
 }
 
 std::pair<std::size_t, std::size_t> ListLines::Locate(int64_t entry) const {
+  assert(entry >= 1 && entry <= entries_);
   UpdatePrefix();
   const auto after = std::upper_bound(firstEntry_.begin(), firstEntry_.end(), entry - 1);
   const auto block = static_cast<std::size_t>(after - firstEntry_.begin() - 1);
-  return {block, static_cast<std::size_t>(entry - 1 - firstEntry_[block])};
+  const auto index = static_cast<std::size_t>(entry - 1 - firstEntry_[block]);
+  assert(index < blocks_[block].entries.size());
+  return {block, index};
 }
 
 void ListLines::UpdatePrefix() const {
@@ -55,6 +60,10 @@ void ListLines::UpdatePrefix() const {
     firstLine_[b] = b == 0 ? 0 : firstLine_[b - 1] + blocks_[b - 1].shown;
   }
   prefixValid_ = blocks_.size();
+  // The blocks' counts add up to the list's: the last prefix plus the last block.
+  assert(!blocks_.empty() || (entries_ == 0 && lines_ == 0));
+  assert(blocks_.empty() || firstEntry_.back() + EntriesIn(blocks_.size() - 1) == entries_);
+  assert(blocks_.empty() || firstLine_.back() + blocks_.back().shown == lines_);
 }
 
 void ListLines::Invalidate(std::size_t fromBlock) {
@@ -234,6 +243,8 @@ void ListLines::SettleStale(const LevelReader& read, bool trackLines) {
     ++b;
   }
   staleBlocks_.clear();
+  assert(lines_ >= 0 && lines_ <= entries_);
+  assert(ShownByDepthTotal() == lines_);
   if (trackLines) DropLineChunks(changes);
 }
 
@@ -282,6 +293,8 @@ void ListLines::SettleBlock(std::size_t b, int& prev, bool& walking, const Level
     e.closedAfter = after;
     prev = after;
   }
+  assert(!block.entries.empty() && block.entries.size() <= 2 * kBlockEntries);
+  assert(block.shown == ShownIn(block));
 }
 
 // A change at depth m moves only lines of depth m or more, which never pass a shown row
@@ -302,6 +315,29 @@ void ListLines::CountShown(const Entry& e, int delta) {
   const auto depth = static_cast<std::size_t>(std::min(Depth(e.level), kListMaxTreeLevel));
   if (shownByDepth_.size() <= depth) shownByDepth_.resize(depth + 1);
   shownByDepth_[depth] += delta;
+}
+
+int64_t ListLines::ShownByDepthTotal() const {
+  int64_t total = 0;
+  for (const int64_t count : shownByDepth_)
+    total += count;
+  return total;
+}
+
+int64_t ListLines::ShownIn(const Block& block) {
+  return std::count_if(block.entries.begin(), block.entries.end(),
+                       [](const Entry& e) { return e.shown; });
+}
+
+bool ListLines::CountsHold() const {
+  int64_t entries = 0;
+  int64_t lines = 0;
+  for (const Block& block : blocks_) {
+    if (block.entries.empty() || block.shown != ShownIn(block)) return false;
+    entries += static_cast<int64_t>(block.entries.size());
+    lines += block.shown;
+  }
+  return entries == entries_ && lines == lines_ && ShownByDepthTotal() == lines_;
 }
 
 int ListLines::LeastShownDepth() const {
@@ -454,9 +490,9 @@ void ListLines::Split(std::size_t block) {
   const auto half = entries.begin() + static_cast<std::ptrdiff_t>(entries.size() / 2);
   second.entries.assign(half, entries.end());
   entries.erase(half, entries.end());
-  second.shown = std::count_if(second.entries.begin(), second.entries.end(),
-                               [](const Entry& e) { return e.shown; });
+  second.shown = ShownIn(second);
   blocks_[block].shown -= second.shown;
+  assert(blocks_[block].shown == ShownIn(blocks_[block]));
   const bool stale = staleBlocks_.count(block) != 0;
   DropChunk(block);
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(second));

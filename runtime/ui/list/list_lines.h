@@ -143,6 +143,11 @@ class ListLines {
   void DropLineChunks(const std::vector<LineChange>& changes);
   int MinShownDepth(std::size_t block) const;
   void CountShown(const Entry& e, int delta);
+  // For checks: the rows counted by depth, the block's shown rows counted one by one,
+  // and every block's and the list's counts against its entries (a whole pass).
+  int64_t ShownByDepthTotal() const;
+  static int64_t ShownIn(const Block& block);
+  bool CountsHold() const;
   int LeastShownDepth() const;
   // Walks the shown entries from `entry` (excluded) one way (step +1 or -1), skipping
   // blocks whose shown entries are all deeper than bound(); visit(entry, depth) answers

@@ -1,6 +1,7 @@
 #include "runtime/ui/list/list_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <numeric>
 
@@ -59,6 +60,7 @@ void ListModel::Rebuild() {
   mark_ = queue_ != nullptr ? queue_->Mark() : 0;
   const int64_t count = queue_ != nullptr ? queue_->Records() : 0;
   lines_.Reset(count, [this](int64_t entry) { return ReadLevel(entry); });
+  assert(lines_.Entries() == count);
   ClampSelection();
   ClampTop();
   Changed();
@@ -87,6 +89,8 @@ void ListModel::Sync() {
     }
   }
   lines_.Settle([this](int64_t entry) { return ReadLevel(entry); });
+  // The mirror follows the queue entry for entry; the rows drawn read the queue by it.
+  assert(lines_.Entries() == queue_->Records());
   ClampSelection();
   ClampTop();
   Changed();
@@ -361,6 +365,7 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
     row.offset = entry.index;
     if (!treeLines.empty()) row.treeLines = DrawnTreeLines(treeLines[r], context.treeLevelOffset);
   }
+  assert(static_cast<int64_t>(chunk->rows.size()) == span.lines);
   return chunk;
 }
 
@@ -426,6 +431,10 @@ ListSnapshotPtr ListModel::Publish() {
     entry += pages_[p]->entries;
     line += pages_[p]->lines;
   }
+  // A display finds a line's row through these counts.
+  assert(entry - 1 == snapshot->entries && line - 1 == snapshot->lines);
+  assert(snapshot->selected <= snapshot->entries);
+  assert(snapshot->topLine >= 1 && snapshot->topLine <= std::max<int64_t>(1, snapshot->lines));
   published_ = std::move(snapshot);
   changed_ = false;
   return published_;

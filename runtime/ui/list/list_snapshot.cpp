@@ -1,6 +1,7 @@
 #include "runtime/ui/list/list_snapshot.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace rt {
 
@@ -43,7 +44,9 @@ ListSnapshot::ShownRow ListSnapshot::Row(int64_t line) const {
   const ListChunkPage& page = *pages[p];
   const int64_t inPage = line - pageFirstLine[p];
   const std::size_t k = Holding(page.firstLine, inPage);
-  const ListRow& row = page.chunks[k]->rows[static_cast<std::size_t>(inPage - page.firstLine[k])];
+  const auto index = static_cast<std::size_t>(inPage - page.firstLine[k]);
+  assert(index < page.chunks[k]->rows.size());
+  const ListRow& row = page.chunks[k]->rows[index];
   return {pageFirstEntry[p] + page.firstEntry[k] + row.offset, &row};
 }
 

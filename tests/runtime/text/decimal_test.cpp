@@ -75,6 +75,8 @@ TEST(Decimal, HoldsThirtySevenDigitsAndSaturatesBeyond) {
   EXPECT_EQ((-big * big).Text(), "-9999999999999999999.999999999999999999");
   EXPECT_EQ((Dec("9e18") + Dec("9e18")).Text(), "9999999999999999999.999999999999999999");
   EXPECT_EQ(Dec("-1e300").Text(), "-9999999999999999999.999999999999999999");
+  EXPECT_EQ(Dec("1e300").Rounded().Text(), "9999999999999999999");
+  EXPECT_EQ(Dec("-9999999999999999999.5").Rounded().Text(), "-9999999999999999999");
   EXPECT_EQ(Decimal::FromReal(1e300).ToScaled(0, std::numeric_limits<int64_t>::max()),
             std::numeric_limits<int64_t>::max());
   EXPECT_LT(Dec("-1"), Dec("0.5"));
