@@ -5,6 +5,7 @@
 #include "runtime/ui/window/operations.h"
 #include "school/dictionary/dictionary.h"
 #include "school/windows/resource_parts.h"
+#include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
 
 namespace school {
@@ -106,6 +107,27 @@ void UpdateEnrollmentController::ReadDisplayFields() {
   ClassesTableRef->FetchOrClear(ClassesTableRef->FILE->Key("CLA:KeyClassNumber"));
   CoursesTableRef->Rec().Number = ClassesTableRef->Rec().CourseNumber;
   CoursesTableRef->FetchOrClear(CoursesTableRef->FILE->Key("COU:KeyNumber"));
+}
+
+fw::Level UpdateEnrollmentController::CallProcedure(int number, int request) {
+  FormController::CallProcedure(number, request);
+  return CallOnThisThread(SelectClasses, request);
+}
+
+fw::Level UpdateEnrollmentController::AfterAccepted(int control) {
+  if (control != kClassNumber || InAcceptAllMode()) return fw::LevelContinue;
+  ClassRecord& klass = ClassesTableRef->Rec();
+  klass.ClassNumber = EnrollmentTableRef->Rec().ClassNumber;
+  if (ClassesTableRef->FetchQuietly(ClassesTableRef->FILE->Key("CLA:KeyClassNumber")) ==
+      fw::LevelContinue) {
+    return fw::LevelContinue;
+  }
+  if (CallProcedure(1, fw::RequestSelect) == fw::ResponseCompleted) {
+    EnrollmentTableRef->Rec().ClassNumber = klass.ClassNumber;
+    return fw::LevelContinue;
+  }
+  rt::SelectControl(kClassNumber);
+  return fw::LevelNotify;
 }
 
 void UpdateEnrollment() {

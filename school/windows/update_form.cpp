@@ -7,6 +7,7 @@
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
+#include "school/frame/globals.h"
 
 namespace school {
 
@@ -97,6 +98,7 @@ fw::Level FormController::OnWindowEvent() {
 fw::Level FormController::OnAccepted() {
   const int control = rt::EventControl();
   const fw::Level level = ProcedureController::OnAccepted();
+  if (const fw::Level own = AfterAccepted(control); own != fw::LevelContinue) return own;
   // The display fields follow the value just accepted (not during an OK pass).
   Refresh(false);
   if (Validate(control) != fw::LevelContinue) return fw::LevelNotify;
@@ -105,6 +107,10 @@ fw::Level FormController::OnAccepted() {
     if (REQUEST == fw::RequestView && BATCHPROCESSING == 0) rt::PostEvent(rt::event::CloseWindow);
   }
   return level;
+}
+
+fw::Level FormController::AfterAccepted(int) {
+  return fw::LevelContinue;
 }
 
 // An invalid entry keeps the focus without a message and ends an OK pass there.
@@ -117,6 +123,13 @@ fw::Level FormController::Validate(int control) {
   rt::SelectControl(control);
   rt::SetControlProperty(0, rt::Prop::AcceptAll, 0);
   return fw::LevelNotify;
+}
+
+fw::Level FormController::CallOnThisThread(WindowProcedure procedure, int request) {
+  if (REQUEST == fw::RequestView) return fw::ResponseCancelled;
+  PendingRequest = static_cast<uint8_t>(request);
+  procedure();
+  return LastResponse;
 }
 
 }  // namespace school

@@ -11,6 +11,7 @@
 #include "framework/file_manager.h"
 #include "framework/relation_manager.h"
 #include "runtime/data/record.h"
+#include "school/frame/frame_commands.h"
 #include "school/frame/window_procedure.h"
 
 namespace school {
@@ -72,6 +73,12 @@ class FormController : public ProcedureController {
  protected:
   // Reads the related records the form shows, each link copied into its key first.
   virtual void ReadDisplayFields() {}
+  // After the base handling of an accepted control, before the display fields are read
+  // and the entry validated; a non-zero level ends the event with it.
+  virtual fw::Level AfterAccepted(int control);
+  // Another procedure run on this thread with a request: nothing for a view, otherwise
+  // the request handed over and the procedure's answer returned.
+  fw::Level CallOnThisThread(WindowProcedure procedure, int request);
   bool InAcceptAllMode() const;
 
  private:

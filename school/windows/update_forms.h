@@ -56,9 +56,13 @@ void UpdateClasses();
 class UpdateEnrollmentController : public FormController {
  public:
   explicit UpdateEnrollmentController(rt::Window* window);
+  // Whatever the number, `SelectClasses` on this thread.
+  fw::Level CallProcedure(int number, int request) override;
 
  protected:
   void ReadDisplayFields() override;
+  // A class number typed that no class has opens the class list on this thread.
+  fw::Level AfterAccepted(int control) override;
 };
 
 class UpdateClassesController : public FormController {

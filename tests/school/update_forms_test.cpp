@@ -548,5 +548,44 @@ TEST_F(UpdateFormsTest, ARecordButtonSavesAndLeavesItsNumberUnlessTheSaveIsRefus
   EXPECT_EQ(Enrollments(), (Strings{"123456789 1200001 85 80 80"}));
 }
 
+// A class number typed
+
+constexpr char kClassList[] = "Drag Class to Enroll in";
+
+TEST_F(UpdateFormsTest, AClassNumberNoClassHasOpensTheClassListOnTheFormsThread) {
+  Call(*caller, 2, SmithsEnrollment, UpdateEnrollment);
+  ASSERT_TRUE(TypeAndTab(kChangeEnrollment, enr::kClassNumber, "3400003"));
+  EXPECT_FALSE(Shows(kClassList));
+  EXPECT_EQ(Shown(kChangeEnrollment, enr::kCourseDescription), "Algebra");
+
+  ASSERT_TRUE(TypeAndTab(kChangeEnrollment, enr::kClassNumber, "9999999"));
+  ASSERT_TRUE(Shows(kClassList));
+  EXPECT_EQ(driver.FindWindow(kClassList)->thread, caller->Thread());
+  EXPECT_TRUE(driver.RefusesInput(*driver.FindWindow(kChangeEnrollment)));
+  const std::vector<int64_t> rows = driver.ListShownEntries(kClassList, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_TRUE(driver.DoubleClickRow(kClassList, 1, rows[1]));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kClassList));
+  EXPECT_EQ(Shown(kChangeEnrollment, enr::kClassNumber), "12-00002");
+  EXPECT_EQ(Shown(kChangeEnrollment, enr::kCourseDescription), "Poetry");
+
+  // Closed without a choice: the number stays as typed and the entry keeps the focus.
+  ASSERT_TRUE(TypeAndTab(kChangeEnrollment, enr::kClassNumber, "8888888"));
+  ASSERT_TRUE(Shows(kClassList));
+  ASSERT_TRUE(driver.Close(kClassList));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(Focus(kChangeEnrollment), enr::kClassNumber);
+  EXPECT_EQ(Shown(kChangeEnrollment, enr::kClassNumber), "88-88888");
+  // An OK pass looks nothing up: the number only fails validation.
+  ASSERT_TRUE(Press(kChangeEnrollment, enr::kOk));
+  EXPECT_FALSE(Shows(kClassList));
+  EXPECT_EQ(Focus(kChangeEnrollment), enr::kClassNumber);
+  AnswerMessage(kNo, "Save Record");
+  ASSERT_TRUE(Press(kChangeEnrollment, enr::kCancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
+  EXPECT_EQ(Enrollments(), (Strings{kSmithRow}));
+}
+
 }  // namespace
 }  // namespace school::test

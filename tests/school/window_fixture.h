@@ -46,7 +46,7 @@ inline std::string Clip(std::string text) {
 // A child window on a thread of its own whose loop runs the tasks the test hands it; a
 // form it runs opens over it on the same thread.
 struct Caller {
-  explicit Caller(std::string caption_) : child(std::move(caption_)) {}
+  Caller(std::string caption, std::string label) : child(std::move(caption), std::move(label)) {}
   rt::test::Child child;
   rt::test::EventLog answers;  // "response N" after each form
   int Thread() const { return child.thread; }
@@ -114,8 +114,12 @@ class SchoolWindowTest : public rt::test::TempDirTest {
   }
 
   // A caller lives until the program has ended, as its thread may.
-  Caller& StartCaller(std::string caption) {
-    Caller* c = callers_.emplace_back(std::make_unique<Caller>(std::move(caption))).get();
+  // `handle` sees every event of the caller's own window.
+  Caller& StartCaller(std::string caption, std::string label = "CHILD",
+                      std::function<void(Caller&)> handle = {}) {
+    Caller* c =
+        callers_.emplace_back(std::make_unique<Caller>(std::move(caption), std::move(label))).get();
+    if (handle) c->child.handle = [c, handle] { handle(*c); };
     rt::test::RunOn(frameThread,
                     [c] { c->child.thread = rt::StartThread([c] { c->child.Run(); }, 0); });
     EXPECT_TRUE(driver.WaitIdle());
