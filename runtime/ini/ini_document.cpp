@@ -157,6 +157,9 @@ std::string IniDocument::Text() const {
     for (const Line& line : section.lines)
       text.append(line.text).push_back('\n');
   }
+  // The reader takes a mark off the first line: one written before a first line that
+  // begins with those bytes keeps the line as it is.
+  if (text.starts_with(kByteOrderMark)) text.insert(0, kByteOrderMark);
   return text;
 }
 

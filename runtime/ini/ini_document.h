@@ -30,7 +30,9 @@ struct IniEntry {
 // - a section met again continues the first one and is written back as part of it;
 //   of a key met again in a section the first wins and the later ones are dropped;
 // - keys before the first header belong to the section named "".
-// Written text has LF line ends and no byte order mark; unchanged lines keep their text.
+// Written text has LF line ends and no byte order mark, except before a first line that
+// begins with the mark's bytes (a name may), so that it reads back whole; unchanged lines
+// keep their text.
 class IniDocument {
  public:
   static constexpr std::size_t kMaxLineBytes = 64 * 1024;

@@ -194,6 +194,11 @@ const DamagedCase kDamagedCases[] = {
      "[A]\nx=1\nMAXIMI",
      {{"A", "MAXIMI", std::nullopt}},
      "[A]\nx=1\nk=1\n"},
+    // The second mark begins the first key: the rewrite keeps both, so the key keeps its name.
+    {"TwoByteOrderMarks",
+     "\xEF\xBB\xBF\xEF\xBB\xBFm=1\n[A]\n",
+     {{"", "\xEF\xBB\xBFm", "1"}, {"", "m", std::nullopt}},
+     "\xEF\xBB\xBF\xEF\xBB\xBFm=1\n[A]\nk=1\n"},
 };
 
 class DamagedFileTest : public IniFileTest, public ::testing::WithParamInterface<DamagedCase> {};
@@ -321,6 +326,31 @@ TEST_F(IniFileTest, NamesAndValuesThatWouldReadBackDifferentlyAreRefused) {
   const IniEntry group[] = {{"X", "1"}, {"Y=", "2"}};
   EXPECT_FALSE(ini.WriteGroup("QMClasses", group));
   EXPECT_EQ(ini.ReadText("QMClasses", "X"), std::nullopt);
+}
+
+TEST_F(IniFileTest, NamesBeginningWithAByteOrderMarkReadBackWhereverTheyAreWritten) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string section;
+    std::string key;
+  };
+  const Case cases[] = {{"", mark + "x"}, {"", mark}, {mark + "S", "x"}, {"S", mark + "x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + "/" + c.key);
+    std::filesystem::remove(Ini());
+    {
+      IniFile ini(Ini());
+      if (!ini.WriteText(c.section, c.key, "1")) continue;  // refused: nothing to read back
+      ASSERT_TRUE(ini.WriteText("", "y", "2"));
+    }
+    // Each reopening rewrites the file: what was written reads back every time.
+    for (int round = 0; round < 3; ++round) {
+      IniFile ini(Ini());
+      EXPECT_EQ(ini.ReadText(c.section, c.key), std::optional<std::string>("1"));
+      EXPECT_EQ(ini.ReadText("", "y"), std::optional<std::string>("2"));
+      ASSERT_TRUE(ini.WriteText("T", "round", std::to_string(round)));
+    }
+  }
 }
 
 // Tests run as root, for whom a folder's permissions do not stop writes: a folder that does
