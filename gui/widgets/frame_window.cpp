@@ -36,7 +36,7 @@ bool SameMenu(const std::vector<rt::MenuItemSnapshot>& a,
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
     return x.number == y.number && x.parent == y.parent && x.text == y.text &&
            x.status == y.status && x.separator == y.separator && x.disabled == y.disabled &&
-           x.shortcut == y.shortcut;
+           x.shortcut == y.shortcut && x.checked == y.checked;
   });
 }
 
@@ -131,9 +131,13 @@ void FrameWindow::ApplyMenu(const std::vector<rt::MenuItemSnapshot>& menu) {
                                            : new QAction(text + '\t' + shortcut, owner);
     action->setSeparator(item.separator);
     action->setEnabled(!item.disabled);
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
     action->setProperty(kStatusProperty, QString::fromStdString(item.status));
     const int number = item.number;
-    connect(action, &QAction::triggered, this, [this, number] {
+    // A check mark shows the runtime's state; choosing an item does not toggle it.
+    connect(action, &QAction::triggered, this, [this, action, number, checked = item.checked] {
+      action->setChecked(checked);
       rt::RawInput input;
       input.kind = rt::RawInput::Kind::MenuItem;
       input.key = number;

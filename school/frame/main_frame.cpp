@@ -64,6 +64,18 @@ rt::MenuResource CommandItem(int number, std::string text, std::string status = 
   return item;
 }
 
+// Tile, Cascade and Arrange Icons, then the runtime lists the open windows.
+rt::MenuResource WindowMenu() {
+  using rt::StandardAction;
+  rt::MenuResource menu = Menu(
+      "&Window", "?MENU4", "Create and Arrange windows",
+      {Item("T&ile", "?TILE", "Make all open windows visible", StandardAction::Tile),
+       Item("&Cascade", "?CASCADE", "Stack all open windows", StandardAction::Cascade),
+       Item("&Arrange Icons", "?ARRANGE", "Align all window icons", StandardAction::ArrangeIcons)});
+  menu.windowMenu = true;
+  return menu;
+}
+
 std::vector<rt::MenuResource> MenuBar() {
   using rt::StandardAction;
   const auto ctrl = [](char letter) { return rt::key::Ctrl + rt::key::Letter(letter); };
@@ -104,11 +116,7 @@ std::vector<rt::MenuResource> MenuBar() {
             CommandItem(menu::kCourseEnrollmentSummary, "Course Enrollment Summary"),
             CommandItem(menu::kFinalGrades, "Final Grades"),
             CommandItem(menu::kStudentIDs, "Student IDs")}),
-      Menu("&Window", "?MENU4", "Create and Arrange windows",
-           {Item("T&ile", "?TILE", "Make all open windows visible", StandardAction::Tile),
-            Item("&Cascade", "?CASCADE", "Stack all open windows", StandardAction::Cascade),
-            Item("&Arrange Icons", "?ARRANGE", "Align all window icons",
-                 StandardAction::ArrangeIcons)}),
+      WindowMenu(),
       Menu("&Help", "?MENU5", "Windows Help",
            {Item("&Contents", "?HELPINDEX", "View the contents of the help file",
                  StandardAction::Help),

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -520,6 +521,36 @@ TEST_F(GuiDisplayTest, MenuItemsShowTheirShortcutWithoutActingOnIt) {
   QAction* copy = edit->actions().at(0);
   EXPECT_EQ(copy->text(), "&Copy\tCtrl+C");
   EXPECT_TRUE(copy->shortcut().isEmpty()) << "the runtime acts on the key";
+}
+
+// The window menu's check mark follows the runtime: choosing the marked item leaves it
+// marked until a snapshot says otherwise.
+TEST(GuiFrameTest, AMenuItemShowsTheCheckMarkItsSnapshotGives) {
+  auto frame = std::make_shared<rt::WindowSnapshot>();
+  frame->kind = rt::WindowKind::Frame;
+  const auto item = [](int number, int parent, std::string text) {
+    rt::MenuItemSnapshot shown;
+    shown.number = number;
+    shown.parent = parent;
+    shown.text = std::move(text);
+    return shown;
+  };
+  frame->menu = {item(-2, -1, "&Window"), item(-3, -2, "T&ile"), item(-4, -2, "&1 A"),
+                 item(-5, -2, "&2 B")};
+  frame->menu[2].checked = true;
+  FrameWindow window(*frame);
+  window.Apply(frame);
+  QMenu* menu = window.menuBar()->actions().at(0)->menu();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> items = menu->actions();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_FALSE(items[0]->isChecked());
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_FALSE(items[2]->isChecked());
+  items[1]->trigger();
+  items[2]->trigger();
+  EXPECT_TRUE(items[1]->isChecked());
+  EXPECT_FALSE(items[2]->isChecked());
 }
 
 TEST_F(GuiDisplayTest, AThreadAskingForMetricsGetsTheMainThreadsMeasure) {

@@ -71,6 +71,7 @@ struct MenuItemSnapshot {
   bool disabled = false;
   int shortcut = 0;  // key code with modifiers, 0 none
   StandardAction action = StandardAction::None;
+  bool checked = false;  // shown with a check mark
 };
 
 // A drag started on one of the window's lists: whether the control under the pointer

@@ -108,6 +108,9 @@ bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
     case internal_event::ToolbarChanged:
       FrameToolbarChanged(w);
       return true;
+    case internal_event::WindowListChanged:
+      w.Touch();  // the frame takes the list anew as it publishes
+      return true;
     case internal_event::StandardAction:
       RunStandardAction(w, static_cast<StandardAction>(e.payload[0]));
       return true;

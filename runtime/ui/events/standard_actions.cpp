@@ -1,10 +1,12 @@
 #include "runtime/ui/events/standard_actions.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "runtime/ui/events/help.h"
 #include "runtime/ui/events/request.h"
 #include "runtime/ui/window/event_codes.h"
+#include "runtime/ui/window/rules.h"
 #include "runtime/ui/window/window.h"
 #include "runtime/ui/window/window_registry.h"
 
@@ -52,6 +54,16 @@ int ShortcutItem(int key) {
   return 0;
 }
 
+// A child the frame's window menu lists becomes active, as a click on it would make it.
+void ChooseListedWindow(WindowRegistry& registry, int64_t frame, int number) {
+  const WindowSnapshotPtr shown = registry.Published(frame);
+  if (!shown) return;
+  const bool listed = std::any_of(
+      shown->menu.begin(), shown->menu.end(),
+      [number](const MenuItemSnapshot& item) { return item.number == number && !item.separator; });
+  if (listed) MakeActive(number - kWindowMenuItems);
+}
+
 Event ActionEvent(StandardAction action) {
   return Event{internal_event::StandardAction, 0, 0, {static_cast<int64_t>(action), 0, 0, 0}};
 }
@@ -82,6 +94,10 @@ void RouteMenuItem(int number) {
   WindowRegistry& registry = WindowRegistry::Instance();
   const int64_t frame = registry.Frame();
   if (frame == 0 || MenuItemDisabled(number)) return;
+  if (number > kWindowMenuItems) {
+    ChooseListedWindow(registry, frame, number);
+    return;
+  }
   const StandardAction action = MenuAction(number);
   if (action == StandardAction::None) {
     registry.PostToRunning(registry.FrameThread(), Event{event::Accepted, number, 0, {}});

@@ -15,7 +15,7 @@ class Window;
 // Display thread, never blocking, through the frame's menu the registry keeps: an item
 // without an action raises Accepted on the frame's thread; exit posts CloseWindow to the
 // frame; help and the edit actions go to the active window; the others to the frame's
-// thread.
+// thread. A window the window menu lists becomes active.
 void RouteMenuItem(int number);
 // Display thread: a typed key equal to an item's shortcut (the extended bit ignored) acts
 // as that item, whichever window it was typed in; false when no item has it.

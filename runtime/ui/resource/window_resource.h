@@ -93,6 +93,9 @@ struct MenuResource {
   StandardAction action = StandardAction::None;
   std::vector<MenuResource> items;  // a menu when not empty
   bool disabled = false;            // shown greyed; choosing it, or its shortcut, does nothing
+  // The frame's window menu: after its own items it lists the open MDI children by caption,
+  // the active one checked; choosing one activates it.
+  bool windowMenu = false;
 };
 
 struct ToolbarButtonResource {

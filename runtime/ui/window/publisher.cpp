@@ -1,5 +1,9 @@
 #include "runtime/ui/window/publisher.h"
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "runtime/ui/display/display.h"
 #include "runtime/ui/window/image_control.h"
 #include "runtime/ui/window/properties.h"
@@ -42,14 +46,48 @@ ControlSnapshotPtr BuildControl(const Window& w, const Control& c, ListSnapshotP
   return s;
 }
 
+// "&1 Caption" up to the ninth, whose digit is the mnemonic; an "&" of the caption shows.
+std::string ListedWindowText(std::size_t place, const std::string& caption) {
+  std::string text = (place <= 9 ? "&" : "") + std::to_string(place) + ' ';
+  for (const char c : caption) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
+// After the window menu's own items: a separator and the open MDI children, the active
+// one checked.
+void AddWindowList(int menu, WindowSnapshot& s) {
+  const std::vector<ListedWindow> listed = WindowRegistry::Instance().TakeWindowList();
+  if (menu == 0 || listed.empty()) return;
+  MenuItemSnapshot separator;
+  separator.number = kWindowMenuItems;
+  separator.parent = menu;
+  separator.separator = true;
+  s.menu.push_back(separator);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i].window > std::numeric_limits<int>::max() - kWindowMenuItems) break;
+    MenuItemSnapshot item;
+    item.number = kWindowMenuItems + static_cast<int>(listed[i].window);
+    item.parent = menu;
+    item.text = ListedWindowText(i + 1, listed[i].caption);
+    item.checked = listed[i].active;
+    s.menu.push_back(std::move(item));
+  }
+}
+
 void AddFrameParts(const Window& w, WindowSnapshot& s) {
   const RegisteredWindow& r = *w.resource;
+  int windowMenu = 0;
   for (const ResolvedMenuItem& item : r.menu) {
     if (!item.resource) continue;
     s.menu.push_back({item.number, item.parentNumber, item.resource->text, item.resource->status,
                       item.resource->separator, item.resource->disabled, item.resource->shortcut,
                       item.resource->action});
+    if (item.resource->windowMenu) windowMenu = item.number;
   }
+  AddWindowList(windowMenu, s);
   s.statusWidths = r.resource.statusZones;
   s.statusTexts = w.statusTexts;
   s.toolbar = WindowRegistry::Instance().Toolbar();

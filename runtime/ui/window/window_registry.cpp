@@ -39,9 +39,11 @@ void WindowRegistry::Closed(int64_t window) {
   auto& stack = stacks_[found->second.thread];
   std::erase(stack, window);
   if (active_ == window) active_ = 0;
+  published_.erase(window);
   // Under the lock, so no post can address the window after its events are gone.
   DropEvents([window](const Event& e) { return e.window == window; });
   std::erase_if(inputs_, [window](const auto& entry) { return entry.second.window == window; });
+  WindowListMayHaveChangedLocked();
 }
 
 void WindowRegistry::Remove(int64_t window) {
@@ -50,6 +52,8 @@ void WindowRegistry::Remove(int64_t window) {
   if (frame_ == window) {
     frame_ = 0;
     toolbar_.clear();
+    listedWindows_.clear();
+    windowListNotified_ = false;
     ending_ = false;
   }
   windows_.erase(window);
@@ -138,6 +142,7 @@ int64_t WindowRegistry::Activate(int64_t window) {
   std::lock_guard lock(mutex_);
   const int64_t previous = active_;
   active_ = window;
+  WindowListMayHaveChangedLocked();
   return previous == window ? 0 : previous;
 }
 
@@ -189,6 +194,7 @@ void WindowRegistry::NotePublished(WindowSnapshotPtr snapshot) {
     auto found = windows_.find(entry.first);
     return found == windows_.end() || !found->second.open;
   });
+  WindowListMayHaveChangedLocked();
 }
 
 WindowSnapshotPtr WindowRegistry::Published(int64_t window) {
@@ -200,11 +206,45 @@ WindowSnapshotPtr WindowRegistry::Published(int64_t window) {
 void WindowRegistry::SetFrameMenu(RegisteredWindowPtr frame) {
   std::lock_guard lock(mutex_);
   frameMenu_ = std::move(frame);
+  frameListsWindows_ =
+      frameMenu_ &&
+      std::any_of(frameMenu_->menu.begin(), frameMenu_->menu.end(),
+                  [](const auto& item) { return item.resource && item.resource->windowMenu; });
 }
 
 RegisteredWindowPtr WindowRegistry::FrameMenu() {
   std::lock_guard lock(mutex_);
   return frameMenu_;
+}
+
+std::vector<ListedWindow> WindowRegistry::WindowListLocked() const {
+  std::vector<ListedWindow> listed;
+  for (const auto& [window, snapshot] : published_) {
+    auto found = windows_.find(window);
+    if (found == windows_.end() || !found->second.open ||
+        found->second.kind != WindowKind::MdiChild) {
+      continue;
+    }
+    listed.push_back({window, snapshot->caption, window == active_});
+  }
+  return listed;
+}
+
+void WindowRegistry::WindowListMayHaveChangedLocked() {
+  auto frame = windows_.find(frame_);
+  if (!frameListsWindows_ || windowListNotified_ || frame == windows_.end() ||
+      !frame->second.open || WindowListLocked() == listedWindows_) {
+    return;
+  }
+  const Event notice{internal_event::WindowListChanged, 0, frame_, {}};
+  windowListNotified_ = PostToThread(frame->second.thread, notice);
+}
+
+std::vector<ListedWindow> WindowRegistry::TakeWindowList() {
+  std::lock_guard lock(mutex_);
+  listedWindows_ = WindowListLocked();
+  windowListNotified_ = false;
+  return listedWindows_;
 }
 
 void WindowRegistry::SetFrameToolbar(std::vector<ToolbarButtonState> buttons) {

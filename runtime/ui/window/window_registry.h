@@ -29,7 +29,22 @@ inline constexpr int Activated = 0x7F02;       // the window became active
 inline constexpr int ClockMoved = 0x7F03;      // the hand clock moved: look at timers
 inline constexpr int StandardAction = 0x7F04;  // payload[0]: the action, for this window
 inline constexpr int ToolbarChanged = 0x7F05;  // the shared toolbar changed: republish the frame
+// The open MDI children, their captions or the active one changed: republish the frame.
+inline constexpr int WindowListChanged = 0x7F06;
 }  // namespace internal_event
+
+// The frame's window menu numbers its listed children apart from the resource's items
+// (all negative): the separator before them kWindowMenuItems, each child that plus its
+// window id, so a choice names the window whatever opened or closed since.
+inline constexpr int kWindowMenuItems = 0x10000000;
+
+// An open MDI child as the frame's window menu lists it.
+struct ListedWindow {
+  int64_t window = 0;
+  std::string caption;  // as last published
+  bool active = false;
+  friend bool operator==(const ListedWindow&, const ListedWindow&) = default;
+};
 
 class WindowRegistry {
  public:
@@ -85,6 +100,11 @@ class WindowRegistry {
   void SetFrameMenu(RegisteredWindowPtr frame);
   RegisteredWindowPtr FrameMenu();
 
+  // The open MDI children that have been published, oldest first, for a frame menu with a
+  // window menu. A change to the list reaches the frame's thread as one WindowListChanged,
+  // however many come before the frame takes the list again.
+  std::vector<ListedWindow> TakeWindowList();
+
   // The frame's toolbar, reachable from every thread; empty without a frame.
   void SetFrameToolbar(std::vector<ToolbarButtonState> buttons);
   std::optional<ToolbarButtonState> ToolbarButton(int number);
@@ -114,6 +134,8 @@ class WindowRegistry {
     bool open = false;
   };
   int64_t RunningLocked(int thread) const;
+  std::vector<ListedWindow> WindowListLocked() const;
+  void WindowListMayHaveChangedLocked();
 
   std::mutex mutex_;
   int64_t nextId_ = 1;
@@ -127,6 +149,9 @@ class WindowRegistry {
   std::map<uint64_t, RawInput> inputs_;
   std::map<int64_t, WindowSnapshotPtr> published_;
   RegisteredWindowPtr frameMenu_;
+  bool frameListsWindows_ = false;           // the frame's menu has a window menu
+  std::vector<ListedWindow> listedWindows_;  // as the frame last took them
+  bool windowListNotified_ = false;
   std::vector<ToolbarButtonState> toolbar_;
   bool toolbarNotified_ = false;
   // One slot per thread that ever recorded an activity: the code in the low byte, the

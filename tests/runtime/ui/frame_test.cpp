@@ -262,6 +262,74 @@ TEST_F(FrameTest, ADisabledMenuItemShowsGreyedAndNeitherItNorItsShortcutActs) {
   End();
 }
 
+// The window menu as shown: "-" a separator, "*" before the checked item.
+Log WindowMenu(const TestDriver& driver) {
+  const WindowSnapshotPtr frame = driver.FindWindow("Frame");
+  Log shown;
+  for (const MenuItemSnapshot& item : frame ? frame->menu : std::vector<MenuItemSnapshot>{}) {
+    if (item.parent != MenuNumber("?WINDOW")) continue;
+    shown.push_back(item.separator ? "-" : (item.checked ? "*" : "") + item.text);
+  }
+  return shown;
+}
+
+int WindowMenuItem(const TestDriver& driver, const std::string& text) {
+  for (const MenuItemSnapshot& item : driver.FindWindow("Frame")->menu) {
+    if (item.parent == MenuNumber("?WINDOW") && item.text == text) return item.number;
+  }
+  ADD_FAILURE() << "no window menu item " << text;
+  return 0;
+}
+
+TEST_F(FrameTest, WindowMenuListsTheOpenChildrenMarksTheActiveOneAndActivatesTheChosen) {
+  StartFrame();
+  EXPECT_EQ(WindowMenu(driver), (Log{"T&ile", "&Cascade"}));
+  Child a("A"), b("B"), c("Tom & Jerry"), form("Form", "FORM", false);
+  StartChild(a);
+  StartChild(b);
+  StartChild(c);
+  StartChild(form);  // a plain window is no MDI child: not listed
+  EXPECT_EQ(WindowMenu(driver), (Log{"T&ile", "&Cascade", "-", "&1 A", "&2 B", "&3 Tom && Jerry"}));
+  ASSERT_TRUE(driver.Close("Form"));
+  ASSERT_TRUE(driver.Activate("Tom & Jerry"));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(WindowMenu(driver),
+            (Log{"T&ile", "&Cascade", "-", "&1 A", "&2 B", "*&3 Tom && Jerry"}));
+
+  // Choosing a child activates it, as a click on it would.
+  a.log.Take();
+  c.log.Take();
+  ASSERT_TRUE(driver.MenuItem(WindowMenuItem(driver, "&1 A")));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(driver.IsActive(*driver.FindWindow("A")));
+  EXPECT_EQ(a.log.Take(), (Log{"518:0", "257:2"}));
+  EXPECT_EQ(c.log.Take(), (Log{"517:0"}));
+  EXPECT_EQ(WindowMenu(driver),
+            (Log{"T&ile", "&Cascade", "-", "*&1 A", "&2 B", "&3 Tom && Jerry"}));
+  // The active one chosen again: nothing happens.
+  ASSERT_TRUE(driver.MenuItem(WindowMenuItem(driver, "&1 A")));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(a.log.Take().empty());
+
+  // A caption changed, a child closed, the frame itself active: the list follows.
+  const int bItem = WindowMenuItem(driver, "&2 B");
+  RunOn(c.thread, [] { SetControlProperty(0, Prop::Text, "C"); });
+  ASSERT_TRUE(driver.Close("B"));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(WindowMenu(driver), (Log{"T&ile", "&Cascade", "-", "*&1 A", "&2 C"}));
+  ASSERT_TRUE(driver.ClickMdiBackground());
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(WindowMenu(driver), (Log{"T&ile", "&Cascade", "-", "&1 A", "&2 C"}));
+  // An item no longer listed does nothing.
+  RawInput chosen;
+  chosen.kind = RawInput::Kind::MenuItem;
+  chosen.key = bItem;
+  SendInput(chosen);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(driver.IsActive(*driver.FindWindow("Frame")));
+  End();
+}
+
 TEST_F(FrameTest, StatusZoneOneShowsTheHighlightedItemElseTheFocusedMessageElseTheText) {
   StartFrame();
   RunOn(frameThread, [] {

@@ -114,7 +114,7 @@ inline MenuResource MenuItem(std::string text, std::string name, std::string sta
 inline constexpr const char* kModule = "TEST$WINDOWS";
 
 // The frame: thirteen toolbar buttons, four status zones, a menu with an item of each
-// kind of action; Browse and the edit items have shortcuts.
+// kind of action and a window menu; Browse and the edit items have shortcuts.
 inline void RegisterFrame() {
   WindowResource w;
   w.kind = WindowKind::Frame;
@@ -130,9 +130,13 @@ inline void RegisterFrame() {
       MenuItem("Cu&t", "?CUT", "Cut", StandardAction::Cut, key::Ctrl + key::Letter('X')),
       MenuItem("&Copy", "?COPY", "Copy", StandardAction::Copy, key::Ctrl + key::Letter('C')),
       MenuItem("&Paste", "?PASTE", "Paste", StandardAction::Paste, key::Ctrl + key::Letter('V'))};
+  MenuResource window = MenuItem("&Window", "?WINDOW", "");
+  window.items = {MenuItem("T&ile", "?TILE", "Tile", StandardAction::Tile),
+                  MenuItem("&Cascade", "?CASCADE", "Cascade", StandardAction::Cascade)};
+  window.windowMenu = true;
   MenuResource help = MenuItem("&Help", "?HELPMENU", "");
   help.items = {MenuItem("&Contents", "?CONTENTS", "Help contents", StandardAction::Help)};
-  w.menuBar = {file, edit, help};
+  w.menuBar = {file, edit, window, help};
   for (int number = 3001; number <= 3013; ++number) {
     w.toolbar.push_back(
         {number, "TB" + std::to_string(number) + ".ICO", "Tip " + std::to_string(number)});
