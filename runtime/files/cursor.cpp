@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "runtime/data/error.h"
@@ -171,6 +172,8 @@ bool ReadCursor::BatchKnowsEnd(AttachedFile& file, bool backward) const {
 }
 
 const StoredRow* ReadCursor::Serve(const FileDeclaration& declaration) {
+  // Rows past batchSize_ are storage kept from an earlier, larger batch.
+  assert(served_ < batchSize_ && batchSize_ <= batch_.size());
   const StoredRow& row = batch_[served_++];
   place_.state = State::At;
   CopyResumePoint(row, declaration, place_.order, place_.point);
