@@ -43,9 +43,12 @@ struct Pair {
     relationsRef = relations.get();
   }
   void SetUp() { relations->SetUp(*table); }
-  // Tearing the relations down tears the table down with it.
-  void Destroy() {
+  // Tearing the relations down tears the table down with it, and closes the sets they
+  // opened, which reach the other files' objects.
+  void TearDown() {
     if (relations) relations->TearDown();
+  }
+  void Destroy() {
     relationsRef = nullptr;
     tableRef = nullptr;
     relations.reset();
@@ -92,8 +95,17 @@ struct DictionaryObjects {
     dept.SetUp();
   }
 
+  // Every object is torn down before the first is freed: an open set of related files
+  // closes through the other files' objects.
   void Destroy() {
     if (!created) return;
+    students.TearDown();
+    teachers.TearDown();
+    classes.TearDown();
+    enrollment.TearDown();
+    courses.TearDown();
+    majors.TearDown();
+    dept.TearDown();
     students.Destroy();
     teachers.Destroy();
     classes.Destroy();

@@ -100,6 +100,17 @@ TEST_F(LifecycleTest, AThreadEndingWithoutTearDownLeavesNothingBehind) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Classes opened with its related files reaches Students, which is torn down before it:
+// the tear-down closes every open set while all the objects still exist.
+TEST_F(ThreadHooksTest, ATearDownWithRelatedFilesStillOpenTouchesNoFreedObject) {
+  OnThread([] {
+    ClassesRelationsRef->RequestRelatedOpen();
+    ASSERT_EQ(ClassesRelationsRef->Open(), fw::LevelContinue);
+    TearDownDictionary();
+  });
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ThreadHooksTest, SettingUpTwiceKeepsTheObjectsAndTearingDownTwiceIsHarmless) {
   const void* first = nullptr;
   const void* second = nullptr;
