@@ -23,22 +23,21 @@ Clipboard& TheClipboard() {
   return clipboard;
 }
 
-StandardAction MenuAction(int number) {
-  const RegisteredWindowPtr frame = WindowRegistry::Instance().FrameMenu();
-  if (!frame) return StandardAction::None;
-  for (const ResolvedMenuItem& item : frame->menu) {
-    if (item.number == number && item.resource) return item.resource->action;
-  }
-  return StandardAction::None;
-}
+// What the frame's menu says of an item; a number it lacks has no action and is enabled.
+struct MenuItemState {
+  StandardAction action = StandardAction::None;
+  bool disabled = false;
+};
 
-bool MenuItemDisabled(int number) {
+MenuItemState ItemState(int number) {
   const RegisteredWindowPtr frame = WindowRegistry::Instance().FrameMenu();
-  if (!frame) return false;
+  if (!frame) return {};
   for (const ResolvedMenuItem& item : frame->menu) {
-    if (item.number == number && item.resource) return item.resource->disabled;
+    if (item.number == number && item.resource) {
+      return {item.resource->action, item.resource->disabled};
+    }
   }
-  return false;
+  return {};
 }
 
 int ShortcutItem(int key) {
@@ -93,12 +92,13 @@ void EditFocusedEntry(Window& w, StandardAction action) {
 void RouteMenuItem(int number) {
   WindowRegistry& registry = WindowRegistry::Instance();
   const int64_t frame = registry.Frame();
-  if (frame == 0 || MenuItemDisabled(number)) return;
+  const MenuItemState item = ItemState(number);
+  if (frame == 0 || item.disabled) return;
   if (number > kWindowMenuItems) {
     ChooseListedWindow(registry, frame, number);
     return;
   }
-  const StandardAction action = MenuAction(number);
+  const StandardAction action = item.action;
   if (action == StandardAction::None) {
     registry.PostToRunning(registry.FrameThread(), Event{event::Accepted, number, 0, {}});
   } else if (action == StandardAction::Exit) {
