@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/view_manager.h"
@@ -19,10 +20,12 @@ class FileSectionTest : public TreeTest {
  protected:
   // Runs body on the window's thread with the three levels registered, the school in
   // the files and the tree loaded open.
-  void WithTree(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool load = true) {
-    driver.Run([this, body, load] {
+  void WithTree(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool load = true,
+                const std::function<void(ThreeLevels&)>& configure = nullptr) {
+    driver.Run([this, body, load, configure] {
       TreeFiles files;
       ThreeLevels levels;
+      if (configure) configure(levels);
       TreeWindow window(files);
       window.registerTree = [&](TreeWindow& w) {
         levels.Register(w);
@@ -182,9 +185,39 @@ TEST_F(FileSectionTest, EachPageCommandPostsOneRefreshAndNoneWhileOneIsPending) 
   }
 }
 
-// Of the view manager that follows the selection: a second reader of the members, ranged
-// on the group in the buffers.
-class HotMembers : public fw::ViewManager {};
+// A next or prior page that comes out shorter than the list moves to the last or first
+// page and asks for one refresh more.
+TEST_F(FileSectionTest, AShortNextOrPriorPageMovesToTheLastOrFirstPage) {
+  struct Case {
+    std::function<void(TreeFileSection&)> command;
+    int thisPage;
+  };
+  const Case cases[] = {{[](TreeFileSection& s) { s.PageNext(); }, 2},
+                        {[](TreeFileSection& s) { s.PagePrior(); }, 1}};
+  for (const Case& c : cases) {
+    WithTree(
+        [&c](TreeWindow& w, ThreeLevels& l) {
+          TreeManager& t = w.tree;
+          ASSERT_EQ(TreeLoads::LoadRoots(t, l.groups.section), 0);
+          c.command(l.groups.section);
+          EXPECT_EQ(t.REFRESHPOSTED, 1);
+          t.REFRESHPOSTED = 0;  // as the refresh handler will
+          t.ClearTree(0);
+          TreeLoads::LoadRoots(t, l.groups.section);
+          EXPECT_EQ(l.groups.loader.THISPAGE, c.thisPage);
+          EXPECT_EQ(t.REFRESHPOSTED, 1);
+        },
+        false, [](ThreeLevels& l) { l.groupPageSize = 2; });
+    EXPECT_EQ(refreshEvents, 2) << c.thisPage;
+  }
+}
+
+// The view manager that follows the selection: members of the group in a variable of the
+// window's, through a view of their own.
+const rt::ViewDeclaration& FollowerView() {
+  static const rt::ViewDeclaration view(rt::ViewSpec{.primary = &Members()});
+  return view;
+}
 
 TEST_F(FileSectionTest, SelectionChangedRefreshesTheHotViewOnlyWhenThereIsOne) {
   WithTree([](TreeWindow& w, ThreeLevels& l) {
@@ -193,14 +226,18 @@ TEST_F(FileSectionTest, SelectionChangedRefreshesTheHotViewOnlyWhenThereIsOne) {
     const std::string before = Names(f);
     l.groups.section.SelectionChanged(kBeta);
     EXPECT_EQ(Names(f), before);
-    auto* hot = new HotMembers;
-    hot->SetUp(rt::ThreadView(MemberView()), f.memberRelations);
+    // Kept past the tear-down that disposes the hot view with the section.
+    static rt::Long followed;
+    auto* hot = new fw::ViewManager;
+    hot->SetUp(rt::ThreadView(FollowerView()), f.memberRelations);
     hot->AddOrder(f.members.FILE->Key("MEM:KeyGroup"));
-    hot->AddRelationRange(f.members.Rec().Group.Ref(), f.memberRelations, f.groupRelations);
+    hot->AddValueRange(f.members.Rec().Group.Ref(), followed.Ref());
     l.groups.section.HOTVM = hot;
-    w.tree.FetchNodeRecord(kBeta, 0);
-    l.groups.section.SelectionChanged(kBeta);
-    EXPECT_EQ(std::string(rt::Clip(f.members.Rec().Name.View())), "Cid");
+    for (const auto& [group, name] : {std::pair{2, "Cid"}, std::pair{1, "Ann"}}) {
+      followed = group;
+      l.groups.section.SelectionChanged(kBeta);
+      EXPECT_EQ(std::string(rt::Clip(f.members.Rec().Name.View())), name) << group;
+    }
   });
 }
 

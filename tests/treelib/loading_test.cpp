@@ -19,11 +19,13 @@ class LoadingTest : public TreeTest {
   // Runs body on the window's thread with the three levels registered and the school in
   // the files.
   void WithLevels(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool link = true,
-                  bool decorate = false) {
-    driver.Run([this, body, link, decorate] {
+                  bool decorate = false,
+                  const std::function<void(ThreeLevels&)>& configure = nullptr) {
+    driver.Run([this, body, link, decorate, configure] {
       TreeFiles files;
       ThreeLevels levels;
       levels.decorate = decorate;
+      if (configure) configure(levels);
       TreeWindow window(files);
       window.registerTree = [&](TreeWindow& w) {
         levels.Register(w, link);
@@ -202,6 +204,28 @@ TEST_F(LoadingTest, ChildLevelsLoadInTheOrderOfTheirLinks) {
         third.section.Destruct();
       },
       false);
+}
+
+// A page read backwards moves into the tree in view order, unless the level has a sort key.
+TEST_F(LoadingTest, ABackwardReadMovesInViewOrderOrInSortKeyOrder) {
+  for (const std::string key : {"", "-SortTitle"}) {
+    WithLevels(
+        [&key](TreeWindow& w, ThreeLevels& l) {
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          l.groups.section.PageLast();
+          w.tree.ClearTree(0);
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          EXPECT_EQ(l.groups.section.BACKWARD, 1);
+          const Strings expected = key.empty() ? Strings{"1 Alpha L", "1 Beta L", "1 Gamma L"}
+                                               : Strings{"1 Gamma L", "1 Beta L", "1 Alpha L"};
+          EXPECT_EQ(Rows(w.queue), expected) << key;
+        },
+        false, false,
+        [&key](ThreeLevels& l) {
+          l.groupPageSize = 10;
+          l.groupSortKey = key;
+        });
+  }
 }
 
 class LoadFailureTest : public LoadingTest {

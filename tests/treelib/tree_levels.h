@@ -136,6 +136,10 @@ struct ThreeLevels {
   TotalFooter taskPoints;
   TitleHeader extraHeader;  // for a test to register
   TotalFooter extraFooter;
+  // The groups paged on their name, and sorted by it, when these are set.
+  uint16_t groupPageSize = 0;
+  rt::String<20> groupLocator;
+  std::string groupSortKey;
 
   void Register(TreeWindow& w, bool link = true) {
     TreeFiles& f = w.Files();
@@ -146,10 +150,15 @@ struct ThreeLevels {
       s.AddFile(f.groups);
       s.AddCacheField(f.groups.Rec().Number.Ref(), groups.cacheRow.Number.Ref());
       s.AddCacheField(f.groups.Rec().Name.Ref(), groups.cacheRow.Name.Ref());
+      if (groupSortKey.empty()) return;
+      s.DDO->AddField(groups.loadRow.SortTitle.Ref(), f.groups.Rec().Name.Ref(), 1);
+      s.DDO->AddSortKey(0, 0, groupSortKey);
     };
     groups.section.name = [&f] { return std::string(rt::Clip(f.groups.Rec().Name.View())); };
-    groups.loader.define = [&f](LevelLoader& l) {
+    groups.loader.define = [&f, this](LevelLoader& l) {
       l.SetBaseOrder(f.groups.FILE->Key("GRP:KeyName"));
+      if (groupPageSize != 0)
+        l.AddKeyOrder(groupPageSize, f.groups.Rec().Name.Ref(), groupLocator.Ref());
     };
     groups.id = t.AddFileSection(groups.section, f.groupRelations, groups.loadQueue,
                                  groups.cacheQueue, &rt::ThreadView(GroupView()), groups.loader);

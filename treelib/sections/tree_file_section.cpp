@@ -347,8 +347,9 @@ void TreeFileSection::SelectionChanged(int64_t) {
 void TreeFileSection::RefreshHotView(fw::ViewManager& hotView) {
   if (hotView.CurrentOrder() == 0) return;
   if (fw::RangeList* range = hotView.CurrentEntry().RANGELIST.Get()) range->CopyFirstToSecond();
-  hotView.Restart();
+  // The filter first: restarting sets the view, and a read does not set it again.
   hotView.InstallFilter();
+  hotView.Restart();
   if (hotView.ReadNext() == fw::LevelContinue) rt::DisplayControls();
 }
 
