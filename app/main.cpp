@@ -2,8 +2,10 @@
 // runtime thread 1; it ends once that procedure and every thread it started have ended.
 #include "gui/display/run_program.h"
 #include "school/frame/program.h"
+#include "school/procedures/procedures.h"
 
 int main(int argc, char** argv) {
+  school::RegisterProcedures();
   school::InstallThreadHooks();
   return gui::RunProgram(argc, argv, school::ProgramMain);
 }

@@ -1,6 +1,8 @@
 #include "school/frame/frame_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace school {
 namespace {
@@ -9,40 +11,62 @@ constexpr int kListStack = 50000;
 constexpr int kTreeStack = 25000;
 
 constexpr std::array<FrameCommand, 2> kQuillmark = {{
-    {menu::kCourseTree, "?QMCOURSES", "QMClasses", kTreeStack, nullptr},
-    {menu::kTeacherTree, "?QMTEACHERS", "QMTeacher", kTreeStack, nullptr},
+    {menu::kCourseTree, "?QMCOURSES", "QMClasses", kTreeStack},
+    {menu::kTeacherTree, "?QMTEACHERS", "QMTeacher", kTreeStack},
 }};
 
 constexpr std::array<FrameCommand, 2> kTrees = {{
-    {menu::kClassRelationTree, "?BROWSECLASSTREE", "ClassTree", kTreeStack, nullptr},
-    {menu::kStudentsRelationTree, "?BROWSESTUDENTSTREE", "StudentTree", kTreeStack, nullptr},
+    {menu::kClassRelationTree, "?BROWSECLASSTREE", "ClassTree", kTreeStack},
+    {menu::kStudentsRelationTree, "?BROWSESTUDENTSTREE", "StudentTree", kTreeStack},
 }};
 
 constexpr std::array<FrameCommand, 7> kBrowse = {{
-    {menu::kBrowseStudents, "?BROWSESTUDENTS", "BrowseStudents", kListStack, nullptr},
-    {menu::kBrowseTeachers, "?BROWSETEACHERS", "BrowseTeachers", kListStack, nullptr},
-    {menu::kBrowseClasses, "?BROWSECLASSES", "BrowseClasses", kListStack, nullptr},
-    {menu::kBrowseEnrollment, "?BROWSEENROLLMENT", "BrowseEnrollment", kListStack, nullptr},
-    {menu::kBrowseCourses, "?BROWSECOURSES", "BrowseCourses", kListStack, nullptr},
-    {menu::kBrowseMajors, "?BROWSEMAJORS", "BrowseMajors", kListStack, nullptr},
-    {menu::kUpdateGrades, "?BROWSEUPDATEGRADES", "UpdateGrades", kTreeStack, nullptr},
+    {menu::kBrowseStudents, "?BROWSESTUDENTS", "BrowseStudents", kListStack},
+    {menu::kBrowseTeachers, "?BROWSETEACHERS", "BrowseTeachers", kListStack},
+    {menu::kBrowseClasses, "?BROWSECLASSES", "BrowseClasses", kListStack},
+    {menu::kBrowseEnrollment, "?BROWSEENROLLMENT", "BrowseEnrollment", kListStack},
+    {menu::kBrowseCourses, "?BROWSECOURSES", "BrowseCourses", kListStack},
+    {menu::kBrowseMajors, "?BROWSEMAJORS", "BrowseMajors", kListStack},
+    {menu::kUpdateGrades, "?BROWSEUPDATEGRADES", "UpdateGrades", kTreeStack},
 }};
 
 constexpr std::array<FrameCommand, 7> kReports = {{
-    {menu::kStudentClassSchedules, "?PRINTENR:STUSEQ", "ClassSchedules1", kListStack, nullptr},
-    {menu::kTeacherClassSchedules, "?REPORTSTEACHERCLASSSCHEDULES", "ClassSchedules2", kTreeStack,
-     nullptr},
-    {menu::kAttendanceSheets, "?PRINTENR:SEQSTU", "AttendanceSheets", kListStack, nullptr},
-    {menu::kCourseEnrollment, "?PRINTCOU:KEYDESCRIPTION", "CourseEnrollment", kListStack, nullptr},
-    {menu::kCourseEnrollmentSummary, "?REPORTSCOURSEENROLLMENTSUMMARY", "EnrollSummary", kTreeStack,
-     nullptr},
-    {menu::kFinalGrades, "?REPORTSFINALGRADES", "FinalGrades", kTreeStack, nullptr},
-    {menu::kStudentIDs, "?REPORTSSTUDENTIDS", "StudentIDs", kTreeStack, nullptr},
+    {menu::kStudentClassSchedules, "?PRINTENR:STUSEQ", "ClassSchedules1", kListStack},
+    {menu::kTeacherClassSchedules, "?REPORTSTEACHERCLASSSCHEDULES", "ClassSchedules2", kTreeStack},
+    {menu::kAttendanceSheets, "?PRINTENR:SEQSTU", "AttendanceSheets", kListStack},
+    {menu::kCourseEnrollment, "?PRINTCOU:KEYDESCRIPTION", "CourseEnrollment", kListStack},
+    {menu::kCourseEnrollmentSummary, "?REPORTSCOURSEENROLLMENTSUMMARY", "EnrollSummary",
+     kTreeStack},
+    {menu::kFinalGrades, "?REPORTSFINALGRADES", "FinalGrades", kTreeStack},
+    {menu::kStudentIDs, "?REPORTSSTUDENTIDS", "StudentIDs", kTreeStack},
 }};
 
-const FrameCommand* FindIn(std::span<const FrameCommand> commands, int item) {
-  for (const FrameCommand& command : commands) {
-    if (command.item == item) return &command;
+constexpr std::array<std::span<const FrameCommand>, 4> kMenus = {kQuillmark, kTrees, kBrowse,
+                                                                 kReports};
+
+constexpr int LowestItem() {
+  int lowest = 0;
+  for (const auto commands : kMenus) {
+    for (const FrameCommand& command : commands)
+      lowest = std::min(lowest, command.item);
+  }
+  return lowest;
+}
+
+// The entry points by item number (menu items are numbered -1, -2 ...), registered before
+// the program runs and read by its threads.
+std::array<std::atomic<WindowProcedure>, 1 - LowestItem()> entryPoints{};
+
+std::atomic<WindowProcedure>* EntryPoint(int item) {
+  return FindFrameCommand(item) ? &entryPoints[-item] : nullptr;
+}
+
+template <typename Matches>
+const FrameCommand* Find(Matches matches) {
+  for (const auto commands : kMenus) {
+    for (const FrameCommand& command : commands) {
+      if (matches(command)) return &command;
+    }
   }
   return nullptr;
 }
@@ -66,11 +90,23 @@ std::span<const FrameCommand> ReportsCommands() {
 }
 
 const FrameCommand* FindFrameCommand(int item) {
-  for (const auto commands :
-       {QuillmarkCommands(), TreesCommands(), BrowseCommands(), ReportsCommands()}) {
-    if (const FrameCommand* command = FindIn(commands, item)) return command;
-  }
-  return nullptr;
+  return Find([item](const FrameCommand& command) { return command.item == item; });
+}
+
+const FrameCommand* FindFrameCommand(std::string_view useName) {
+  return Find([useName](const FrameCommand& command) { return command.useName == useName; });
+}
+
+bool RegisterFrameProcedure(int item, WindowProcedure run) {
+  std::atomic<WindowProcedure>* entryPoint = EntryPoint(item);
+  if (entryPoint == nullptr) return false;
+  entryPoint->store(run);
+  return true;
+}
+
+WindowProcedure RegisteredProcedure(int item) {
+  const std::atomic<WindowProcedure>* entryPoint = EntryPoint(item);
+  return entryPoint ? entryPoint->load() : nullptr;
 }
 
 }  // namespace school

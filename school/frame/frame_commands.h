@@ -1,5 +1,6 @@
 // The window procedures the frame's menus start, each on a thread of its own with its
-// stack size. A procedure not built yet has no entry point: its menu item shows disabled.
+// stack size. The procedures are built in libraries above the frame, which register their
+// entry points before the program runs; an item with none registered shows disabled.
 #pragma once
 
 #include <span>
@@ -14,7 +15,6 @@ struct FrameCommand {
   std::string_view useName;    // "?BROWSESTUDENTS"
   std::string_view procedure;  // "BrowseStudents"
   int stackSize;               // bytes asked of StartThread
-  WindowProcedure run;         // null until the procedure is built
 };
 
 // The frame's menu items, by the place of each in the menu definition.
@@ -47,5 +47,13 @@ std::span<const FrameCommand> ReportsCommands();
 
 // The command of a menu item; null for an item that starts no procedure.
 const FrameCommand* FindFrameCommand(int item);
+const FrameCommand* FindFrameCommand(std::string_view useName);
+
+// Sets the entry point of the item's procedure (null takes it back); answers false, and
+// registers nothing, for an item that starts no procedure. Called before ProgramMain: the
+// frame shows what is registered when it opens.
+bool RegisterFrameProcedure(int item, WindowProcedure run);
+// The entry point registered for the item; null when there is none.
+WindowProcedure RegisteredProcedure(int item);
 
 }  // namespace school

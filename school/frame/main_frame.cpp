@@ -55,13 +55,19 @@ rt::MenuResource Separator(std::string name) {
   return separator;
 }
 
-// An item that starts a procedure; disabled while the procedure is not built.
+// An item that starts a procedure, named by its use name.
 rt::MenuResource CommandItem(int number, std::string text, std::string status = "") {
   const FrameCommand* command = FindFrameCommand(number);
-  rt::MenuResource item =
-      Item(std::move(text), command ? std::string(command->useName) : "", std::move(status));
-  item.disabled = !command || !command->run;
-  return item;
+  return Item(std::move(text), command ? std::string(command->useName) : "", std::move(status));
+}
+
+// An item that starts a procedure is enabled exactly while the procedure is registered.
+void EnableRegisteredCommands(std::vector<rt::MenuResource>& items) {
+  for (rt::MenuResource& item : items) {
+    if (const FrameCommand* command = FindFrameCommand(item.name))
+      item.disabled = RegisteredProcedure(command->item) == nullptr;
+    EnableRegisteredCommands(item.items);
+  }
 }
 
 // Tile, Cascade and Arrange Icons, then the runtime lists the open windows.
@@ -167,7 +173,9 @@ std::string StatusDateText(long dayNumber) {
 
 int StartCommand(std::span<const FrameCommand> commands, int item) {
   for (const FrameCommand& command : commands) {
-    if (command.item == item && command.run) rt::StartThread(command.run, command.stackSize);
+    if (command.item != item) continue;
+    if (const WindowProcedure run = RegisteredProcedure(item))
+      rt::StartThread(run, command.stackSize);
   }
   return 0;
 }
@@ -175,8 +183,10 @@ int StartCommand(std::span<const FrameCommand> commands, int item) {
 }  // namespace
 
 void RegisterFrameResource() {
-  if (rt::FindWindowResource(kFrameModule, kFrameLabel)) return;
-  if (!rt::RegisterWindowResource(kFrameModule, kFrameLabel, FrameResource()))
+  const rt::RegisteredWindowPtr registered = rt::FindWindowResource(kFrameModule, kFrameLabel);
+  rt::WindowResource frame = registered ? registered->resource : FrameResource();
+  EnableRegisteredCommands(frame.menuBar);
+  if (!rt::RegisterWindowResource(kFrameModule, kFrameLabel, std::move(frame)))
     std::fprintf(stderr, "rudazaro: %s\n", rt::ErrorText().c_str());
 }
 

@@ -15,7 +15,9 @@ inline constexpr char kFrameCaption[] = "Dravenholmes University";
 inline constexpr int kDateZone = 3;
 inline constexpr int kTimeZone = 4;
 
-// Registers the frame's window resource unless one is registered under its names already.
+// Registers the frame's window resource, or keeps the one registered under its names; in
+// either, the items of the frame's procedures are enabled exactly when each is registered
+// (frame_commands.h).
 void RegisterFrameResource();
 
 // The frame's procedure; returns once the frame has closed, its answer in LastResponse.

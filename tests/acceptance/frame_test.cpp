@@ -68,9 +68,9 @@ TEST_F(FrameTest, OpensTitledWithItsMenusToolbarAndStatusBar) {
   EXPECT_EQ(driver.StatusText(4), "9:00 AM");
 }
 
-// A procedure not built yet never opens an empty window: its item is shown disabled and
+// A procedure not registered never opens an empty window: its item is shown disabled and
 // cannot be chosen.
-TEST_F(FrameTest, AProcedureItemIsEnabledExactlyWhenItsProcedureIsBuilt) {
+TEST_F(FrameTest, AProcedureItemIsEnabledExactlyWhenItsProcedureIsRegistered) {
   StartProgram();
   const rt::WindowSnapshotPtr frame = driver.FindWindow(kFrameCaption);
   ASSERT_NE(frame, nullptr);
@@ -80,13 +80,57 @@ TEST_F(FrameTest, AProcedureItemIsEnabledExactlyWhenItsProcedureIsBuilt) {
       SCOPED_TRACE(std::string(command.procedure));
       const rt::MenuItemSnapshot* item = MenuItem(*frame, command.item);
       ASSERT_NE(item, nullptr);
-      EXPECT_EQ(item->disabled, command.run == nullptr);
-      if (command.run) continue;
+      EXPECT_EQ(item->disabled, RegisteredProcedure(command.item) == nullptr);
+      if (RegisteredProcedure(command.item)) continue;
       EXPECT_NONFATAL_FAILURE(driver.MenuItem(command.item), "no menu item");
     }
   }
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.Windows().size(), 2u) << "the frame and its splash only";
+}
+
+// A procedure of the test's own, registered as a library above the frame registers its
+// procedures: a probe writing to the running test's log, its thread noted.
+ProbeLog* registeredProbeLog = nullptr;
+std::atomic<int> registeredProbeThread = 0;
+
+void RegisteredProbe() {
+  registeredProbeThread = rt::CurrentThread();
+  rt::Window* window = rt::ConstructMdiWindow(kProbeModule, kProbeLabel);
+  ProbeController controller(window, *registeredProbeLog, {});
+  RunWindowProcedure(controller, window);
+}
+
+// Takes the registration back however the test ends.
+struct Registration {
+  int item;
+  ~Registration() { RegisterFrameProcedure(item, nullptr); }
+};
+
+// Registered after the program ran once, the procedure's item is enabled when the frame
+// opens again; choosing it starts the procedure on a thread of its own, of the item's stack
+// size.
+TEST_F(FrameTest, ARegisteredProcedureEnablesItsItemWhichStartsIt) {
+  EXPECT_FALSE(RegisterFrameProcedure(-5, RegisteredProbe)) << "Exit starts no procedure";
+  StartProgram();
+  ASSERT_TRUE(MenuItem(*driver.FindWindow(kFrameCaption), menu::kBrowseTeachers)->disabled);
+  EndProgram();
+
+  registeredProbeLog = &probeLog;
+  const Registration registration{menu::kBrowseTeachers};
+  ASSERT_TRUE(RegisterFrameProcedure(menu::kBrowseTeachers, RegisteredProbe));
+  EXPECT_EQ(RegisteredProcedure(menu::kBrowseTeachers), &RegisteredProbe);
+  StartProgram();
+  const rt::WindowSnapshotPtr frame = driver.FindWindow(kFrameCaption);
+  EXPECT_FALSE(MenuItem(*frame, menu::kBrowseTeachers)->disabled);
+  EXPECT_TRUE(MenuItem(*frame, menu::kBrowseStudents)->disabled);
+  ASSERT_TRUE(driver.MenuItem(menu::kBrowseTeachers));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_NE(driver.FindWindow(kProbeCaption), nullptr);
+  EXPECT_EQ(probeLog.Take(), (Lines{"pending 0 last 0 dictionary yes"}));
+  EXPECT_NE(registeredProbeThread, programThread_);
+  EXPECT_EQ(rt::RecordedStackSize(registeredProbeThread),
+            FindFrameCommand(menu::kBrowseTeachers)->stackSize);
 }
 
 TEST_F(FrameTest, ZoneThreeNamesTheDayFollowedByACommaABlankAndTheDate) {

@@ -1,6 +1,7 @@
 // The whole program under the headless display: started in a fresh working directory with
-// the thread hooks installed, on a clock the test sets and moves, and ended by closing its
-// frame. A probe window procedure of the common shape stands in for the frame's children.
+// the procedures registered and the thread hooks installed, on a clock the test sets and moves, and
+// ended by closing its frame. A probe window procedure of the common shape stands in for the
+// frame's children.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "school/frame/main_frame.h"
 #include "school/frame/program.h"
 #include "school/frame/window_procedure.h"
+#include "school/procedures/procedures.h"
 
 namespace school::test {
 
@@ -143,6 +145,7 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
+    RegisterProcedures();
     InstallThreadHooks();
     RegisterProbe();
   }

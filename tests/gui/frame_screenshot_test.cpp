@@ -15,6 +15,7 @@
 #include "gui/widgets/frame_window.h"
 #include "school/frame/main_frame.h"
 #include "school/frame/program.h"
+#include "school/procedures/procedures.h"
 #include "tests/gui/display_fixture.h"
 
 namespace gui::test {
@@ -29,6 +30,7 @@ class FrameScreenshotTest : public DisplayFixture {
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
     DisplayFixture::SetUp();
+    school::RegisterProcedures();
     school::InstallThreadHooks();
     Run(school::ProgramMain);
     ASSERT_TRUE(Settle());

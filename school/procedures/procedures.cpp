@@ -1,0 +1,7 @@
+#include "school/procedures/procedures.h"
+
+namespace school {
+
+void RegisterProcedures() {}
+
+}  // namespace school

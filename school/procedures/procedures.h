@@ -1,0 +1,12 @@
+// The program's window and report procedures, built in libraries above the frame: their
+// registration with the frame's menus, which the program and its acceptance tests make
+// before ProgramMain runs, so that the frame never links them.
+#pragma once
+
+namespace school {
+
+// Registers the entry point of every procedure built (RegisterFrameProcedure); the items
+// of the others stay disabled. None is built yet.
+void RegisterProcedures();
+
+}  // namespace school
