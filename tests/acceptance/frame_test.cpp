@@ -31,30 +31,6 @@ TEST_F(FrameTest, OpensTitledWithItsMenusToolbarAndStatusBar) {
   EXPECT_EQ(frame->wallpaper, "QMClass.bmp");
   EXPECT_EQ(frame->statusWidths, (std::vector<int>{-1, 80, 120, 45}));
 
-  // Items keep the numbers their place in the menu gives them.
-  const struct {
-    int number;
-    const char* text;
-  } items[] = {{-2, "&File"},
-               {-3, "&Print Setup ..."},
-               {-5, "E&xit"},
-               {-9, "&Paste"},
-               {-10, "Quillmark"},
-               {-11, "Course Tree"},
-               {-15, "&Students RelationTree"},
-               {-17, "Students "},
-               {-23, "Update Grades"},
-               {-25, "Student Class Schedules"},
-               {-31, "Student IDs"},
-               {-33, "T&ile"},
-               {-39, "&How to Use Help"}};
-  for (const auto& item : items) {
-    const rt::MenuItemSnapshot* shown = MenuItem(*frame, item.number);
-    ASSERT_NE(shown, nullptr) << item.number;
-    EXPECT_EQ(shown->text, item.text) << item.number;
-  }
-  EXPECT_EQ(MenuItem(*frame, -40), nullptr);
-
   const std::vector<rt::ToolbarButtonState> toolbar = driver.Toolbar();
   const std::vector<int> order = {3006, 3008, 3010, 3011, 3009, 3007, 3005,
                                   3004, 3001, 3002, 3003, 3012, 3013};
@@ -66,6 +42,72 @@ TEST_F(FrameTest, OpensTitledWithItsMenusToolbarAndStatusBar) {
 
   EXPECT_EQ(driver.StatusText(3), "Monday, January 6, 2025");
   EXPECT_EQ(driver.StatusText(4), "9:00 AM");
+}
+
+// Every item keeps the number its place in the menu gives it, its text, and the text the
+// status bar shows while it is highlighted; an item without one leaves zone 1 as it was.
+TEST_F(FrameTest, EveryMenuItemHasItsTextAndItsStatusBarText) {
+  const struct {
+    int number;
+    const char* text;
+    const char* status;
+  } items[] = {
+      {-2, "&File", ""},
+      {-3, "&Print Setup ...", "Setup printer"},
+      {-4, "", ""},
+      {-5, "E&xit", "Exit this application"},
+      {-6, "&Edit", ""},
+      {-7, "Cu&t", "Remove item to Windows Clipboard"},
+      {-8, "&Copy", "Copy item to Windows Clipboard"},
+      {-9, "&Paste", "Paste contents of Windows Clipboard"},
+      {-10, "Quillmark", ""},
+      {-11, "Course Tree", ""},
+      {-12, "Teacher Tree", ""},
+      {-13, "RelationTree", ""},
+      {-14, "&Class RelationTree", ""},
+      {-15, "&Students RelationTree", ""},
+      {-16, "&Browse", ""},
+      {-17, "Students ", "Browse Students"},
+      {-18, "Teachers ", "Browse Teachers"},
+      {-19, "Classes ", "Browse Classes"},
+      {-20, "Enrollment ", "Browse Enrollment"},
+      {-21, "Courses ", "Browse Courses"},
+      {-22, "Majors ", "Browse Majors"},
+      {-23, "Update Grades", ""},
+      {-24, "&Reports", "Report data"},
+      {-25, "Student Class Schedules", "Print ordered by by Student Number"},
+      {-26, "Teacher Class Schedules", ""},
+      {-27, "Attendance Sheets", "Print ordered by by Class Number"},
+      {-28, "Course Enrollment", "Print ordered by by Course Description"},
+      {-29, "Course Enrollment Summary", ""},
+      {-30, "Final Grades", ""},
+      {-31, "Student IDs", ""},
+      {-32, "&Window", "Create and Arrange windows"},
+      {-33, "T&ile", "Make all open windows visible"},
+      {-34, "&Cascade", "Stack all open windows"},
+      {-35, "&Arrange Icons", "Align all window icons"},
+      {-36, "&Help", "Windows Help"},
+      {-37, "&Contents", "View the contents of the help file"},
+      {-38, "&Search for Help On...", "Search for help on a subject"},
+      {-39, "&How to Use Help", "How to use Windows Help"},
+  };
+  StartProgram();
+  ASSERT_TRUE(driver.ClickMdiBackground());  // the splash goes, the frame is active
+  ASSERT_TRUE(driver.WaitIdle());
+  const std::string unhighlighted = driver.StatusText(1);
+  const rt::WindowSnapshotPtr frame = driver.FindWindow(kFrameCaption);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->menu.size(), std::size(items)) << "every item is in the table";
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.number);
+    const rt::MenuItemSnapshot* shown = MenuItem(*frame, item.number);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, item.text);
+    EXPECT_EQ(shown->status, item.status);
+    driver.HighlightMenuItem(item.number);
+    EXPECT_EQ(driver.StatusText(1), *item.status ? item.status : unhighlighted);
+  }
+  driver.HighlightMenuItem(0);
 }
 
 // A procedure not registered never opens an empty window: its item is shown disabled and

@@ -53,6 +53,20 @@ TEST_F(SplashTest, AClickOnItOrOnTheFrameClosesItAtOnce) {
   }
 }
 
+// An Accepted event of the frame window itself (control 0) closes the splash, which keeps
+// the focus meanwhile; a later one finds no splash to close.
+TEST_F(SplashTest, AnAcceptedEventOfTheFrameItselfClosesIt) {
+  StartProgram();
+  ASSERT_EQ(Splashes().size(), 1u);
+  ASSERT_TRUE(driver.IsActive(*Splashes()[0]));
+  rt::PostEvent(rt::event::Accepted, 0, programThread_);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_TRUE(Splashes().empty());
+  rt::PostEvent(rt::event::Accepted, 0, programThread_);
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_NE(driver.FindWindow(kFrameCaption), nullptr);
+}
+
 TEST_F(SplashTest, OpensWhereTheUserLeftItLastTime) {
   StartProgram();
   ASSERT_TRUE(driver.Move("", 30, 40));
