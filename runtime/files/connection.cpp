@@ -11,6 +11,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/collation.h"
 #include "runtime/files/declaration.h"
+#include "runtime/files/super_journal.h"
 
 namespace rt {
 namespace {
@@ -176,6 +177,7 @@ std::unique_ptr<Connection> Connection::Open(FileFailure& failure) {
     rc = sqlite3_open_v2("", &db, kFlags, nullptr);
   }
   if (rc == SQLITE_OK) rc = sqlite3_extended_result_codes(db, 1);
+  if (rc == SQLITE_OK && anchored) RemoveStaleSuperJournals(db);
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, kLockTimeoutMs);
   if (rc == SQLITE_OK) rc = RegisterCollations(db);
   if (rc != SQLITE_OK) {

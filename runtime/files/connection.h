@@ -104,7 +104,8 @@ class AttachedFile {
 class Connection {
  public:
   // Opens the anchor in the working directory (a temporary main database where it
-  // cannot be created) and registers the collations.
+  // cannot be created), removes the stale super-journals beside it (super_journal.h) and
+  // registers the collations.
   static std::unique_ptr<Connection> Open(FileFailure& failure);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -9,6 +9,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
+#include "runtime/files/super_journal.h"
 
 namespace rt {
 namespace {
@@ -72,21 +73,28 @@ std::string LockStatement(const AttachedFile& file) {
 }
 
 // Locks in path order, so two transactions over the same files never wait for each other
-// in a circle; one deadline for all of them.
+// in a circle; one deadline for all of them. The anchor comes first, held shared to the
+// end, so that no connection takes this transaction's super-journal for a crash's.
 FileFailure LockInOrder(Connection& connection, std::vector<AttachedFile*>& files,
                         std::chrono::milliseconds timeout, const AttachedFile*& refused) {
   std::sort(files.begin(), files.end(),
             [](const AttachedFile* a, const AttachedFile* b) { return a->Path() < b->Path(); });
   files.erase(std::unique(files.begin(), files.end()), files.end());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  FileFailure failure;
-  for (AttachedFile* file : files) {
+  const auto waitUntilDeadline = [&] {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     sqlite3_busy_timeout(connection.Handle(), static_cast<int>(std::max<int64_t>(left.count(), 0)));
-    if (!connection.Exec(LockStatement(*file), failure)) {
-      refused = file;
-      break;
+  };
+  FileFailure failure;
+  waitUntilDeadline();
+  if (!connection.HasAnchor() || connection.Exec(kHoldAnchor, failure)) {
+    for (AttachedFile* file : files) {
+      waitUntilDeadline();
+      if (!connection.Exec(LockStatement(*file), failure)) {
+        refused = file;
+        break;
+      }
     }
   }
   sqlite3_busy_timeout(connection.Handle(), kLockTimeoutMs);

@@ -14,7 +14,8 @@ namespace rt {
 
 class FileInstance;
 
-// Takes the write locks of the named files in the order of their paths, waiting at most
+// Takes the write locks of the named files in the order of their paths, after the anchor's
+// shared lock that the transaction holds to its end (super_journal.h), waiting at most
 // timeout in all; 43 with nothing held when one stays locked, 109 inside a transaction,
 // 106 for a file not open. Writes to other open files join the transaction.
 bool BeginTransaction(std::chrono::milliseconds timeout, std::span<FileInstance* const> files);

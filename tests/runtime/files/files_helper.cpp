@@ -1,8 +1,9 @@
 // The other process of the file tests, spawned by them: writes the three files in one
 // transaction and stops itself at a chosen I/O step of the commit (the crash test), lists
 // positions, adds records beside another writer, or changes one record.
-//   files_helper <dir> commit <step>     -1: killed before Commit; 0: the commit's step
-//                                        count written to "steps"; N: killed at step N
+//   files_helper <dir> commit <step> [stop]   -1: killed before Commit; 0: the commit's
+//                                        step count written to "steps"; N: killed at step
+//                                        N, or with "stop" stopped there until continued
 //   files_helper <dir> positions         "number position" per person, in key order
 //   files_helper <dir> add <from> <count>
 //   files_helper <dir> change <number> <description>   or "-" to delete it
@@ -29,13 +30,13 @@ int Failed(const char* what) {
   return 1;
 }
 
-int CommitThreeFiles(long step) {
+int CommitThreeFiles(long step, int signal) {
   test_vfs::Install();
   if (!OpenThreeFiles() || !BeginThreeFiles() || !ChangeThreeFiles()) return Failed("changes");
   if (step < 0) raise(SIGKILL);
-  test_vfs::CountSteps(step);
+  test_vfs::CountSteps(step, signal);
   if (!rt::Commit()) return Failed("commit");
-  std::ofstream("steps") << test_vfs::Steps() << '\n';
+  if (step == 0) std::ofstream("steps") << test_vfs::Steps() << '\n';
   return 0;
 }
 
@@ -81,7 +82,10 @@ int ChangeGroup(int number, const std::string& description) {
 int Run(int argc, char** argv) {
   if (argc < 3 || chdir(argv[1]) != 0) return 2;
   const std::string mode = argv[2];
-  if (mode == "commit" && argc == 4) return CommitThreeFiles(std::atol(argv[3]));
+  if (mode == "commit" && argc == 4) return CommitThreeFiles(std::atol(argv[3]), SIGKILL);
+  if (mode == "commit" && argc == 5 && std::string(argv[4]) == "stop") {
+    return CommitThreeFiles(std::atol(argv[3]), SIGSTOP);
+  }
   if (mode == "positions") return ListPositions();
   if (mode == "add" && argc == 5) return AddGroups(std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode == "change" && argc == 5) return ChangeGroup(std::atoi(argv[3]), argv[4]);

@@ -12,7 +12,8 @@ namespace rt::test_vfs {
 namespace {
 
 std::atomic<long> steps = 0;
-std::atomic<long> killAt = 0;
+std::atomic<long> stopAt = 0;
+std::atomic<int> stopSignal = SIGKILL;
 std::atomic<long> failFrom = 0;
 std::atomic<int> failCode = SQLITE_OK;
 std::mutex stateMutex;
@@ -24,7 +25,7 @@ sqlite3_vfs* base = nullptr;
 // Counts one step; true when it is to fail.
 bool Step(bool isWrite) {
   const long step = ++steps;
-  if (killAt != 0 && step >= killAt) raise(SIGKILL);
+  if (stopAt != 0 && step == stopAt) raise(stopSignal);
   return isWrite && failFrom != 0 && step >= failFrom;
 }
 
@@ -171,9 +172,10 @@ void Install() {
   (void)installed;
 }
 
-void CountSteps(long kill) {
+void CountSteps(long at, int signal) {
   steps = 0;
-  killAt = kill;
+  stopSignal = signal;
+  stopAt = at;
 }
 
 long Steps() {
@@ -197,7 +199,7 @@ std::vector<std::string> SuperJournals() {
 }
 
 void Reset() {
-  killAt = 0;
+  stopAt = 0;
   failFrom = 0;
   failCode = SQLITE_OK;
   steps = 0;

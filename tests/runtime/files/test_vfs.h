@@ -1,8 +1,11 @@
 // A test-only SQLite VFS over the default one, registered as the default: it counts the
-// writes, syncs and deletes of every file and can stop the process at one of them (the
-// crash test) or fail writes from one on (a full disk, a dying device), and can refuse
-// to create files in one directory, as a read-only directory does even for root.
+// writes, syncs and deletes of every file and can kill or stop the process at one of them
+// (the crash test, a commit caught under way) or fail writes from one on (a full disk, a dying
+// device), and can refuse to create files in one directory, as a read-only directory does even for
+// root.
 #pragma once
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -12,9 +15,10 @@ namespace rt::test_vfs {
 // Registers the VFS as the process's default; later calls do nothing.
 void Install();
 
-// From now on, counts the I/O steps; at step killAt (from 1) the process stops itself
-// with SIGKILL before doing it. 0 only counts.
-void CountSteps(long killAt = 0);
+// From now on, counts the I/O steps; at step stopAt (from 1) the process sends itself
+// signal before doing it: SIGKILL ends it there, SIGSTOP holds it until continued. 0 only
+// counts.
+void CountSteps(long stopAt = 0, int signal = SIGKILL);
 long Steps();
 
 // From now on, the step-th write and every later one fail with code (SQLITE_FULL,

@@ -1,8 +1,8 @@
 // Transactions and records between threads and processes: a lock held elsewhere makes
 // Begin wait, then fail with nothing held; opposite orders never deadlock; a thread
 // ending inside a transaction leaves nothing; the crash test (another process killed
-// before and at every I/O step of a three-file commit); positions, writes and the change
-// check across processes.
+// before and at every I/O step of a three-file commit) and the super-journals it leaves;
+// positions, writes and the change check across processes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,13 +12,16 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/data/error.h"
+#include "runtime/files/connection.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
@@ -65,6 +68,67 @@ class TransactionProcessTest : public TempDirTest {
 
   Ending Run(const std::vector<std::string>& arguments) const { return Wait(Spawn(arguments)); }
 
+  // Whether the helper stopped itself (SIGSTOP); false when it ended instead.
+  static bool Stopped(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+  }
+
+  // Copies the three files aside; RestoreFixture puts the directory back as it was then.
+  void KeepFixture() const {
+    std::filesystem::create_directory(Fixture());
+    for (const char* name : kDataFiles)
+      std::filesystem::copy_file(dir_ / name, Fixture() / name);
+  }
+  void RestoreFixture() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path() != Fixture()) std::filesystem::remove(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Fixture()))
+      std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
+  }
+
+  // The number of I/O steps of the helper's commit, which runs once whole here.
+  long CommitSteps() const {
+    const Ending counted = Run({"commit", "0"});
+    if (counted.killed || counted.status != 0) return 0;
+    long steps = 0;
+    std::ifstream("steps") >> steps;
+    return steps;
+  }
+
+  // A transaction over the three files, undone. A journal the crash left before its first
+  // sync is cold (SQLite ignores it) and may still name the crash's super-journal; the
+  // next writer of its file replaces and removes it.
+  static bool WriteAndUndo() {
+    const bool done =
+        OpenThreeFiles() && BeginThreeFiles() && AddToThreeFiles(1000, 1001) && rt::Rollback();
+    rt::CloseThreadFiles();
+    return done;
+  }
+
+  // What the directory holds besides the three files, the anchor and the fixture: journals
+  // and super-journals a commit left.
+  std::vector<std::string> Leftovers() const {
+    const std::set<std::string> kept = {kDataFiles[0], kDataFiles[1], kDataFiles[2],
+                                        rt::kAnchorName, "fixture"};
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (!kept.contains(entry.path().filename().string()))
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::vector<std::string> SuperJournals() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(std::string(rt::kAnchorName) + "-mj")) names.insert(name);
+    }
+    return {names.begin(), names.end()};
+  }
+
   static std::string AllContents() {
     std::string text;
     for (const rt::FileDeclaration* file : ThreeFiles())
@@ -110,6 +174,10 @@ class TransactionProcessTest : public TempDirTest {
     std::barrier<> release_{2};
     std::thread thread_;
   };
+
+ private:
+  static constexpr const char* kDataFiles[] = {"PEOPLE.WXM", "TOPICS.WXM", "Interests.wxm"};
+  std::filesystem::path Fixture() const { return dir_ / "fixture"; }
 };
 
 TEST_F(TransactionProcessTest, LockHeldByAnotherThreadMakesBeginWaitThenFailWith43) {
@@ -223,39 +291,27 @@ TEST_F(TransactionProcessTest, RuntimeThreadEndingInsideATransactionLeavesNoLock
 }
 
 // Killed before the commit and then at each I/O step of it, the other process leaves the
-// three files, once reopened, with all of its changes or none, the same in each.
+// three files, once reopened, with all of its changes or none, the same in each, and
+// nothing else: the super-journal some kills leave is gone too.
 TEST_F(TransactionProcessTest, CrashAtEveryStepOfACommitLeavesAllOrNothing) {
   ASSERT_TRUE(BuildThreeFiles());
   const std::string before = AllContents();
-  const std::filesystem::path fixture = dir_ / "fixture";
-  std::filesystem::create_directory(fixture);
-  for (const char* name : {"PEOPLE.WXM", "TOPICS.WXM", "Interests.wxm"})
-    std::filesystem::copy_file(dir_ / name, fixture / name);
-  const auto restore = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      if (entry.path() != fixture) std::filesystem::remove(entry.path());
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(fixture))
-      std::filesystem::copy_file(entry.path(), dir_ / entry.path().filename());
-  };
-
-  const Ending counted = Run({"commit", "0"});
-  ASSERT_FALSE(counted.killed);
-  ASSERT_EQ(counted.status, 0);
-  long steps = 0;
-  std::ifstream("steps") >> steps;
+  KeepFixture();
+  const long steps = CommitSteps();
   ASSERT_GT(steps, 10) << "a three-file commit writes, syncs and deletes";
   const std::string after = AllContents();
   ASSERT_NE(after, before);
 
   int none = 0;
   int all = 0;
+  int superJournalLeft = 0;
   for (long step = -1; step <= steps; ++step) {
     if (step == 0) continue;
     SCOPED_TRACE("killed at step " + std::to_string(step));
-    restore();
+    RestoreFixture();
     const Ending ending = Run({"commit", std::to_string(step)});
     ASSERT_TRUE(ending.killed) << "exit status " << ending.status;
+    superJournalLeft += SuperJournals().empty() ? 0 : 1;
     const std::string found = AllContents();
     if (found == before) {
       ++none;
@@ -263,9 +319,44 @@ TEST_F(TransactionProcessTest, CrashAtEveryStepOfACommitLeavesAllOrNothing) {
       EXPECT_EQ(found, after);
       ++all;
     }
+    EXPECT_TRUE(WriteAndUndo());
+    EXPECT_EQ(AllContents(), found);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   }
   EXPECT_GT(none, 1) << "killed before the commit, nothing";
   EXPECT_GT(all, 0) << "killed after the commit point, everything";
+  EXPECT_GT(superJournalLeft, 1) << "killed between the super-journal's making and removal";
+}
+
+// A commit stopped at each of its I/O steps in the other process keeps its super-journal
+// while a connection opens the anchor here, and completes once continued: only a commit
+// that no process runs any more leaves a super-journal to remove.
+TEST_F(TransactionProcessTest, ACommitUnderWayKeepsItsSuperJournalWhenTheAnchorIsOpened) {
+  ASSERT_TRUE(BuildThreeFiles());
+  KeepFixture();
+  const long steps = CommitSteps();
+  ASSERT_GT(steps, 10);
+  const std::string after = AllContents();
+
+  int caught = 0;
+  for (long step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("stopped at step " + std::to_string(step));
+    RestoreFixture();
+    const pid_t pid = Spawn({"commit", std::to_string(step), "stop"});
+    ASSERT_TRUE(Stopped(pid));
+    const std::vector<std::string> held = SuperJournals();
+    rt::FileFailure failure;
+    const bool opened = rt::Connection::Open(failure) != nullptr;
+    const std::vector<std::string> kept = SuperJournals();
+    kill(pid, SIGCONT);
+    EXPECT_EQ(Wait(pid).status, 0);
+    EXPECT_TRUE(opened) << failure.detail;
+    EXPECT_EQ(kept, held);
+    caught += held.empty() ? 0 : 1;
+    EXPECT_EQ(AllContents(), after);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  }
+  EXPECT_GT(caught, 1) << "stopped while the super-journal existed";
 }
 
 TEST_F(TransactionProcessTest, PositionsAreTheSameInAnotherProcess) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/files/collation.h"
+#include "runtime/files/connection.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
 #include "runtime/text/text.h"
@@ -126,6 +129,55 @@ TEST_F(TransactionTest, MultiFileCommitGoesThroughTheSuperJournalBesideTheAnchor
       sqlite3_finalize(statement);
     }
   }
+}
+
+// A super-journal that no journal names goes when a connection opens the anchor while no
+// transaction holds it; one a journal still names stays for that journal's rollback, and
+// files that only look alike are never touched.
+TEST_F(TransactionTest, StaleSuperJournalsGoWhenTheAnchorIsOpenedOutsideTransactions) {
+  const std::string anchor = std::string(rt::kAnchorName);
+  const std::string named = anchor + "-mj0A1B2C93D";
+  const std::string stale = anchor + "-mj4E5F6A97B";
+  const std::string empty = anchor + "-mj00000090F";
+  const std::vector<std::string> lookalikes = {anchor + "-mj0a1b2c93d", anchor + "-mj0A1B2C93D.x",
+                                               anchor + "-mjournal", "other-mj0A1B2C93D"};
+  const std::string journal = (dir_ / "SOME.WXM-journal").string();
+  const std::string gone = (dir_ / "GONE.WXM-journal").string();
+  const auto exists = [&](const std::string& name) { return std::filesystem::exists(dir_ / name); };
+  const auto openAnchor = [] {
+    rt::FileFailure failure;
+    EXPECT_NE(rt::Connection::Open(failure), nullptr) << failure.detail;
+  };
+
+  std::barrier<> begun(2);
+  std::barrier<> opened(2);
+  std::thread holder([&] {
+    EXPECT_TRUE(rt::ThreadFile(People()).Open());
+    EXPECT_TRUE(rt::BeginTransaction(seconds(2), {&rt::ThreadFile(People())}));
+    begun.arrive_and_wait();
+    opened.arrive_and_wait();
+    EXPECT_TRUE(rt::Rollback());
+    rt::CloseThreadFiles();
+  });
+  begun.arrive_and_wait();
+  WriteBytes(journal, "pages, then " + (dir_ / named).string() + " and its checksum");
+  WriteBytes(dir_ / named, gone + '\0' + journal + '\0');
+  WriteBytes(dir_ / stale, journal + '\0' + gone + '\0');
+  WriteBytes(dir_ / empty, "");
+  for (const std::string& name : lookalikes)
+    WriteBytes(dir_ / name, "");
+  openAnchor();
+  EXPECT_TRUE(exists(stale) && exists(empty)) << "a transaction may be committing";
+  opened.arrive_and_wait();
+  holder.join();
+
+  openAnchor();
+  EXPECT_TRUE(exists(named));
+  EXPECT_FALSE(exists(stale));
+  EXPECT_FALSE(exists(empty));
+  EXPECT_TRUE(std::filesystem::exists(journal));
+  for (const std::string& name : lookalikes)
+    EXPECT_TRUE(exists(name)) << name;
 }
 
 TEST_F(TransactionTest, DuplicateInsideIsUndoneAloneAndTheTransactionStaysOpen) {
