@@ -79,6 +79,9 @@ TEST_F(LoadingTest, OptionsDecideWhichRowsLoadOpenContractedOrAsLeaves) {
           if (c.set) c.set(w.tree, l);
           EXPECT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0) << c.what;
           EXPECT_EQ(Rows(w.queue), c.rows) << c.what;
+          // Every read and move that opened the progress bar closed it.
+          ASSERT_NE(w.tree.PROGRESS, nullptr);
+          EXPECT_EQ(w.tree.PROGRESS->ACTIVECOUNT, 0) << c.what;
         },
         c.link);
   }
@@ -228,6 +231,21 @@ TEST_F(LoadingTest, ABackwardReadMovesInViewOrderOrInSortKeyOrder) {
   }
 }
 
+// Rows with equal sort keys keep the order they were read in.
+TEST_F(LoadingTest, EqualSortKeysKeepTheReadOrder) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    TreeFiles& f = w.Files();
+    f.AddTask(20, 2, "plan", 9);
+    f.AddTask(20, 3, "Plan", 4);
+    l.tasks.section.count = [&f] { return f.tasks.Rec().Points.Text(); };
+    w.tree.EXPLODE = 1;
+    ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+    const Strings rows = Rows(w.queue);
+    EXPECT_EQ(Strings(rows.begin() + 8, rows.begin() + 11),
+              (Strings{"3 Plan 7", "3 plan 9", "3 Plan 4"}));
+  });
+}
+
 class LoadFailureTest : public LoadingTest {
  protected:
   // The window loads its roots as it opens, with a filter that does not parse on one
@@ -292,6 +310,7 @@ TEST_F(LoadFailureTest, AFullReadFailingBeforeItsFirstRowLoadsNothing) {
         EXPECT_EQ(w.queue.Records(), 0);
         EXPECT_EQ(l.groups.section.completed, 0);
         EXPECT_EQ(l.groups.section.HDRREQ, 0);
+        EXPECT_EQ(w.tree.PROGRESS->ACTIVECOUNT, 0);
         rt::PostEvent(rt::event::CloseWindow);
       });
   EXPECT_EQ(driver.Requests().size(), 1u);
