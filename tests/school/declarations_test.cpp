@@ -7,6 +7,7 @@
 #include "school/dictionary/files.h"
 #include "tests/runtime/files/key_checks.h"
 #include "tests/runtime/files/temp_dir.h"
+#include "tests/school/school_views.h"
 
 namespace school::test {
 namespace {
@@ -63,8 +64,7 @@ TEST_F(DeclarationsTest, PropertiesOfEveryKey) {
 }
 
 TEST_F(DeclarationsTest, QueryPlansUseTheKeysIndexWithoutSorting) {
-  for (const rt::FileDeclaration* file :
-       {&Majors(), &Courses(), &Enrollment(), &Classes(), &Teachers(), &Students()})
+  for (const rt::FileDeclaration* file : SchoolFiles())
     rt::test::ExpectKeyStatementsUseTheirIndex(*file);
 }
 

@@ -173,14 +173,17 @@ inline const rt::ViewDeclaration& BrowseTeachersView() {
   return view;
 }
 
+// The six physical files, each through one of its declarations.
+inline std::vector<const rt::FileDeclaration*> SchoolFiles() {
+  return {&Majors(), &Courses(), &Enrollment(), &Classes(), &Teachers(), &Students()};
+}
+
 // Field values of the calling thread's buffers, "|"-separated, texts clipped.
 inline std::string Values(const std::vector<std::string>& labels) {
-  const std::vector<const rt::FileDeclaration*> files = {&Majors(),  &Courses(),  &Enrollment(),
-                                                         &Classes(), &Teachers(), &Students()};
   std::string text;
   for (const std::string& label : labels) {
     if (!text.empty()) text += "|";
-    for (const rt::FileDeclaration* file : files) {
+    for (const rt::FileDeclaration* file : SchoolFiles()) {
       const rt::ValueRef field = rt::ThreadFile(*file).Field(label);
       if (!field.IsNull()) text += std::string(rt::Clip(field.Text()));
     }
@@ -201,8 +204,7 @@ inline std::vector<std::string> ReadRows(rt::ViewInstance& view,
 }
 
 inline void OpenAllFiles() {
-  for (const rt::FileDeclaration* file :
-       {&Majors(), &Courses(), &Enrollment(), &Classes(), &Teachers(), &Students()}) {
+  for (const rt::FileDeclaration* file : SchoolFiles()) {
     ASSERT_TRUE(rt::ThreadFile(*file).Open()) << rt::ErrorText();
   }
 }

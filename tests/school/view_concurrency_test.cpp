@@ -1,7 +1,6 @@
 // Two threads reading one view declaration through their own instances, and the
 // primary records a view reads ahead dropped when a write touches their file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "runtime/data/error.h"
-#include "runtime/files/collation.h"
 #include "runtime/files/cursor.h"
 #include "runtime/files/view.h"
 #include "runtime/text/date_time.h"
@@ -51,6 +49,10 @@ class ViewThreadsTest : public rt::test::WriterThreadsTest<NumberedStudents> {
     while (count-- != 0 && view.Next())
       numbers.push_back(rt::ThreadFile(Students()).BufferAs<StudentRecord>().Number);
     return numbers;
+  }
+
+  static void RenameStudent2FromAnotherProcess() {
+    RawSql("STUDENTS.WXM", "UPDATE rz_records SET LASTNAME = 'Renamed' WHERE NUMBER = 2");
   }
 };
 
@@ -109,17 +111,6 @@ void OnThreadWithAllFiles(const std::function<void()>& work) {
     work();
     rt::CloseThreadFiles();
   }).join();
-}
-
-void RenameStudent2FromAnotherProcess() {
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open("STUDENTS.WXM", &other), SQLITE_OK);
-  ASSERT_EQ(rt::RegisterCollations(other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "UPDATE rz_records SET LASTNAME = 'Renamed' WHERE NUMBER = 2",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK)
-      << sqlite3_errmsg(other);
-  sqlite3_close(other);
 }
 
 // The third row (class 1000, student 2) was read ahead with its class and student when

@@ -35,15 +35,6 @@ class ErrorsTest : public TempDirTest {
     EXPECT_EQ(rt::ErrorText().substr(0, textStart.size()), textStart) << rt::ErrorText();
   }
 
-  // Raw SQL on a file, as another program would run it.
-  static void RawSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  }
-
   void MakePeopleFile(int records) {
     rt::FileInstance& people = rt::ThreadFile(People());
     ASSERT_TRUE(people.Open());

@@ -1,8 +1,9 @@
 // A fresh working directory for each test (under /dev/shm when present), left with the
-// thread's files closed.
+// thread's files closed, and the bytes and SQL of its files as another program sees them.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "runtime/files/collation.h"
 #include "runtime/files/file.h"
 
 namespace rt::test {
@@ -39,6 +41,17 @@ class TempDirTest : public ::testing::Test {
 
   static void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // SQL run on a file through a connection of its own, as another program or process would
+  // run it: nothing of this process sees it happen.
+  static void RawSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(RegisterCollations(db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
   }
 
   std::filesystem::path dir_;

@@ -3,14 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "runtime/data/error.h"
-#include "runtime/files/collation.h"
 #include "runtime/files/file.h"
 #include "runtime/text/date_time.h"
 #include "tests/runtime/files/temp_dir.h"
@@ -70,16 +68,9 @@ class WriterThreadsTest : public TempDirTest {
   // Number 45 committed by a connection of its own, as another process would: no counter
   // of this process sees the commit.
   static void Commit45FromAnotherProcess() {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(Numbered::kPath, &other), SQLITE_OK);
-    ASSERT_EQ(RegisterCollations(other), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(
-            other, "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 45, 'X')",
-            nullptr, nullptr, nullptr),
-        SQLITE_OK)
-        << sqlite3_errmsg(other);
-    sqlite3_close(other);
+    TempDirTest::RawSql(
+        Numbered::kPath,
+        "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 45, 'X')");
   }
 };
 
