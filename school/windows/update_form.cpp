@@ -55,6 +55,10 @@ void FormController::SetUpRecall() {
     AddRecallField(history.control, history.field);
 }
 
+void FormController::CloseFiles() {
+  files_.opened.Close();
+}
+
 // Title and result
 
 void FormController::RunEventLoop() {

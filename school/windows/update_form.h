@@ -80,6 +80,8 @@ class FormController : public ProcedureController {
   // the request handed over and the procedure's answer returned.
   fw::Level CallOnThisThread(WindowProcedure procedure, int request);
   bool InAcceptAllMode() const;
+  // The relation set-up opened with its related files.
+  void CloseFiles() override;
 
  private:
   void SetUpRecall();
