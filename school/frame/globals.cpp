@@ -11,6 +11,6 @@ GlobalValues GLO;
 
 std::atomic<int32_t> LookupCallerThread{0};
 std::atomic<int32_t> LookupCallerControl{0};
-std::atomic<std::atomic<int32_t>*> LookupThreadSlot{nullptr};
+std::atomic<LookupCell> LookupThreadSlot;
 
 }  // namespace school

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "runtime/data/fields.h"
 
@@ -29,11 +30,16 @@ struct GlobalValues : rt::Record {
 };
 extern GlobalValues GLO;
 
+// A lookup entry's record of its running lookup window: the window's thread number, 0 for
+// none. The form and the lookup window share it, so it stays valid while either holds it,
+// also when the window closes after the form has returned.
+using LookupCell = std::shared_ptr<std::atomic<int32_t>>;
+
 // The mailbox between a form and the lookup window it starts on a thread of its own: the
-// form's thread, the control the choice goes to, and the form's variable holding the
-// lookup's thread number.
+// form's thread, the control the choice goes to, and the cell of that entry; the caller of
+// the lookup started last. The lookup window gets the same three values with its start.
 extern std::atomic<int32_t> LookupCallerThread;
 extern std::atomic<int32_t> LookupCallerControl;
-extern std::atomic<std::atomic<int32_t>*> LookupThreadSlot;
+extern std::atomic<LookupCell> LookupThreadSlot;
 
 }  // namespace school

@@ -43,7 +43,7 @@ void SelectBrowser::ChooseSortOrder(bool force) {
 }
 
 fw::Level SelectBrowser::OnListKey(int key) {
-  if (key == rt::key::MouseLeft2 && ListQueue().Records() > 0) window_.HandOver();
+  if (key == rt::key::MouseLeft2 && ListQueue().Records() > 0) window_.DropOnCaller();
   return fw::BrowseManager::OnListKey(key);
 }
 
@@ -60,6 +60,7 @@ fw::Level SelectController::SetUp() {
     return level;
   }
   FIRSTFIELD = kSelectList;
+  caller_ = TakeLookupCaller();
   if (spec_.relatedFiles) spec_.relations->RequestRelatedOpen();
   spec_.relations->Open();
   FILESOPENED = 1;
@@ -93,6 +94,16 @@ fw::Level SelectController::OnFieldEvent() {
 void SelectController::HandOver() {
   BROWSE.OnNewSelection();
   rt::SetDropSignature(Signature());
+}
+
+void SelectController::DropOnCaller() {
+  HandOver();
+  if (caller_.thread != 0) rt::PostEvent(rt::event::Drop, caller_.control, caller_.thread);
+}
+
+fw::Level SelectController::OnWindowEvent() {
+  if (rt::CurrentEvent() == rt::event::CloseWindow) ForgetLookup(caller_);
+  return ProcedureController::OnWindowEvent();
 }
 
 // The list's view closes before the files it reads.

@@ -15,6 +15,7 @@
 #include "runtime/files/view.h"
 #include "runtime/ui/resource/window_resource.h"
 #include "school/frame/window_procedure.h"
+#include "school/windows/lookup.h"
 
 namespace school {
 
@@ -56,14 +57,20 @@ class SelectController : public ProcedureController {
  public:
   SelectController(SelectSpec spec, rt::Window* window, bool ordersByTab);
 
+  // Takes its caller from its thread's start: none when run directly on the caller's own
+  // thread, which then neither posts drops nor clears a record.
   fw::Level SetUp() override;
   // A drag from the list carries the row's number.
   fw::Level OnFieldEvent() override;
+  // Closing, however it comes, clears the caller's record of this lookup.
+  fw::Level OnWindowEvent() override;
 
   // The number of the record in the buffers, as the form takes it.
   virtual std::string Signature() const = 0;
   // The row's record into the buffers and its number into the signature.
   void HandOver();
+  // A double-click: handed over and dropped on the caller's entry.
+  void DropOnCaller();
 
   SelectBrowser BROWSE;
 
@@ -81,6 +88,7 @@ class SelectController : public ProcedureController {
  private:
   SelectSpec spec_;
   rt::Window* window_;
+  LookupCaller caller_;
 };
 
 // The label of every lookup window in its module's resource, and its list's queue.

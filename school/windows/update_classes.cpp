@@ -5,6 +5,7 @@
 #include "runtime/ui/window/operations.h"
 #include "school/dictionary/dictionary.h"
 #include "school/windows/resource_parts.h"
+#include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
 
 namespace school {
@@ -100,7 +101,23 @@ UpdateClassesController::UpdateClassesController(rt::Window* window)
     : FormController(
           Spec(),
           {*ClassesTableRef, UpdateClassesRecallRecord, *ClassesRelationsRef, *ClassesRelationsRef},
-          window) {}
+          window) {
+  ClassRecord& klass = ClassesTableRef->Rec();
+  AddLookup({.entry = kCourseNumber,
+             .button = kCourseButton,
+             .select = SelectCourses,
+             .picture = "",
+             .field = klass.CourseNumber.Ref(),
+             .tabs = 2,
+             .closesWhenAccepted = true});
+  AddLookup({.entry = kTeacherNumber,
+             .button = kTeacherButton,
+             .select = SelectTeachers,
+             .picture = "",
+             .field = klass.TeacherNumber.Ref(),
+             .tabs = 2,
+             .closesWhenAccepted = true});
+}
 
 void UpdateClassesController::ReadDisplayFields() {
   const ClassRecord& klass = ClassesTableRef->Rec();

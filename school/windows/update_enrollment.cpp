@@ -97,7 +97,21 @@ UpdateEnrollmentController::UpdateEnrollmentController(rt::Window* window)
     : FormController(Spec(),
                      {*EnrollmentTableRef, UpdateEnrollmentRecallRecord, *ClassesRelationsRef,
                       *EnrollmentRelationsRef},
-                     window) {}
+                     window) {
+  EnrollmentRecord& enrollment = EnrollmentTableRef->Rec();
+  AddLookup({.entry = kStudentNumber,
+             .button = kStudentButton,
+             .select = SelectStudents,
+             .picture = "@P###-##-####P",
+             .field = enrollment.StudentNumber.Ref(),
+             .tabs = 2});
+  AddLookup({.entry = kClassNumber,
+             .button = kClassButton,
+             .select = SelectClasses,
+             .picture = "@P##-#####P",
+             .field = enrollment.ClassNumber.Ref(),
+             .tabs = 2});
+}
 
 void UpdateEnrollmentController::ReadDisplayFields() {
   const EnrollmentRecord& enrollment = EnrollmentTableRef->Rec();

@@ -1,9 +1,12 @@
 #include "school/windows/update_form.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "runtime/data/value.h"
+#include "runtime/text/picture.h"
+#include "runtime/ui/events/drag_drop.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
@@ -13,6 +16,10 @@ namespace school {
 
 FormController::FormController(FormSpec spec, FormFiles files, rt::Window* window)
     : ProcedureController(spec.procedure), spec_(std::move(spec)), files_(files), window_(window) {}
+
+void FormController::AddLookup(LookupEntry lookup) {
+  lookups_.push_back(std::move(lookup));
+}
 
 // Set-up
 
@@ -94,6 +101,7 @@ void FormController::Refresh(bool force) {
 
 fw::Level FormController::OnWindowEvent() {
   if (rt::CurrentEvent() == rt::event::OpenWindow) Refresh(false);
+  if (rt::CurrentEvent() == rt::event::CloseWindow) CloseLookups();
   return ProcedureController::OnWindowEvent();
 }
 
@@ -101,6 +109,7 @@ fw::Level FormController::OnWindowEvent() {
 
 fw::Level FormController::OnAccepted() {
   const int control = rt::EventControl();
+  BeforeAccepted(control);
   const fw::Level level = ProcedureController::OnAccepted();
   if (const fw::Level own = AfterAccepted(control); own != fw::LevelContinue) return own;
   // The display fields follow the value just accepted (not during an OK pass).
@@ -111,6 +120,16 @@ fw::Level FormController::OnAccepted() {
     if (REQUEST == fw::RequestView && BATCHPROCESSING == 0) rt::PostEvent(rt::event::CloseWindow);
   }
   return level;
+}
+
+// A "..." button acts as the alert key of its entry; an entry accepted may close its
+// running lookup.
+void FormController::BeforeAccepted(int control) {
+  for (const LookupEntry& lookup : lookups_) {
+    if (control == lookup.button) rt::PostEvent(rt::event::AlertKey, lookup.entry);
+    if (control == lookup.entry && lookup.closesWhenAccepted && *lookup.cell != 0)
+      rt::PostEvent(rt::event::CloseWindow, 0, *lookup.cell);
+  }
 }
 
 fw::Level FormController::AfterAccepted(int) {
@@ -134,6 +153,54 @@ fw::Level FormController::CallOnThisThread(WindowProcedure procedure, int reques
   PendingRequest = static_cast<uint8_t>(request);
   procedure();
   return LastResponse;
+}
+
+// Lookups
+
+LookupEntry* FormController::LookupOf(int control) {
+  for (LookupEntry& lookup : lookups_) {
+    if (lookup.entry == control) return &lookup;
+  }
+  return nullptr;
+}
+
+fw::Level FormController::OnSelected() {
+  if (LookupEntry* lookup = LookupOf(rt::EventControl())) {
+    if (ORIGINALREQUEST == fw::RequestInsert && lookup->field.Integer() == 0 && *lookup->cell == 0)
+      StartLookup(lookup->select, lookup->entry, lookup->cell);
+  }
+  return ProcedureController::OnSelected();
+}
+
+fw::Level FormController::OnFieldEvent() {
+  if (LookupEntry* lookup = LookupOf(rt::EventControl())) {
+    // Any alert key: F10, the recall key once its value is back, a "..." button's post.
+    if (rt::CurrentEvent() == rt::event::AlertKey && *lookup->cell == 0)
+      StartLookup(lookup->select, lookup->entry, lookup->cell);
+    if (rt::CurrentEvent() == rt::event::Drop) TakeDrop(*lookup);
+  }
+  return ProcedureController::OnFieldEvent();
+}
+
+// The number arrives as text. Code changed the entry, so nothing accepts it; the Tab keys
+// move the focus on as the user's own would.
+void FormController::TakeDrop(LookupEntry& lookup) {
+  std::string signature = rt::DropSignature();
+  if (!lookup.picture.empty()) signature = rt::Deformat(signature, lookup.picture);
+  lookup.field.Assign(rt::Cell::OfText(signature));
+  rt::DisplayControls();
+  if (const int32_t thread = lookup.cell->exchange(0); thread != 0)
+    rt::PostEvent(rt::event::CloseWindow, 0, thread);
+  Refresh(false);
+  for (int tab = 0; tab < lookup.tabs; ++tab)
+    rt::QueueKeystroke(rt::key::Tab);
+}
+
+void FormController::CloseLookups() {
+  for (const LookupEntry& lookup : lookups_) {
+    if (const int32_t thread = *lookup.cell; thread != 0)
+      rt::PostEvent(rt::event::CloseWindow, 0, thread);
+  }
 }
 
 }  // namespace school

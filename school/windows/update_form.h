@@ -1,7 +1,7 @@
 // What every record form adds to the common shape: the request taken and shown in the
 // title, entries validated when accepted, fields of related files re-read for display,
-// recall of the values last completed on the thread, and the framework's save path and
-// toolbar configured.
+// recall of the values last completed on the thread, the framework's save path and
+// toolbar configured, and the form side of the lookups that cross threads.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "runtime/data/record.h"
 #include "school/frame/frame_commands.h"
 #include "school/frame/window_procedure.h"
+#include "school/windows/lookup.h"
 
 namespace school {
 
@@ -53,6 +54,18 @@ struct FormFiles {
   fw::RelationManager& primary;  // the form's own file's relations
 };
 
+// An entry filled from a lookup window on a thread of its own.
+struct LookupEntry {
+  int entry = 0;
+  int button = 0;  // its "..." button
+  WindowProcedure select = nullptr;
+  std::string_view picture;  // removed from the signature before its number is taken
+  rt::ValueRef field;
+  int tabs = 0;                     // Tab keys queued after a drop
+  bool closesWhenAccepted = false;  // accepting the entry closes its running lookup
+  LookupCell cell = NewLookupCell();
+};
+
 class FormController : public ProcedureController {
  public:
   FormController(FormSpec spec, FormFiles files, rt::Window* window);
@@ -67,10 +80,16 @@ class FormController : public ProcedureController {
   // Outside accept-all mode the related records are read again, then the base refresh.
   void Refresh(bool force) override;
   fw::Level OnAccepted() override;
-  // The display fields follow the record the form opens on.
+  // The lookups: started by an empty entry of an insert getting the focus or by any alert
+  // key on the entry, filled by a drop, closed with the form.
+  fw::Level OnSelected() override;
+  fw::Level OnFieldEvent() override;
+  // The display fields follow the record the form opens on; closing the form closes its
+  // lookups, whether or not it closes itself.
   fw::Level OnWindowEvent() override;
 
  protected:
+  void AddLookup(LookupEntry lookup);
   // Reads the related records the form shows, each link copied into its key first.
   virtual void ReadDisplayFields() {}
   // After the base handling of an accepted control, before the display fields are read
@@ -85,11 +104,16 @@ class FormController : public ProcedureController {
 
  private:
   void SetUpRecall();
+  void BeforeAccepted(int control);
   fw::Level Validate(int control);
+  LookupEntry* LookupOf(int control);
+  void TakeDrop(LookupEntry& lookup);
+  void CloseLookups();
 
   FormSpec spec_;
   FormFiles files_;
   rt::Window* window_;
+  std::vector<LookupEntry> lookups_;
 };
 
 }  // namespace school

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/ui/events/drag_drop.h"
+#include "school/windows/lookup.h"
 #include "school/windows/select_window.h"
 #include "tests/school/window_fixture.h"
 
@@ -54,9 +55,9 @@ struct SelectCase {
   int help;
   std::vector<TabRows> tabs;
   std::vector<Locate> locates;
-  int target;               // the control taking this list's drops
-  std::string dragged;      // the signature of the first row on tab 1
-  std::string draggedLast;  // ... and of the last row
+  int target;         // the control taking this list's drops
+  std::string first;  // the signature of the first row on tab 1
+  std::string last;   // ... and of the last row
   bool keepsPlace;
 };
 
@@ -186,13 +187,14 @@ TEST_P(SelectWindowsTest, TheListShowsItsOrdersLocatesAndHandsOverTheRowsNumber)
   ASSERT_TRUE(driver.WaitIdle());
   const std::vector<int64_t> shown = driver.ListShownEntries(c.title, kSelectList);
   ASSERT_FALSE(shown.empty());
-  ASSERT_TRUE(driver.DragRow(c.title, kSelectList, shown.front(), kTargets, c.target));
+  ASSERT_TRUE(driver.DragRow(c.title, kSelectList, shown.back(), kTargets, c.target));
   ASSERT_TRUE(driver.WaitIdle());
-  EXPECT_EQ(targets->answers.Take(),
-            (Strings{"drop " + std::to_string(c.target) + " " + c.dragged}));
-  ASSERT_TRUE(driver.DoubleClickRow(c.title, kSelectList, shown.back()));
+  EXPECT_EQ(targets->answers.Take(), (Strings{"drop " + std::to_string(c.target) + " " + c.last}));
+  // Started by no form, a double-click hands the number over and drops it nowhere.
+  ASSERT_TRUE(driver.DoubleClickRow(c.title, kSelectList, shown.front()));
   ASSERT_TRUE(driver.WaitIdle());
-  EXPECT_EQ(rt::DropSignature(), c.draggedLast);
+  EXPECT_EQ(rt::DropSignature(), c.first);
+  EXPECT_TRUE(targets->answers.Take().empty());
   // Help names the window's topic, from its button and from the frame's toolbar.
   const std::string help = "Help file \"RIVIZO.HLP\" is not available (topic \"" + c.topic + "\").";
   driver.AnswerButton(rt::DisplayRequest::kOk, "Help", help);
@@ -203,6 +205,25 @@ TEST_P(SelectWindowsTest, TheListShowsItsOrdersLocatesAndHandsOverTheRowsNumber)
   ASSERT_TRUE(driver.Close(c.title));
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(caller->answers.Take(), (Strings{"response 2 navigation 0"}));
+}
+
+TEST_P(SelectWindowsTest, StartedForAnEntryADoubleClickDropsOnItAndClosingClearsTheRecord) {
+  const SelectCase& c = GetParam();
+  const LookupCell cell = NewLookupCell();
+  rt::test::RunOn(targets->Thread(), [cell, target = c.target, select = c.select] {
+    StartLookup(select, target, cell);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Shows(c.title));
+  EXPECT_EQ(*cell, driver.FindWindow(c.title)->thread);
+  const std::vector<int64_t> shown = driver.ListShownEntries(c.title, kSelectList);
+  ASSERT_FALSE(shown.empty());
+  ASSERT_TRUE(driver.DoubleClickRow(c.title, kSelectList, shown.back()));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(targets->answers.Take(), (Strings{"drop " + std::to_string(c.target) + " " + c.last}));
+  ASSERT_TRUE(driver.Close(c.title));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(*cell, 0);
 }
 
 TEST_P(SelectWindowsTest, OnlySelectClassesAndSelectMajorsKeepTheirPlace) {

@@ -435,6 +435,7 @@ TEST_F(UpdateFormsTest, RecallGivesBlanksBeforeAnyCompletionThenTheValuesJustSav
   // The next record of the same run: the key on one field, the toolbar on another.
   ASSERT_TRUE(RecallKey(kAddEnrollment));
   EXPECT_EQ(Shown(kAddEnrollment, enr::kStudentNumber), "234-56-7890");
+  ASSERT_TRUE(driver.Activate(kAddEnrollment));
   ASSERT_TRUE(driver.Click(kAddEnrollment, enr::kFinal));
   ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarHistory));
   ASSERT_TRUE(driver.WaitIdle());
@@ -515,6 +516,9 @@ class FormToolbarTest : public UpdateFormsTest,
 TEST_P(FormToolbarTest, TheButtonsFollowTheRequestAndHelpShowsTheFormsTopic) {
   const ToolbarCase& c = GetParam();
   Call(*caller, c.request, c.prime, UpdateEnrollment);
+  // An insert's first lookup list opened beside the form; the user comes back to it.
+  ASSERT_TRUE(driver.Activate(c.title));
+  ASSERT_TRUE(driver.WaitIdle());
   std::map<int, std::string> tips = kFrameTips;
   for (const auto& [number, tip] : c.tips)
     tips[number] = tip;

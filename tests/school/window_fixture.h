@@ -69,7 +69,7 @@ class SchoolWindowTest : public rt::test::TempDirTest {
       rt::test::RunLoop(frame, frameLog);
     });
     ASSERT_TRUE(driver.WaitIdle());
-    OnFrame(AddSchool);
+    if (withSchool) OnFrame(AddSchool);
   }
   void TearDown() override {
     EXPECT_TRUE(driver.Close("Frame"));
@@ -212,6 +212,7 @@ class SchoolWindowTest : public rt::test::TempDirTest {
   rt::TestDriver driver;
   rt::test::EventLog frameLog;
   int frameThread = 0;
+  bool withSchool = true;  // false: the data files start empty
 
  private:
   std::vector<std::unique_ptr<Caller>> callers_;

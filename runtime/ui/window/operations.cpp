@@ -325,6 +325,11 @@ void SelectControl(int control, int64_t row) {
     w.Touch(*c);
   }
   const int target = w.CanFocus(*c) ? c->number : w.NextFocus(c->number, false);
+  // Selecting the control that has the focus already still tells the program it is selected.
+  if (target != 0 && target == w.focus) {
+    PushEvent(t, w, event::Selected, target);
+    return;
+  }
   MoveFocus(t, w, target, false);
 }
 

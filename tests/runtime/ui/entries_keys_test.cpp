@@ -72,6 +72,22 @@ TEST_F(EntriesTest, LeavingAnEntryAcceptsOnlyWhatTheUserChanged) {
   End();
 }
 
+TEST_F(EntriesTest, SelectingAControlRaisesSelectedAlsoWhenItHasTheFocusAlready) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  a.log.Take();
+  // The window opened with the focus on the number entry; a prompt passes it on to it.
+  RunOn(a.thread, [] {
+    SelectControl(kNumber);
+    SelectControl(kNumberPrompt);
+    SelectControl(kName);
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(a.log.Take(), (Log{"257:2", "257:2", "257:3"}));
+  End();
+}
+
 TEST_F(EntriesTest, AnEntryShowsItsTextWithoutTheStoredPaddingAndStoresItPadded) {
   StartFrame();
   Child a("A");
