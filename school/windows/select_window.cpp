@@ -17,7 +17,7 @@ void RegisterSelectResource(std::string_view module, const SelectLook& look) {
   w.caption = look.caption;
   w.font = {"MS Sans Serif", 8, 400};
   w.helpId = look.helpId;
-  w.place = {60, 12, 262, 186};
+  w.place = {262, 4, 262, 186};
   rt::ControlResource list =
       parts::Control(rt::ControlKind::List, "?BROWSE:1", "", {6, 22, 250, 136});
   list.format = look.format;

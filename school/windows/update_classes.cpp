@@ -53,7 +53,7 @@ rt::WindowResource Resource() {
   w.caption = "Update the Classes File";
   w.font = {"Tahoma", 8, 400};
   w.helpId = "~UpdateClasses";
-  w.place = {40, 20, 244, 140};
+  w.place = {4, 4, 244, 140};
   w.controls = {
       Sheet("?CURRENTTAB", {4, 4, 236, 110}, {Tab("?TAB1", "General", GeneralTab())}),
       Button("?OK", "OK", {102, 120, 42, 14}),

@@ -34,7 +34,7 @@ rt::WindowResource Resource() {
   w.caption = "Update the Enrollment File";
   w.font = {"Tahoma", 8, 400};
   w.helpId = "~UpdateEnrollment";
-  w.place = {40, 20, 252, 134};
+  w.place = {4, 4, 252, 134};
   w.controls = {
       Prompt("?ENR:STUDENTNUMBER:PROMPT", "&Student Number:", {8, 10, 60, 10}),
       LookupEntry("?ENR:STUDENTNUMBER", "@p###-##-####p", "ENR:StudentNumber", "Students",
