@@ -1,0 +1,614 @@
+// The school's lookup lists and enrollment form as a user meets them, over generated schools
+// of two sizes in one run: each BM_X at the large school beside BM_X_Baseline at the small
+// one (the target: within 2x, so every read is an index's), and each BM_XOverRaw beside the
+// raw SQLite time of the same reads and write (reported). The windows run on runtime threads
+// under the headless display; a user's action is timed until every thread is idle again.
+// Flags besides Google Benchmark's: --smoke (tiny schools in a fresh directory, one
+// iteration each; checks no time), --data-dir=PATH (where the data directories go;
+// /dev/shm when present, else /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The runtime's picture header must come before the record fields (their type names).
+#include "tests/runtime/ui/window_test_support.h"
+
+#include "bench/directory_lock.h"
+#include "framework/error_manager.h"
+#include "runtime/files/connection.h"
+#include "runtime/files/file.h"
+#include "runtime/files/schema.h"
+#include "school/dictionary/dictionary.h"
+#include "school/dictionary/sample_data.h"
+#include "school/frame/globals.h"
+#include "school/frame/program.h"
+#include "school/windows/select_window.h"
+#include "school/windows/update_forms.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace enr = school::enrollment_form;
+
+constexpr uint64_t kSeed = 1;
+constexpr char kStudentList[] = "Select Student to Enroll";
+constexpr char kClassList[] = "Drag Class to Enroll in";
+constexpr char kForm[] = "Adding a Enrollment Record";
+constexpr std::string_view kStudentsLocated = "SMI";
+constexpr std::string_view kClassLocated = "100";  // a class both schools have
+constexpr std::chrono::seconds kEndTimeout{120};
+
+std::filesystem::path DefaultDataRoot() {
+  std::error_code ignored;
+  return std::filesystem::is_directory("/dev/shm", ignored)
+             ? std::filesystem::path("/dev/shm")
+             : std::filesystem::temp_directory_path();
+}
+
+struct Options {
+  bool smoke = false;
+  std::filesystem::path root = DefaultDataRoot();
+};
+
+// One generated school: its directory, a student and a class not enrolled together.
+struct School {
+  int32_t students = 0;
+  std::filesystem::path directory;
+  int32_t student = 0;
+  int32_t klass = 0;
+};
+
+// ---- the program: the test frame, the windows started beside it
+
+class Program {
+ public:
+  Program() {
+    rt::test::RegisterFrame();
+    school::InstallThreadHooks();
+    fw::AppErrorHandler.SetUp();
+    frame_ = driver.Run([] {
+      rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
+      rt::OpenWindow(frame);
+      rt::test::EventLog log;
+      rt::test::RunLoop(frame, log);
+    });
+    driver.WaitIdle();
+  }
+  ~Program() {
+    driver.Close("Frame");
+    driver.WaitEnd();
+    fw::AppErrorHandler.TearDown();
+  }
+
+  // Starts a window procedure on a thread of its own; true once everything is idle.
+  bool Start(rt::Procedure procedure) {
+    return rt::StartThread(std::move(procedure), 0) != 0 && driver.WaitIdle();
+  }
+  bool Close(const std::string& caption) { return driver.Close(caption) && driver.WaitIdle(); }
+  bool Type(const std::string& caption, std::string_view keys) {
+    for (const char key : keys) {
+      if (!driver.Key(caption, static_cast<unsigned char>(key))) return false;
+    }
+    return driver.WaitIdle();
+  }
+  // The locator starts afresh once the text is a second old.
+  void Pause() { driver.AdvanceClock(200); }
+
+  rt::TestDriver driver;
+
+ private:
+  int frame_ = 0;
+};
+
+Program* program = nullptr;
+
+// Times the action until the program is idle again; the rest of the iteration is not
+// timed. An action that fails ends the benchmark with an error.
+template <typename Action>
+bool Timed(benchmark::State& state, Action action) {
+  const Clock::time_point start = Clock::now();
+  const bool done = action();
+  state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  if (!done) state.SkipWithError("the user's action did not complete");
+  return done;
+}
+
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// ---- the windows
+
+void StudentsOpen(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  for (auto _ : state) {
+    if (!Timed(state, [] { return program->Start(school::SelectStudents); })) break;
+    program->Close(kStudentList);
+  }
+}
+
+void StudentsLocate(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  program->Start(school::SelectStudents);
+  for (auto _ : state) {
+    // Another order and back: the list starts again at its first page.
+    driver.ChooseTab(kStudentList, school::kSelectSheet, 1);
+    driver.ChooseTab(kStudentList, school::kSelectSheet, 2);
+    driver.WaitIdle();
+    program->Pause();
+    if (!Timed(state, [] { return program->Type(kStudentList, kStudentsLocated); })) break;
+  }
+  program->Close(kStudentList);
+}
+
+void ClassesOpen(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  for (auto _ : state) {
+    if (!Timed(state, [] { return program->Start(school::SelectClasses); })) break;
+    program->Close(kClassList);
+  }
+}
+
+void ClassesLocate(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  program->Start(school::SelectClasses);
+  for (auto _ : state) {
+    driver.ChooseTab(kClassList, school::kSelectSheet, 2);
+    driver.ChooseTab(kClassList, school::kSelectSheet, 1);
+    driver.WaitIdle();
+    program->Pause();
+    if (!Timed(state, [] { return program->Type(kClassList, kClassLocated); })) break;
+  }
+  program->Close(kClassList);
+}
+
+// Gives the insert back, so that every iteration adds the same enrollment.
+bool RemoveEnrollment(int32_t student, int32_t klass) {
+  std::atomic<bool> removed{false};
+  program->Start([student, klass, &removed] {
+    rt::FileInstance& file = rt::ThreadFile(school::Enrollment());
+    auto& record = file.BufferAs<school::EnrollmentRecord>();
+    record.StudentNumber = student;
+    record.ClassNumber = klass;
+    removed = file.Open() && file.Get(file.Key("ENR:StuSeq")) && file.Delete();
+  });
+  return removed;
+}
+
+// From the form's opening (its student list opening beside it) through a completed insert:
+// the numbers typed (validated, the class looked up, the display fields read), the grades,
+// OK and No to "Record Added".
+bool EnrollByHand(const School& school) {
+  rt::TestDriver& driver = program->driver;
+  const auto typed = [&driver](int entry, const std::string& text) {
+    return driver.Click(kForm, entry) && driver.Type(kForm, entry, text) &&
+           driver.Key(kForm, rt::key::Tab);
+  };
+  const bool opened = program->Start([] {
+    school::EnrollmentTableRef->PrepareNewRecord(false);
+    school::PendingRequest = fw::RequestInsert;
+    school::UpdateEnrollment();
+  });
+  driver.AnswerButton(rt::DisplayRequest::kNo, "Record Added");
+  return opened && driver.Activate(kForm) &&
+         typed(enr::kStudentNumber, std::to_string(school.student)) &&
+         typed(enr::kClassNumber, std::to_string(school.klass)) && typed(enr::kMidterm, "90") &&
+         typed(enr::kFinal, "80") && typed(enr::kTermPaper, "70") &&
+         driver.Click(kForm, enr::kOk) && driver.WaitIdle();
+}
+
+void EnrollmentInsert(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  for (auto _ : state) {
+    if (!Timed(state, [&school] { return EnrollByHand(school); })) break;
+    if (!RemoveEnrollment(school.student, school.klass)) {
+      state.SkipWithError("the enrollment added was not found");
+      break;
+    }
+  }
+}
+
+// ---- the raw twins: the same reads and write on the driver's own connection
+
+constexpr int kPageRows = 10;  // about what a list's page reads
+
+// A table of the thread's connection, as SQL names it.
+std::string TableOf(rt::FileInstance& file) {
+  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
+}
+
+// The WHERE of a partial index as the driver made it: a query must repeat it to use it.
+std::string IndexCondition(sqlite3* db, rt::FileInstance& file, std::string_view index) {
+  const std::string sql = "SELECT sql FROM " + rt::QuoteIdentifier(file.Attached()->SchemaName()) +
+                          ".sqlite_master WHERE name = '" + std::string(index) + "'";
+  sqlite3_stmt* statement = nullptr;
+  std::string condition = "1";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (const std::size_t where = text.find(" WHERE "); where != std::string::npos)
+      condition = text.substr(where + 7);
+  }
+  sqlite3_finalize(statement);
+  return condition;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) {
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+        SQLITE_OK) {
+      std::fprintf(stderr, "bench_windows: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
+    }
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // The rows read, each column touched; -1 on an error.
+  int Run(const std::vector<std::string>& texts = {}) {
+    if (!statement_) return -1;
+    sqlite3_reset(statement_);
+    for (std::size_t n = 0; n < texts.size(); ++n)
+      sqlite3_bind_text(statement_, static_cast<int>(n + 1), texts[n].c_str(), -1,
+                        SQLITE_TRANSIENT);
+    int rows = 0;
+    int step;
+    while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(statement_); ++c)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
+      ++rows;
+    }
+    return step == SQLITE_DONE ? rows : -1;
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+struct RawSchool {
+  sqlite3* db = nullptr;
+  std::string students, majors, classes, teachers, courses, enrollment;
+  std::string byMajor, byLastName, byClassNumber, byStudentClass;  // partial indexes' WHERE
+
+  bool Open() {
+    for (const rt::FileDeclaration* file :
+         {&school::Students(), &school::Majors(), &school::Classes(), &school::Teachers(),
+          &school::Courses(), &school::Enrollment()}) {
+      if (!rt::ThreadFile(*file).Open()) return false;
+    }
+    db = rt::ThreadConnection()->Handle();
+    students = TableOf(rt::ThreadFile(school::Students()));
+    majors = TableOf(rt::ThreadFile(school::Majors()));
+    classes = TableOf(rt::ThreadFile(school::Classes()));
+    teachers = TableOf(rt::ThreadFile(school::Teachers()));
+    courses = TableOf(rt::ThreadFile(school::Courses()));
+    enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
+    byMajor = IndexCondition(db, rt::ThreadFile(school::Students()), "key_MajorKey");
+    byLastName = IndexCondition(db, rt::ThreadFile(school::Students()), "key_KeyLastName");
+    byClassNumber = IndexCondition(db, rt::ThreadFile(school::Classes()), "key_KeyClassNumber");
+    byStudentClass = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_StuSeq");
+    return true;
+  }
+
+  // A page of students with their majors in an order, from a bound on.
+  std::string StudentsPage(const std::string& order, const std::string& index,
+                           const std::string& condition, const std::string& bound) const {
+    return R"(SELECT s.id, s."LASTNAME", s."FIRSTNAME", s."NUMBER", s."GRADYEAR", s."Major", )"
+           R"(m."DESCRIPTION", m."NUMBER" FROM )" +
+           students + " AS s INDEXED BY " + index + " LEFT JOIN " + majors +
+           R"( AS m INDEXED BY "key_KeyNumber" ON m."NUMBER" = s."Major" AND m."NUMBER" <> 0 )"
+           "WHERE " +
+           condition + bound + " ORDER BY " + order + " LIMIT " + std::to_string(kPageRows);
+  }
+  std::string ClassesPage(const std::string& bound) const {
+    return R"(SELECT c.id, c."ClassNumber", c."ROOMNUMBER", c."SCHEDULEDTIME", c."CourseNumber", )"
+           R"(c."TeacherNumber", t."LASTNAME", t."NUMBER", o."DESCRIPTION", o."NUMBER" FROM )" +
+           classes + R"( AS c INDEXED BY "key_KeyClassNumber" LEFT JOIN )" + teachers +
+           R"( AS t INDEXED BY "key_KeyTeacherNumber" ON t."NUMBER" = c."TeacherNumber" AND )"
+           R"(t."NUMBER" <> 0 LEFT JOIN )" +
+           courses +
+           R"( AS o INDEXED BY "key_KeyNumber" ON o."NUMBER" = c."CourseNumber" AND )"
+           R"(o."NUMBER" <> 0 WHERE )" +
+           byClassNumber + bound + R"( ORDER BY c."ClassNumber", c.id LIMIT )" +
+           std::to_string(kPageRows);
+  }
+};
+
+// One iteration of raw statements, prepared once: the timed part answers the rows read
+// (-1 on an error); what follows it, untimed, puts the data back.
+struct RawIteration {
+  std::function<int()> timed;
+  std::function<void()> after = [] {};
+};
+
+void RawOnThread(benchmark::State& state, const School& school,
+                 const std::function<RawIteration(RawSchool&)>& prepare) {
+  InDirectory here(school.directory);
+  std::promise<void> done;
+  std::future<void> ended = done.get_future();
+  rt::StartThread(
+      [&state, &prepare, &done] {
+        {
+          RawSchool raw;
+          if (raw.Open()) {
+            const RawIteration iteration = prepare(raw);
+            for (auto _ : state) {
+              const Clock::time_point start = Clock::now();
+              const int rows = iteration.timed();
+              state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+              iteration.after();
+              if (rows < 0) {
+                state.SkipWithError(sqlite3_errmsg(raw.db));
+                break;
+              }
+            }
+          } else {
+            state.SkipWithError("the files did not open");
+          }
+        }
+        rt::CloseThreadFiles();
+        done.set_value();
+      },
+      0);
+  if (ended.wait_for(kEndTimeout) != std::future_status::ready) std::abort();
+}
+
+// The first and the last value of an order (a list's thumb), then its first page.
+RawIteration StudentsOpenRaw(RawSchool& raw) {
+  const std::string index = R"("key_MajorKey")";
+  const std::string order = R"(s."Major", s."LASTNAME", s."FIRSTNAME", s.id)";
+  const std::string backward =
+      R"(s."Major" DESC, s."LASTNAME" DESC, s."FIRSTNAME" DESC, s.id DESC)";
+  auto first = std::make_shared<Statement>(raw.db, raw.StudentsPage(order, index, raw.byMajor, ""));
+  auto last =
+      std::make_shared<Statement>(raw.db, raw.StudentsPage(backward, index, raw.byMajor, ""));
+  return {[first, last] { return first->Run() + last->Run() + first->Run(); }};
+}
+
+// Three locates, one a character: a page at or after "S", "SM", "SMI".
+RawIteration StudentsLocateRaw(RawSchool& raw) {
+  auto page = std::make_shared<Statement>(
+      raw.db, raw.StudentsPage(R"(s."LASTNAME", s.id)", R"("key_KeyLastName")", raw.byLastName,
+                               R"( AND s."LASTNAME" >= ?1)"));
+  return {[page] {
+    int rows = 0;
+    for (std::size_t n = 1; n <= kStudentsLocated.size(); ++n)
+      rows += page->Run({std::string(kStudentsLocated.substr(0, n))});
+    return rows;
+  }};
+}
+
+RawIteration ClassesOpenRaw(RawSchool& raw) {
+  auto page = std::make_shared<Statement>(raw.db, raw.ClassesPage(""));
+  auto last = std::make_shared<Statement>(
+      raw.db, "SELECT \"ClassNumber\" FROM " + raw.classes +
+                  " INDEXED BY \"key_KeyClassNumber\" WHERE " + raw.byClassNumber +
+                  " ORDER BY \"ClassNumber\" DESC, id DESC LIMIT 1");
+  return {[page, last] { return page->Run() + last->Run() + page->Run(); }};
+}
+
+RawIteration ClassesLocateRaw(RawSchool& raw) {
+  auto page = std::make_shared<Statement>(raw.db, raw.ClassesPage(R"( AND c."ClassNumber" >= ?1)"));
+  return {[page] {
+    int rows = 0;
+    for (std::size_t n = 1; n <= kClassLocated.size(); ++n)
+      rows += page->Run({std::string(kClassLocated.substr(0, n))});
+    return rows;
+  }};
+}
+
+// The validation lookups and display reads of the form, then the write, given back after.
+RawIteration EnrollmentInsertRaw(RawSchool& raw, const School& school) {
+  const std::string student = std::to_string(school.student);
+  const std::string klass = std::to_string(school.klass);
+  auto students = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.students +
+                  R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
+  auto classes = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.classes +
+                  R"( INDEXED BY "key_KeyClassNumber" WHERE "ClassNumber" <> 0 AND )"
+                  R"("ClassNumber" = ?1)");
+  auto course = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.courses +
+                  R"( INDEXED BY "key_KeyNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = )"
+                  R"((SELECT "CourseNumber" FROM )" +
+                  raw.classes +
+                  R"( INDEXED BY "key_KeyClassNumber" WHERE "ClassNumber" <> 0 AND )"
+                  R"("ClassNumber" = ?1))");
+  auto insert = std::make_shared<Statement>(
+      raw.db, "INSERT INTO " + raw.enrollment +
+                  R"((version, "StudentNumber", "ClassNumber", "MidtermExam", "FinalExam", )"
+                  R"("TermPaper") VALUES(1, ?1, ?2, 90, 80, 70))");
+  auto remove = std::make_shared<Statement>(
+      raw.db, "DELETE FROM " + raw.enrollment + R"( INDEXED BY "key_StuSeq" WHERE )" +
+                  raw.byStudentClass + R"( AND "StudentNumber" = ?1 AND "ClassNumber" = ?2)");
+  auto begin = std::make_shared<Statement>(raw.db, "BEGIN IMMEDIATE");
+  auto commit = std::make_shared<Statement>(raw.db, "COMMIT");
+  return {[=] {
+            const int read = students->Run({student}) + classes->Run({klass}) +
+                             course->Run({klass}) + students->Run({student}) +
+                             classes->Run({klass});
+            const int wrote = begin->Run() + insert->Run({student, klass}) + commit->Run();
+            return read < 0 || wrote < 0 ? -1 : read;
+          },
+          [=] {
+            remove->Run({student, klass});
+          }};
+}
+
+// ---- the schools and the run
+
+// A student and a class the school does not have together.
+bool FindNewEnrollment(School& school) {
+  InDirectory here(school.directory);
+  School* target = &school;
+  program->Start([target] {
+    rt::FileInstance& file = rt::ThreadFile(school::Enrollment());
+    auto& record = file.BufferAs<school::EnrollmentRecord>();
+    if (!file.Open()) return;
+    target->student = target->students / 2;
+    for (int32_t klass = 1; target->klass == 0; ++klass) {
+      record.StudentNumber = target->student;
+      record.ClassNumber = klass;
+      if (!file.Get(file.Key("ENR:StuSeq"))) target->klass = klass;
+    }
+  });
+  return school.klass != 0;
+}
+
+bool Generate(School& school) {
+  InDirectory here(school.directory);
+  std::string error;
+  if (!school::EnsureSchoolData(school::SchoolSize::ForStudents(school.students), kSeed, error)) {
+    std::fprintf(stderr, "bench_windows: generating %d students: %s\n", school.students,
+                 error.c_str());
+    return false;
+  }
+  rt::CloseThreadFiles();
+  return true;
+}
+
+using WindowsBody = void (*)(benchmark::State&, const School&);
+
+struct Kind {
+  const char* name;
+  WindowsBody windows;
+  std::function<RawIteration(RawSchool&, const School&)> raw;
+};
+
+const Kind kKinds[] = {
+    {"StudentsOpen", StudentsOpen, [](RawSchool& r, const School&) { return StudentsOpenRaw(r); }},
+    {"StudentsLocateSmi", StudentsLocate,
+     [](RawSchool& r, const School&) { return StudentsLocateRaw(r); }},
+    {"ClassesOpen", ClassesOpen, [](RawSchool& r, const School&) { return ClassesOpenRaw(r); }},
+    {"ClassesLocate", ClassesLocate,
+     [](RawSchool& r, const School&) { return ClassesLocateRaw(r); }},
+    {"EnrollmentInsert", EnrollmentInsert,
+     [](RawSchool& r, const School& school) { return EnrollmentInsertRaw(r, school); }},
+};
+
+void Register(const School& small, const School& large, bool smoke) {
+  const auto add = [smoke](const std::string& name, const School& school, const char* label,
+                           std::function<void(benchmark::State&)> body) {
+    auto* registered = benchmark::RegisterBenchmark(
+        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
+          body(state);
+          state.SetLabel(label);
+        });
+    registered->Arg(school.students)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    if (smoke) registered->Iterations(1);
+  };
+  for (const Kind& kind : kKinds) {
+    const std::string name = std::string("BM_") + kind.name;
+    const auto windows = [&kind](const School& school) {
+      return [&kind, &school](benchmark::State& state) { kind.windows(state, school); };
+    };
+    add(name + "_Baseline", small, "", windows(small));
+    add(name, large, "100k within 2x of 1k", windows(large));
+    for (const School* school : {&small, &large}) {
+      add(name + "OverRaw", *school, "reported", windows(*school));
+      add(name + "OverRaw_Baseline", *school, "", [&kind, school](benchmark::State& state) {
+        RawOnThread(state, *school,
+                    [&kind, school](RawSchool& raw) { return kind.raw(raw, *school); });
+      });
+    }
+  }
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int n = 1; n < argc; ++n) {
+    const std::string_view argument = argv[n];
+    if (argument == "--smoke") {
+      options.smoke = true;
+    } else if (argument.starts_with("--data-dir=")) {
+      options.root = std::string(argument.substr(11));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::filesystem::path DataDirectory(const Options& options, int32_t students) {
+  if (!options.smoke) return options.root / ("rudazaro-windows-" + std::to_string(students));
+  std::string pattern = (options.root / "rudazaro-windows-smoke-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+int Run(const Options& options) {
+  School small;
+  small.students = options.smoke ? 60 : 1'000;
+  School large;
+  large.students = options.smoke ? 120 : 100'000;
+  for (School* school : {&small, &large}) {
+    school->directory = DataDirectory(options, school->students);
+    std::error_code failed;
+    if (school->directory.empty() ||
+        (std::filesystem::create_directories(school->directory, failed), failed)) {
+      std::fprintf(stderr, "bench_windows: cannot make a data directory in %s\n",
+                   options.root.c_str());
+      return 1;
+    }
+  }
+  int result = 1;
+  {
+    bench::DirectoryLock smallLock(small.directory);
+    bench::DirectoryLock largeLock(large.directory);
+    if (smallLock.Held() && largeLock.Held() && Generate(small) && Generate(large)) {
+      Program running;
+      program = &running;
+      if (FindNewEnrollment(small) && FindNewEnrollment(large)) {
+        Register(small, large, options.smoke);
+        benchmark::RunSpecifiedBenchmarks();
+        result = 0;
+      }
+      program = nullptr;
+    }
+  }
+  if (options.smoke) {
+    std::error_code ignored;
+    for (const School* school : {&small, &large})
+      std::filesystem::remove_all(school->directory, ignored);
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: bench_windows [benchmark flags] [--smoke] [--data-dir=PATH]\n");
+    return 2;
+  }
+  const int result = Run(options);
+  benchmark::Shutdown();
+  return result;
+}
