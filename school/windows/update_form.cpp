@@ -1,7 +1,6 @@
 #include "school/windows/update_form.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "runtime/data/value.h"
