@@ -296,6 +296,9 @@ TEST_P(RequestsTest, TheFormRunsByItsRequestAndAnswersItsCaller) {
     c.act(*this);
   }
   EXPECT_FALSE(Shows(c.title.empty() ? kAddEnrollment : c.title));
+  // No form window at all, under any caption.
+  EXPECT_FALSE(Shows("Update the Enrollment File"));
+  EXPECT_FALSE(Shows("Update the Classes File"));
   EXPECT_EQ(Answers(), (Strings{c.answer}));
   EXPECT_EQ(Enrollments(), c.enrollments);
   EXPECT_EQ(Classes(), c.classes);
