@@ -31,9 +31,9 @@
 
 #include "bench/directory_lock.h"
 #include "bench/framework_data.h"
-#include "framework/browse_manager.h"
-#include "framework/step_manager.h"
-#include "framework/window_controller.h"
+#include "framework/data/step_manager.h"
+#include "framework/window/browse_manager.h"
+#include "framework/window/window_controller.h"
 #include "runtime/data/error.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/file.h"

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "framework/relation_manager.h"
+#include "framework/data/relation_manager.h"
 #include "school/dictionary/tables.h"
 
 namespace school {

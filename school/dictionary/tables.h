@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "framework/file_manager.h"
+#include "framework/data/file_manager.h"
 #include "school/dictionary/files.h"
 
 namespace school {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/toolbar.h"
+#include "framework/window/toolbar.h"
 #include "runtime/data/error.h"
 #include "runtime/text/date_time.h"
 #include "runtime/text/picture.h"

@@ -3,7 +3,7 @@
 // the splash window it shows when it opens.
 #pragma once
 
-#include "framework/menu_theme.h"
+#include "framework/window/menu_theme.h"
 #include "school/frame/window_procedure.h"
 
 namespace school {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "framework/error_manager.h"
-#include "framework/ini_manager.h"
-#include "framework/query_word_matcher.h"
+#include "framework/base/error_manager.h"
+#include "framework/data/query_word_matcher.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/desktop/desktop_settings.h"
 #include "runtime/ui/events/help.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/error_manager.h"
-#include "framework/ini_manager.h"
+#include "framework/base/error_manager.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/ui/window/operations.h"
 #include "school/frame/globals.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/toolbar.h"
-#include "framework/window_controller.h"
+#include "framework/window/toolbar.h"
+#include "framework/window/window_controller.h"
 
 namespace rt {
 class Window;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/browse_manager.h"
-#include "framework/locator.h"
-#include "framework/relation_manager.h"
-#include "framework/step_manager.h"
+#include "framework/data/relation_manager.h"
+#include "framework/data/step_manager.h"
+#include "framework/window/browse_manager.h"
+#include "framework/window/locator.h"
 #include "runtime/files/view.h"
 #include "runtime/ui/resource/window_resource.h"
 #include "school/frame/window_procedure.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
 #include "runtime/data/record.h"
 #include "school/frame/frame_commands.h"
 #include "school/frame/window_procedure.h"

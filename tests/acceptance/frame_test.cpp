@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <span>
 
-#include "framework/toolbar.h"
+#include "framework/window/toolbar.h"
 #include "runtime/ui/window/properties.h"
 #include "school/frame/frame_commands.h"
 #include "tests/acceptance/program_fixture.h"

@@ -2,8 +2,8 @@
 // services go, and the desktop's dragging setting is given back as it was found.
 #include <optional>
 
-#include "framework/error_manager.h"
-#include "framework/ini_manager.h"
+#include "framework/base/error_manager.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/ui/events/request.h"
 #include "tests/acceptance/program_fixture.h"
 #include "tests/runtime/ui/desktop_fake.h"

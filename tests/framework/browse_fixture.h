@@ -14,9 +14,9 @@
 
 #include "tests/framework/window_fixture.h"
 
-#include "framework/browse_manager.h"
-#include "framework/locator.h"
-#include "framework/step_manager.h"
+#include "framework/data/step_manager.h"
+#include "framework/window/browse_manager.h"
+#include "framework/window/locator.h"
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
 #include "tests/framework/data_fixture.h"

@@ -14,10 +14,10 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "framework/browse_manager.h"
-#include "framework/cell_edit_controller.h"
-#include "framework/locator.h"
-#include "framework/window_controller.h"
+#include "framework/window/browse_manager.h"
+#include "framework/window/cell_edit_controller.h"
+#include "framework/window/locator.h"
+#include "framework/window/window_controller.h"
 #include "runtime/files/view.h"
 #include "tests/framework/data_fixture.h"
 

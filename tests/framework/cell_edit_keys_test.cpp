@@ -2,7 +2,7 @@
 // of the list's key actions.
 #include <gtest/gtest.h>
 
-#include "framework/cell_edit_controller.h"
+#include "framework/window/cell_edit_controller.h"
 #include "runtime/ui/window/event_codes.h"
 
 namespace fw {

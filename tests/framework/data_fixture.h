@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "runtime/files/collation.h"
 #include "runtime/ui/display/display_request.h"
 #include "runtime/ui/headless/test_driver.h"

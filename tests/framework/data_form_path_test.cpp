@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
 #include "runtime/text/text.h"
 #include "tests/framework/data_fixture.h"
 #include "tests/framework/window_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "runtime/data/error.h"
 #include "runtime/ui/display/display_request.h"
 #include "runtime/ui/headless/test_driver.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/ini_manager.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/ini/ini_document.h"
 #include "runtime/ui/headless/test_driver.h"
 #include "runtime/ui/resource/window_resource.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/field_pair_list.h"
-#include "framework/file_selector.h"
-#include "framework/menu_theme.h"
-#include "framework/query_word_matcher.h"
+#include "framework/data/field_pair_list.h"
+#include "framework/data/query_word_matcher.h"
+#include "framework/window/file_selector.h"
+#include "framework/window/menu_theme.h"
 #include "runtime/data/queue.h"
 #include "runtime/data/record.h"
 #include "runtime/ui/headless/test_driver.h"

@@ -1,6 +1,6 @@
 // Step managers: positions of key values and values of positions, for numbers and texts
 // in every lookup mode, ascending and descending.
-#include "framework/step_manager.h"
+#include "framework/data/step_manager.h"
 
 #include <gtest/gtest.h>
 

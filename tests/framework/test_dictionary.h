@@ -3,8 +3,8 @@
 // action selectable, and the thread's file and relation managers for them.
 #pragma once
 
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
 #include "runtime/data/fields.h"
 #include "runtime/files/declaration.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/view_manager.h"
+#include "framework/data/view_manager.h"
 #include "runtime/files/view.h"
 #include "tests/framework/data_fixture.h"
 

@@ -14,7 +14,7 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "framework/window_controller.h"
+#include "framework/window/window_controller.h"
 #include "runtime/data/fields.h"
 
 namespace fw::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/popup_menu.h"
+#include "framework/window/popup_menu.h"
 #include "tests/framework/window_fixture.h"
 
 namespace fw::test {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "gui/widgets/screen.h"
 #include "gui/widgets/window_view.h"
 #include "tests/gui/display_fixture.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "runtime/data/value.h"
 #include "runtime/ui/headless/test_driver.h"
 #include "school/dictionary/dictionary.h"

@@ -16,8 +16,8 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "framework/error_manager.h"
-#include "framework/ini_manager.h"
+#include "framework/base/error_manager.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/ui/events/help.h"
 #include "school/dictionary/dictionary.h"
 #include "school/frame/frame_commands.h"

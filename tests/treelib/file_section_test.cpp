@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/view_manager.h"
+#include "framework/data/view_manager.h"
 #include "tests/treelib/tree_levels.h"
 
 namespace treelib::test {

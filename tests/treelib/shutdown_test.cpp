@@ -3,8 +3,8 @@
 // torn down directly takes itself off it.
 #include <gtest/gtest.h>
 
-#include "framework/popup_menu.h"
-#include "framework/window_controller.h"
+#include "framework/window/popup_menu.h"
+#include "framework/window/window_controller.h"
 #include "tests/treelib/tree_fixture.h"
 
 namespace treelib::test {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "framework/ini_manager.h"
+#include "framework/window/ini_manager.h"
 #include "tests/treelib/tree_fixture.h"
 #include "treelib/styles/tree_style_manager.h"
 

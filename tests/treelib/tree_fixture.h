@@ -14,11 +14,11 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "framework/error_manager.h"
-#include "framework/file_manager.h"
-#include "framework/popup_menu.h"
-#include "framework/relation_manager.h"
-#include "framework/window_controller.h"
+#include "framework/base/error_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
+#include "framework/window/popup_menu.h"
+#include "framework/window/window_controller.h"
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
 #include "runtime/files/declaration.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 #include "runtime/data/queue.h"
 
 namespace treelib {

@@ -12,7 +12,7 @@
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 #include "runtime/data/fields.h"
 #include "treelib/queues/record_queue.h"
 

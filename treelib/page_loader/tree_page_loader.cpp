@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/view.h"

@@ -11,7 +11,7 @@
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
 
-#include "framework/view_manager.h"
+#include "framework/data/view_manager.h"
 #include "runtime/data/fields.h"
 #include "treelib/page_loader/tree_locator.h"
 #include "treelib/queues/record_queue.h"

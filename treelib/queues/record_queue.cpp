@@ -1,6 +1,6 @@
 #include "treelib/queues/record_queue.h"
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 
 namespace treelib {
 

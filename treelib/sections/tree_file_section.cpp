@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "framework/field_pair_list.h"
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
-#include "framework/view_manager.h"
+#include "framework/data/field_pair_list.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
+#include "framework/data/view_manager.h"
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/view.h"

@@ -1,6 +1,6 @@
 #include "treelib/sections/tree_section.h"
 
-#include "framework/popup_menu.h"
+#include "framework/window/popup_menu.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "framework/ini_manager.h"
+#include "framework/window/ini_manager.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/events/request.h"
 #include "runtime/ui/window/properties.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/toolbar.h"
+#include "framework/window/toolbar.h"
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/window/operations.h"

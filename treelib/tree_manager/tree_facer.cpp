@@ -1,7 +1,7 @@
 // The tree as its window controller and its collaborators see it.
 #include <cstdlib>
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/operations.h"

@@ -1,9 +1,9 @@
 #include "treelib/tree_manager/tree_manager.h"
 
-#include "framework/field_pair_list.h"
-#include "framework/popup_menu.h"
-#include "framework/relation_manager.h"
-#include "framework/window_controller.h"
+#include "framework/data/field_pair_list.h"
+#include "framework/data/relation_manager.h"
+#include "framework/window/popup_menu.h"
+#include "framework/window/window_controller.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/interfaces/qm_style_manager.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/field_pair_list.h"
-#include "framework/levels.h"
-#include "framework/window_component.h"
+#include "framework/base/levels.h"
+#include "framework/base/window_component.h"
+#include "framework/data/field_pair_list.h"
 #include "treelib/interfaces/tree_facer.h"
 #include "treelib/progress/tree_progress.h"
 #include "treelib/queues/tree_queues.h"

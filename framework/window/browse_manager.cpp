@@ -1,14 +1,14 @@
-#include "framework/browse_manager.h"
+#include "framework/window/browse_manager.h"
 
 #include <algorithm>
 
-#include "framework/cell_edit_controller.h"
-#include "framework/file_manager.h"
-#include "framework/locator.h"
-#include "framework/popup_menu.h"
-#include "framework/relation_manager.h"
-#include "framework/step_manager.h"
-#include "framework/window_controller.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
+#include "framework/data/step_manager.h"
+#include "framework/window/cell_edit_controller.h"
+#include "framework/window/locator.h"
+#include "framework/window/popup_menu.h"
+#include "framework/window/window_controller.h"
 #include "runtime/data/error.h"
 #include "runtime/files/view.h"
 #include "runtime/ui/events/event_loop.h"

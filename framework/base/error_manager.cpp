@@ -1,4 +1,4 @@
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "framework/window_controller.h"
+#include "framework/window/window_controller.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "framework/locator.h"
+#include "framework/window/locator.h"
 
 #include <cctype>
 #include <vector>
 
-#include "framework/browse_manager.h"
+#include "framework/window/browse_manager.h"
 #include "runtime/text/date_time.h"
 #include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/properties.h"

@@ -1,12 +1,12 @@
-#include "framework/cell_edit_controller.h"
+#include "framework/window/cell_edit_controller.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/browse_manager.h"
-#include "framework/error_manager.h"
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/base/error_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
+#include "framework/window/browse_manager.h"
 #include "runtime/data/error.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/list/list_geometry.h"

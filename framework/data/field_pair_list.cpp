@@ -1,4 +1,4 @@
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 
 namespace fw {
 

@@ -1,9 +1,9 @@
-#include "framework/view_manager.h"
+#include "framework/data/view_manager.h"
 
 #include <algorithm>
 
-#include "framework/file_manager.h"
-#include "framework/relation_manager.h"
+#include "framework/data/file_manager.h"
+#include "framework/data/relation_manager.h"
 #include "runtime/data/error.h"
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"

@@ -1,4 +1,4 @@
-#include "framework/query_word_matcher.h"
+#include "framework/data/query_word_matcher.h"
 
 #include <string>
 #include <vector>

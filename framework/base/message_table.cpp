@@ -2,7 +2,7 @@
 // level each button answers. Titles and texts users already know are kept word for word.
 #include <algorithm>
 
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "runtime/ui/display/display_request.h"
 
 namespace fw {

@@ -1,4 +1,4 @@
-#include "framework/relation_manager.h"
+#include "framework/data/relation_manager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "framework/popup_menu.h"
+#include "framework/window/popup_menu.h"
 
 #include "runtime/ui/events/request.h"
 

@@ -1,4 +1,4 @@
-#include "framework/ini_manager.h"
+#include "framework/window/ini_manager.h"
 
 #include <algorithm>
 #include <cstdio>

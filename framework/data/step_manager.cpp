@@ -1,4 +1,4 @@
-#include "framework/step_manager.h"
+#include "framework/data/step_manager.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "framework/toolbar.h"
+#include "framework/window/toolbar.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "framework/window_controller.h"
+#include "framework/window/window_controller.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"

@@ -1,4 +1,4 @@
-#include "framework/window_resizer.h"
+#include "framework/window/window_resizer.h"
 
 #include <algorithm>
 

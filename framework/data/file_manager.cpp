@@ -1,4 +1,4 @@
-#include "framework/file_manager.h"
+#include "framework/data/file_manager.h"
 
 #include <map>
 

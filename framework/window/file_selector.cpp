@@ -1,4 +1,4 @@
-#include "framework/file_selector.h"
+#include "framework/window/file_selector.h"
 
 #include <filesystem>
 #include <system_error>
