@@ -4,6 +4,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "runtime/text/utf8.h"
 
@@ -81,9 +83,20 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return CollateCompare(FoldCase(a), FoldCase(b));
 }
 
+// Fixed-width fields are mostly blank padding (a 1024-character position holds 16), so
+// the padding is passed over eight bytes at a time.
 std::string_view Clip(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t end = text.size();
+  while (end >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + end - sizeof(uint64_t), sizeof(uint64_t));
+    if (word != kBlanks) break;
+    end -= sizeof(uint64_t);
+  }
+  while (end > 0 && text[end - 1] == ' ')
+    --end;
+  return text.substr(0, end);
 }
 
 std::size_t FitBytes(std::string_view text, std::size_t maxBytes) {

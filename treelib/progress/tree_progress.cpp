@@ -47,23 +47,32 @@ int32_t TreeProgress::Elapsed() const {
   return static_cast<int32_t>(rt::ElapsedHundredths(CLOCKSTARTTIME, rt::Clock()));
 }
 
+// A load updates once per row; the window is redisplayed only when the bar changed, since
+// a redisplay publishes every row the list changed meanwhile.
 void TreeProgress::Update(int32_t range, double fraction) {
   if (ACTIVECONTROL == 0 || Elapsed() < DELAY) return;
+  bool changed = false;
   if (IntegerOf(ACTIVECONTROL, rt::Prop::Type) == TreeProgressType) {
-    rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeLow, int64_t{0});
-    rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeHigh, int64_t{range});
+    if (IntegerOf(ACTIVECONTROL, rt::Prop::RangeLow) != 0 ||
+        IntegerOf(ACTIVECONTROL, rt::Prop::RangeHigh) != range) {
+      rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeLow, int64_t{0});
+      rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeHigh, int64_t{range});
+      changed = true;
+    }
     // Kept inside the range: a fraction outside 0-1 must not show a bar beyond its ends.
     const double done = std::trunc(range * std::clamp(fraction, 0.0, 1.0));
     const int64_t value = static_cast<int64_t>(done);
     if (value > IntegerOf(ACTIVECONTROL, rt::Prop::Progress)) {
       rt::SetControlProperty(ACTIVECONTROL, rt::Prop::Progress, value);
+      changed = true;
     }
   }
   if (IntegerOf(ACTIVECONTROL, rt::Prop::Hide) != 0) {
     rt::EnableControls(ACTIVECONTROL);
     rt::UnhideControls(ACTIVECONTROL);
+    changed = true;
   }
-  rt::DisplayControls(ACTIVECONTROL);
+  if (changed) rt::DisplayControls(ACTIVECONTROL);
 }
 
 void TreeProgress::Close() {

@@ -169,7 +169,7 @@ int32_t TreeFileSection::RowField(int32_t field) const {
 }
 
 std::string TreeFileSection::RowPosition() const {
-  return std::string(rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Text()));
+  return std::string(rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Read().text));
 }
 
 std::string TreeFileSection::FileName() const {

@@ -41,6 +41,14 @@ TEST(Clip, RemovesTrailingBlanksOnly) {
   EXPECT_EQ(Clip("    "), "");
   EXPECT_EQ(Clip(""), "");
   EXPECT_EQ(Clip("\xc3 "), "\xc3");
+  // Padding of every length around the eight bytes passed over at once, and text blanks
+  // and tabs short of the padding kept.
+  for (const std::string text : {"a", "ab c", "abcdefgh", "a\t", "x       y"}) {
+    for (std::size_t blanks : {0, 1, 7, 8, 9, 15, 16, 17, 1000}) {
+      EXPECT_EQ(Clip(text + std::string(blanks, ' ')), text) << text << "+" << blanks;
+      EXPECT_EQ(Clip(std::string(blanks, ' ')), "");
+    }
+  }
 }
 
 TEST(FixedLength, NeverSplitsAUtf8Sequence) {
