@@ -36,6 +36,15 @@ void PositionSnapshot::Add(std::string_view position) {
   text_.append(position);
 }
 
+std::size_t PositionSnapshot::HeapBytes() const {
+  const auto block = [](std::size_t bytes) {
+    return std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
+  };
+  // A text within the string's own buffer takes no block of its own.
+  const bool inlineText = text_.capacity() <= std::string().capacity();
+  return block(sizeof(PositionSnapshot)) + (inlineText ? 0 : block(text_.capacity() + 1));
+}
+
 int64_t PositionSnapshot::Records() const {
   int64_t count = 0;
   for (std::size_t at = 0; at < text_.size(); ++count) {

@@ -26,6 +26,8 @@ class PositionSnapshot {
   std::string_view Position(int64_t n) const;
   // Equal row by row, trailing blanks ignored.
   bool SameAs(const PositionSnapshot& other) const { return text_ == other.text_; }
+  // The object with its text, counted as the queues count their heap blocks.
+  std::size_t HeapBytes() const;
 
  private:
   std::string text_;

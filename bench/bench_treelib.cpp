@@ -1,0 +1,645 @@
+// The tree library's loading against raw SQLite over the tree tests' three levels (groups,
+// their members joined to a badge, the members' tasks) made at 2,000 groups x 10 members x
+// 30 tasks, and x 10 tasks: the top level, the children of one node (30, and the 1,000
+// tasks of one more member), and the whole tree exploded, with the bytes each display row
+// holds (display entry, field-cache entry and position snapshot). Each BM_X has its
+// BM_X_Baseline: the same rows read raw, with per row the one first-child probe the tree's
+// check read stands for. The program ends with a table of ratios and targets.
+// Flags besides Google Benchmark's: --smoke (tiny data in a fresh directory, one iteration
+// each; checks no time), --data-dir=PATH (where the data directory goes; /dev/shm when
+// present, else /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The runtime's picture header must come before the record fields (their type names).
+#include "bench/runtime_thread.h"
+#include "runtime/text/picture.h"
+
+#include "bench/directory_lock.h"
+#include "bench/treelib_data.h"
+#include "runtime/data/error.h"
+#include "runtime/files/connection.h"
+#include "runtime/files/file.h"
+#include "runtime/files/schema.h"
+#include "runtime/ui/display/display.h"
+#include "runtime/ui/headless/headless_display.h"
+#include "tests/treelib/tree_levels.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using treelib::TreeManager;
+using treelib::test::ThreeLevels;
+using treelib::test::TreeFiles;
+using treelib::test::TreeLoads;
+using treelib::test::TreeWindow;
+
+// Far beyond any run; reaching it means a thread hangs, and the state it uses is still live.
+constexpr std::chrono::seconds kEndTimeout{1200};
+
+struct Sizes {
+  bench::TreeSize many{2000, 10, 30, 1000};
+  bench::TreeSize few{2000, 10, 10, 1000};
+};
+
+struct Options {
+  bool smoke = false;
+  std::filesystem::path root = std::filesystem::is_directory("/dev/shm")
+                                   ? std::filesystem::path("/dev/shm")
+                                   : std::filesystem::temp_directory_path();
+};
+
+void Abort(const std::string& message) {
+  std::fprintf(stderr, "bench_treelib: %s\n", message.c_str());
+  std::abort();
+}
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The working directory moved for a scope: the dictionary's files are named relative to it.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& directory)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// One data directory per size, named by the tasks per member.
+class DataSets {
+ public:
+  DataSets(std::filesystem::path base, const Sizes& sizes)
+      : base_(std::move(base)), sizes_(sizes) {}
+  std::filesystem::path Directory(int32_t tasks) const {
+    return base_ / ("tree-" + std::to_string(tasks));
+  }
+  const bench::TreeSize& Size(int32_t tasks) const {
+    return tasks == sizes_.few.tasks ? sizes_.few : sizes_.many;
+  }
+  const Sizes& All() const { return sizes_; }
+
+ private:
+  std::filesystem::path base_;
+  Sizes sizes_;
+};
+
+// Runs the body on a runtime thread in the data directory and waits for every runtime
+// thread to end (their files close as they end).
+void RunInData(benchmark::State& state, const std::filesystem::path& directory,
+               const rt::Procedure& body) {
+  const WorkingDirectory inData(directory);
+  if (!bench::RunOnRuntimeThread(state, body, kEndTimeout)) Abort("runtime threads did not end");
+}
+
+// ---- the tree side: the tests' tree window over the three levels
+
+using Measure = std::function<void(TreeWindow&, ThreeLevels&)>;
+
+void OnTree(benchmark::State& state, const std::filesystem::path& directory,
+            const Measure& measure) {
+  bool measured = false;
+  RunInData(state, directory, [&] {
+    TreeFiles files;
+    ThreeLevels levels;
+    treelib::TreeProgress progress;
+    TreeWindow window(files);
+    window.progress = &progress;
+    window.registerTree = [&levels](TreeWindow& w) { levels.Register(w); };
+    window.body = [&](TreeWindow& w) {
+      measure(w, levels);
+      measured = true;
+      w.tree.TearDown();
+    };
+    window.Execute();
+    levels.Destruct();
+  });
+  if (!measured) state.SkipWithError(("the tree window did not open: " + rt::ErrorText()).c_str());
+}
+
+// An empty tree that remembers nothing, as before a first load, with the clock of the
+// progress bar started as the reload starts it.
+void Empty(TreeManager& t) {
+  t.ClearTree(1);
+  t.FreeCaches();
+  t.PROGRESS->StartClock();
+}
+
+void Fail(benchmark::State& state, const std::string& what) {
+  state.SkipWithError(what.c_str());
+}
+
+void TreeTopLevel(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.Size(static_cast<int32_t>(state.range(0)));
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    for (auto _ : state) {
+      Empty(t);
+      const Clock::time_point start = Clock::now();
+      const int loaded = TreeLoads::LoadRoots(t, l.groups.section);
+      state.SetIterationTime(Seconds(start));
+      if (loaded != 0) return Fail(state, "the top level answered " + std::to_string(loaded));
+    }
+    // Every group is there, contracted over its members.
+    if (t.TREEQ->Records() != size.groups + 1 ||
+        rt::AsInteger(t.TREEQ->Read(1, treelib::test::kLevel)) >= 0) {
+      Fail(state, "the top level holds " + std::to_string(t.TREEQ->Records()) + " rows");
+    }
+  });
+}
+
+// Takes the rows of an expansion out again, with their snapshots and cache entries.
+void Collapse(TreeManager& t, ThreeLevels& l, int64_t row, int64_t count) {
+  for (int64_t n = 0; n < count && t.TREEQ->GetAt(row + 1); ++n) {
+    t.FreePositionSnapshot(static_cast<int32_t>(rt::AsInteger(t.TREEQ->Read(row + 1, t.POSQ))));
+    t.TREEQ->GetAt(row + 1);
+    t.TREEQ->Delete();
+  }
+  l.tasks.cacheQueue.Free();
+}
+
+// The tasks of one member: the first group's first member, or the extra group's member.
+void TreeChildren(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  const bool extra = state.range(0) == size.extraTasks;
+  const int64_t children = extra ? size.extraTasks : size.tasks;
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    Empty(t);
+    TreeLoads::LoadRoots(t, l.groups.section);
+    const int64_t group = extra ? t.TREEQ->Records() : 1;
+    if (TreeLoads::ExpandRow(t, group) != 0) return Fail(state, "the group did not open");
+    const int64_t member = group + 1;
+    for (auto _ : state) {
+      const int64_t before = t.TREEQ->Records();
+      const Clock::time_point start = Clock::now();
+      const int loaded = TreeLoads::ExpandRow(t, member);
+      state.SetIterationTime(Seconds(start));
+      const int64_t added = t.TREEQ->Records() - before;
+      if (loaded != 0 || added != children)
+        return Fail(state, "the member opened over " + std::to_string(added) + " rows");
+      Collapse(t, l, member, added);
+    }
+  });
+}
+
+// Heap bytes of the display rows with their field-cache entries and position snapshots.
+double BytesPerRow(TreeManager& t, ThreeLevels& l) {
+  std::size_t bytes = t.TREEQ->HeapBytes() + l.groups.cacheQueue.HeapBytes() +
+                      l.members.cacheQueue.HeapBytes() + l.tasks.cacheQueue.HeapBytes() +
+                      t.PQL->HeapBytes();
+  for (int64_t i = 1; t.PQL->GetAt(i); ++i) {
+    if (const treelib::PositionSnapshot* snapshot = t.PQL->record.PQ.Get())
+      bytes += snapshot->HeapBytes();
+  }
+  const int64_t rows = t.TREEQ->Records();
+  return rows > 0 ? static_cast<double>(bytes) / static_cast<double>(rows) : 0;
+}
+
+void TreeExploded(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.Size(static_cast<int32_t>(state.range(0)));
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    for (auto _ : state) {
+      t.EXPLODE = 0;
+      Empty(t);
+      t.EXPLODE = 1;
+      const Clock::time_point start = Clock::now();
+      const int loaded = TreeLoads::LoadRoots(t, l.groups.section);
+      state.SetIterationTime(Seconds(start));
+      if (loaded != 0) return Fail(state, "the tree answered " + std::to_string(loaded));
+    }
+    if (t.TREEQ->Records() != size.Rows())
+      return Fail(state, "the tree holds " + std::to_string(t.TREEQ->Records()) + " rows");
+    state.counters["bytes_per_row"] = BytesPerRow(t, l);
+    t.EXPLODE = 0;
+    Empty(t);
+  });
+}
+
+// ---- the raw side: statements on the driver's own connection
+
+std::string TableOf(const rt::FileDeclaration& declaration) {
+  rt::FileInstance& file = rt::ThreadFile(declaration);
+  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // A twin that fell back to a table scan or a sort would make its ratio meaningless.
+  bool Prepare(sqlite3* db, const std::string& sql, std::string& error) {
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(plan) == SQLITE_ROW) {
+        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        const bool scansTable =
+            detail.starts_with("SCAN") && detail.find("INDEX") == std::string::npos;
+        if (scansTable || detail.find("TEMP B-TREE") != std::string::npos)
+          error = "raw twin without its index (" + detail + "): " + sql;
+      }
+      sqlite3_finalize(plan);
+    }
+    if (error.empty() && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                            &statement_, nullptr) != SQLITE_OK) {
+      error = std::string(sqlite3_errmsg(db)) + ": " + sql;
+    }
+    return error.empty();
+  }
+  sqlite3_stmt* operator*() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+std::string Text(sqlite3_stmt* statement, int column) {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return {data == nullptr ? "" : data,
+          static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// Rows as the raw twins read them, every column.
+struct GroupRow {
+  int64_t id = 0, version = 0;
+  int32_t number = 0;
+  std::string name;
+};
+struct MemberRow {
+  int64_t id = 0, version = 0;
+  int32_t number = 0, group = 0;
+  std::string name, badge;
+  int64_t badgeId = 0, badgeVersion = 0;
+  std::string code, title;
+};
+struct TaskRow {
+  int64_t id = 0, version = 0;
+  int32_t member = 0, seq = 0;
+  std::string title;
+  int32_t points = 0;
+};
+
+void ReadRow(sqlite3_stmt* s, GroupRow& row) {
+  row = {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int(s, 2),
+         Text(s, 3)};
+}
+void ReadRow(sqlite3_stmt* s, MemberRow& row) {
+  row = {sqlite3_column_int64(s, 0),
+         sqlite3_column_int64(s, 1),
+         sqlite3_column_int(s, 2),
+         sqlite3_column_int(s, 3),
+         Text(s, 4),
+         Text(s, 5),
+         sqlite3_column_int64(s, 6),
+         sqlite3_column_int64(s, 7),
+         Text(s, 8),
+         Text(s, 9)};
+}
+void ReadRow(sqlite3_stmt* s, TaskRow& row) {
+  row = {sqlite3_column_int64(s, 0),
+         sqlite3_column_int64(s, 1),
+         sqlite3_column_int(s, 2),
+         sqlite3_column_int(s, 3),
+         Text(s, 4),
+         sqlite3_column_int(s, 5)};
+}
+
+// The levels' reads: groups by name; a group's members with their badge, or only the
+// first; a member's tasks, or only the first.
+struct RawTree {
+  Statement groups, members, firstMember, tasks, firstTask;
+
+  bool Prepare(sqlite3* db, std::string& error) {
+    const std::string memberSql =
+        R"(SELECT m.id, m.version, m."Number", m."Group", m."Name", m."Badge", b.id, )"
+        R"(b.version, b."Code", b."Title" FROM )" +
+        TableOf(treelib::test::Members()) + R"( AS m INDEXED BY "key_KeyGroup" LEFT JOIN )" +
+        TableOf(treelib::test::Badges()) +
+        R"( AS b INDEXED BY "key_KeyCode" ON b."Code" = m."Badge" AND b."Code" <> '' )"
+        R"(WHERE m."Group" = ?1 ORDER BY m."Group", m."Number", m.id)";
+    const std::string taskSql = R"(SELECT id, version, "Member", "Seq", "Title", "Points" FROM )" +
+                                TableOf(treelib::test::Tasks()) +
+                                R"( INDEXED BY "key_KeyMember" WHERE "Member" = ?1 )"
+                                R"(ORDER BY "Member", "Seq", id)";
+    return groups.Prepare(db,
+                          R"(SELECT id, version, "Number", "Name" FROM )" +
+                              TableOf(treelib::test::Groups()) +
+                              R"( INDEXED BY "key_KeyName" ORDER BY "Name", id)",
+                          error) &&
+           members.Prepare(db, memberSql, error) &&
+           firstMember.Prepare(db, memberSql + " LIMIT 1", error) &&
+           tasks.Prepare(db, taskSql, error) && firstTask.Prepare(db, taskSql + " LIMIT 1", error);
+  }
+};
+
+// Every row of the statement for the key into rows; their count.
+template <typename Row>
+int64_t ReadAll(sqlite3_stmt* statement, int32_t key, std::vector<Row>& rows) {
+  sqlite3_bind_int(statement, 1, key);
+  int64_t count = 0;
+  for (; sqlite3_step(statement) == SQLITE_ROW; ++count) {
+    if (static_cast<std::size_t>(count) == rows.size()) rows.emplace_back();
+    ReadRow(statement, rows[static_cast<std::size_t>(count)]);
+  }
+  sqlite3_reset(statement);
+  return count;
+}
+
+using RawMeasure = std::function<void(RawTree&)>;
+
+void OnRaw(benchmark::State& state, const std::filesystem::path& directory,
+           const RawMeasure& measure) {
+  RunInData(state, directory, [&] {
+    for (const rt::FileDeclaration* file : {&treelib::test::Groups(), &treelib::test::Members(),
+                                            &treelib::test::Badges(), &treelib::test::Tasks()}) {
+      if (!rt::ThreadFile(*file).Open()) return Fail(state, rt::ErrorText());
+    }
+    RawTree raw;
+    std::string error;
+    if (!raw.Prepare(rt::ThreadConnection()->Handle(), error)) return Fail(state, error);
+    measure(raw);
+  });
+}
+
+// The groups by name, each probed for its first member; or with every member read, each
+// probed for its first task and every task read.
+int64_t RawLevels(RawTree& raw, bool whole) {
+  std::vector<GroupRow> groups;
+  std::vector<MemberRow> members, first;
+  std::vector<TaskRow> tasks;
+  int64_t rows = 0;
+  for (; sqlite3_step(*raw.groups) == SQLITE_ROW; ++rows) {
+    groups.resize(1);
+    ReadRow(*raw.groups, groups[0]);
+    ReadAll(*raw.firstMember, groups[0].number, first);
+    if (!whole) continue;
+    const int64_t count = ReadAll(*raw.members, groups[0].number, members);
+    rows += count;
+    for (int64_t m = 0; m < count; ++m) {
+      const int32_t member = members[static_cast<std::size_t>(m)].number;
+      ReadAll(*raw.firstTask, member, tasks);
+      rows += ReadAll(*raw.tasks, member, tasks);
+    }
+  }
+  sqlite3_reset(*raw.groups);
+  return rows;
+}
+
+void RawTopLevel(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.Size(static_cast<int32_t>(state.range(0)));
+  OnRaw(state, data.Directory(size.tasks), [&](RawTree& raw) {
+    int64_t rows = 0;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      rows = RawLevels(raw, false);
+      state.SetIterationTime(Seconds(start));
+    }
+    if (rows != size.groups + 1) Fail(state, "raw top level of " + std::to_string(rows));
+  });
+}
+
+void RawChildren(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  const bool extra = state.range(0) == size.extraTasks;
+  OnRaw(state, data.Directory(size.tasks), [&](RawTree& raw) {
+    std::vector<TaskRow> tasks;
+    int64_t rows = 0;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      rows = ReadAll(*raw.tasks, extra ? size.ExtraMember() : 1, tasks);
+      state.SetIterationTime(Seconds(start));
+    }
+    if (rows != (extra ? size.extraTasks : size.tasks))
+      Fail(state, "raw children: " + std::to_string(rows));
+  });
+}
+
+void RawExploded(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.Size(static_cast<int32_t>(state.range(0)));
+  OnRaw(state, data.Directory(size.tasks), [&](RawTree& raw) {
+    int64_t rows = 0;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      rows = RawLevels(raw, true);
+      state.SetIterationTime(Seconds(start));
+    }
+    if (rows != size.Rows()) Fail(state, "raw tree of " + std::to_string(rows));
+  });
+}
+
+// ---- registration and the table printed at the end
+
+void Register(const DataSets& data, bool smoke) {
+  const auto add = [smoke](const std::string& name, int64_t arg, const char* label,
+                           std::function<void(benchmark::State&)> body) {
+    auto* registered = benchmark::RegisterBenchmark(
+        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
+          body(state);
+          state.SetLabel(label);
+        });
+    registered->Arg(arg)->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (smoke) registered->Iterations(1);
+  };
+  const Sizes& sizes = data.All();
+  for (const int32_t tasks : {sizes.many.tasks, sizes.few.tasks}) {
+    add("BM_TopLevel", tasks, "within 3x; both sizes within 10%",
+        [&data](benchmark::State& state) { TreeTopLevel(state, data); });
+    add("BM_TopLevel_Baseline", tasks, "",
+        [&data](benchmark::State& state) { RawTopLevel(state, data); });
+  }
+  for (const int32_t children : {sizes.many.tasks, sizes.many.extraTasks}) {
+    add("BM_ChildrenOfOneNode", children, "within 3x",
+        [&data](benchmark::State& state) { TreeChildren(state, data); });
+    add("BM_ChildrenOfOneNode_Baseline", children, "",
+        [&data](benchmark::State& state) { RawChildren(state, data); });
+  }
+  add("BM_ExplodedTree", sizes.many.tasks, "within 3x; under 400 bytes per row",
+      [&data](benchmark::State& state) { TreeExploded(state, data); });
+  add("BM_ExplodedTree_Baseline", sizes.many.tasks, "",
+      [&data](benchmark::State& state) { RawExploded(state, data); });
+}
+
+// Shows the runs as the chosen format does and keeps each one's time and counters.
+class SummaryReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        ++errors_;
+      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+        seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const auto& [counter, value] : run.counters)
+          counters_[name + ":" + counter] = value.value;
+      }
+    }
+    display_->ReportRuns(runs);
+  }
+
+  void Finalize() override { display_->Finalize(); }
+
+  int Errors() const { return errors_; }
+
+  void PrintTable(std::FILE* out, const Sizes& sizes) const {
+    std::fprintf(out, "\n%-36s %10s %10s %7s %s\n", "tree load (milliseconds)", "tree", "raw",
+                 "ratio", "target");
+    const auto line = [&](const char* title, const std::string& name, int64_t arg) {
+      const std::string suffix = "/" + std::to_string(arg);
+      const double tree = Millis(name + suffix);
+      const double raw = Millis(name + "_Baseline" + suffix);
+      const double ratio = Ratio(tree, raw);
+      std::fprintf(out, "%-36s %10.2f %10.2f %7.2f <= 3x %s\n", title, tree, raw, ratio,
+                   Verdict(ratio, 3.0));
+      return tree;
+    };
+    const double many = line("top level, 30 tasks per member", "BM_TopLevel", sizes.many.tasks);
+    const double few = line("top level, 10 tasks per member", "BM_TopLevel", sizes.few.tasks);
+    line("children of one node, 30", "BM_ChildrenOfOneNode", sizes.many.tasks);
+    line("children of one node, 1,000", "BM_ChildrenOfOneNode", sizes.many.extraTasks);
+    line("whole tree exploded", "BM_ExplodedTree", sizes.many.tasks);
+    const double apart = Ratio(many, few);
+    std::fprintf(out, "%-36s %10.2f %10s %7s <= 1.1 %s\n", "top level, 30 over 10 tasks", apart, "",
+                 "", Verdict(apart > 0 && apart < 1 ? 1 / apart : apart, 1.1));
+    const auto found =
+        counters_.find("BM_ExplodedTree/" + std::to_string(sizes.many.tasks) + ":bytes_per_row");
+    const double bytes = found == counters_.end() ? 0 : found->second;
+    std::fprintf(out, "%-36s %10.0f %10s %7s < 400 %s\n", "bytes per display row", bytes, "", "",
+                 bytes == 0    ? "not measured"
+                 : bytes < 400 ? "met"
+                               : "MISSED");
+  }
+
+ private:
+  double Millis(const std::string& name) const {
+    const auto found = seconds_.find(name);
+    return found == seconds_.end() ? 0 : found->second * 1e3;
+  }
+  static double Ratio(double time, double baseline) { return baseline > 0 ? time / baseline : 0; }
+  static const char* Verdict(double ratio, double limit) {
+    return ratio == 0 ? "not measured" : ratio <= limit ? "met" : "MISSED";
+  }
+
+  benchmark::BenchmarkReporter* display_;
+  std::map<std::string, double> seconds_;  // per iteration, by benchmark
+  std::map<std::string, double> counters_;
+  int errors_ = 0;
+};
+
+// ---- set-up
+
+bool EnsureData(const std::filesystem::path& directory, const bench::TreeSize& size) {
+  std::error_code failed;
+  std::filesystem::create_directories(directory, failed);
+  std::string error;
+  if (!failed) {
+    const WorkingDirectory inData(directory);
+    const Clock::time_point start = Clock::now();
+    if (bench::EnsureTreeData(size, error)) {
+      std::printf("data: %d groups x %d members x %d tasks, %d more tasks, in %s (%.1f s)\n",
+                  size.groups, size.members, size.tasks, size.extraTasks, directory.c_str(),
+                  Seconds(start));
+      return true;
+    }
+  }
+  std::fprintf(stderr, "bench_treelib: data in %s: %s\n", directory.c_str(),
+               failed ? failed.message().c_str() : error.c_str());
+  return false;
+}
+
+int RunIn(const std::filesystem::path& base, const Sizes& sizes, bool smoke) {
+  const DataSets data(base, sizes);
+  if (!EnsureData(data.Directory(sizes.many.tasks), sizes.many) ||
+      !EnsureData(data.Directory(sizes.few.tasks), sizes.few)) {
+    return 1;
+  }
+  std::fflush(stdout);
+  Register(data, smoke);
+  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::fflush(stdout);
+  reporter.PrintTable(stdout, sizes);
+  return reporter.Errors() == 0 ? 0 : 1;
+}
+
+std::filesystem::path DataDirectory(const Options& options) {
+  if (!options.smoke) return options.root / "rudazaro-treelib-data";
+  std::string pattern = (options.root / "rudazaro-treebench-smoke-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+int Run(const Options& options) {
+  const Sizes sizes = options.smoke ? Sizes{{20, 3, 4, 20}, {20, 3, 2, 20}} : Sizes{};
+  const std::filesystem::path directory = DataDirectory(options);
+  std::error_code failed;
+  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
+    std::fprintf(stderr, "bench_treelib: cannot make a data directory in %s\n",
+                 options.root.c_str());
+    return 1;
+  }
+  int result;
+  {
+    bench::DirectoryLock lock(directory);
+    result = lock.Held() ? RunIn(directory, sizes, options.smoke) : 1;
+  }
+  if (options.smoke) std::filesystem::remove_all(directory, failed);
+  return result;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int n = 1; n < argc; ++n) {
+    const std::string_view argument = argv[n];
+    if (argument == "--smoke") {
+      options.smoke = true;
+    } else if (argument.starts_with("--data-dir=")) {
+      options.root = argv[n] + std::string_view("--data-dir=").size();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: bench_treelib [benchmark flags] [--smoke] [--data-dir=PATH]\n");
+    return 2;
+  }
+  treelib::test::RegisterTreeWindow();
+  rt::HeadlessDisplay display([](const std::string& message) { Abort(message); });
+  rt::SetDisplay(&display);
+  const int result = Run(options);
+  rt::SetDisplay(nullptr);
+  benchmark::Shutdown();
+  return result;
+}
