@@ -6,6 +6,7 @@
 
 #include "gui/base/dialog_units.h"
 #include "gui/fonts/font_mapping.h"
+#include "gui/preview/page_renderer.h"
 
 namespace gui {
 namespace {
@@ -94,15 +95,72 @@ rt::DisplayMetrics QtDisplay::Metrics(const rt::FontResource& font) const {
   return found != metrics_.end() ? found->second : kFixedMetrics;
 }
 
+std::u32string QtDisplay::MissingLocked(const FaceKey& key, std::u32string_view characters) const {
+  std::u32string missing;
+  auto found = advances_.find(key);
+  for (char32_t c : characters) {
+    if (found == advances_.end() || !found->second.count(c)) missing += c;
+  }
+  return missing;
+}
+
+std::vector<double> QtDisplay::KnownLocked(const FaceKey& key,
+                                           std::u32string_view characters) const {
+  std::vector<double> known;
+  known.reserve(characters.size());
+  const auto found = advances_.find(key);
+  for (char32_t c : characters) {
+    double advance = rt::kFixedAdvance;  // only when the display quit before measuring
+    if (found != advances_.end()) {
+      if (auto measured = found->second.find(c); measured != found->second.end()) {
+        advance = measured->second;
+      }
+    }
+    known.push_back(advance);
+  }
+  return known;
+}
+
+void QtDisplay::MeasureAdvancesOnMainThread(const AdvanceBatch& batch) const {
+  const std::vector<double> measured = DesignAdvances(PageTextFont(batch.font), batch.characters);
+  std::lock_guard lock(mutex_);
+  std::map<char32_t, double>& known = advances_[{batch.font.face, batch.font.style}];
+  for (std::size_t i = 0; i < batch.characters.size(); ++i)
+    known[batch.characters[i]] = measured[i];
+}
+
+std::vector<double> QtDisplay::Advances(const rt::FontResource& font,
+                                        std::u32string_view characters) const {
+  const FaceKey key{font.face, font.style};
+  std::unique_lock lock(mutex_);
+  std::u32string missing = MissingLocked(key, characters);
+  if (!missing.empty()) {
+    if (OnMainThread()) {
+      lock.unlock();
+      MeasureAdvancesOnMainThread({font, std::move(missing)});
+      lock.lock();
+    } else if (!quitting_) {
+      toAdvance_.push_back({font, std::move(missing)});
+      WakeLocked();
+      measured_.wait(lock, [&] { return quitting_ || MissingLocked(key, characters).empty(); });
+    }
+  }
+  return KnownLocked(key, characters);
+}
+
 void QtDisplay::MeasurePending() {
   std::vector<rt::FontResource> fonts;
+  std::vector<AdvanceBatch> batches;
   {
     std::lock_guard lock(mutex_);
     fonts.swap(toMeasure_);
+    batches.swap(toAdvance_);
   }
   for (const rt::FontResource& font : fonts)
     MeasureOnMainThread(font);
-  if (!fonts.empty()) measured_.notify_all();
+  for (const AdvanceBatch& batch : batches)
+    MeasureAdvancesOnMainThread(batch);
+  if (!fonts.empty() || !batches.empty()) measured_.notify_all();
 }
 
 void QtDisplay::ApplyPending() {
@@ -151,7 +209,14 @@ void QtDisplay::ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request) 
       return;
     }
   }
+  // Answered by the program before it came to be shown: nothing to show.
+  if (request->Answered()) return;
   requests_->Show(request);
+}
+
+void QtDisplay::Dismiss(const std::shared_ptr<rt::DisplayRequest>& request) {
+  QMetaObject::invokeMethod(
+      context_.get(), [this, request] { requests_->Dismiss(request); }, Qt::QueuedConnection);
 }
 
 void QtDisplay::ProgramEnded() {
@@ -172,8 +237,8 @@ void QtDisplay::ProgramEnded() {
 
 bool QtDisplay::Settled() const {
   std::lock_guard lock(mutex_);
-  return latest_.empty() && withdrawn_.empty() && toMeasure_.empty() && !wakePending_ &&
-         requestsPending_ == 0;
+  return latest_.empty() && withdrawn_.empty() && toMeasure_.empty() && toAdvance_.empty() &&
+         !wakePending_ && requestsPending_ == 0;
 }
 
 }  // namespace gui

@@ -35,6 +35,11 @@ class QtDisplay final : public rt::Display {
   void Withdraw(int64_t window) override;
   rt::DisplayMetrics Metrics(const rt::FontResource& font) const override;
   void Ask(std::shared_ptr<rt::DisplayRequest> request) override;
+  void Dismiss(const std::shared_ptr<rt::DisplayRequest>& request) override;
+  // Measured once per font and character on the main thread; a runtime thread hands the
+  // characters not measured yet over in one batch and waits.
+  std::vector<double> Advances(const rt::FontResource& font,
+                               std::u32string_view characters) const override;
   // The program and all its threads have ended: close every window and leave Qt's loop.
   // Waiting metrics get fixed ones and later requests are answered cancelled at once.
   void ProgramEnded();
@@ -48,12 +53,21 @@ class QtDisplay final : public rt::Display {
 
  private:
   using FontKey = std::tuple<std::string, int, int>;
+  using FaceKey = std::pair<std::string, int>;  // face and style: advances are in ems
+  struct AdvanceBatch {
+    rt::FontResource font;
+    std::u32string characters;
+  };
 
   void WakeLocked() const;
   void ApplyPending();
   void MeasurePending();
   void ShowRequest(const std::shared_ptr<rt::DisplayRequest>& request);
   rt::DisplayMetrics MeasureOnMainThread(const rt::FontResource& font) const;
+  void MeasureAdvancesOnMainThread(const AdvanceBatch& batch) const;
+  // The characters of `characters` the font has no advance for yet.
+  std::u32string MissingLocked(const FaceKey& key, std::u32string_view characters) const;
+  std::vector<double> KnownLocked(const FaceKey& key, std::u32string_view characters) const;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable measured_;
@@ -62,6 +76,8 @@ class QtDisplay final : public rt::Display {
   std::set<int64_t> gone_;  // withdrawn windows: later snapshots of them are stale
   mutable std::map<FontKey, rt::DisplayMetrics> metrics_;
   mutable std::vector<rt::FontResource> toMeasure_;
+  mutable std::map<FaceKey, std::map<char32_t, double>> advances_;
+  mutable std::vector<AdvanceBatch> toAdvance_;
   mutable bool wakePending_ = false;
   int requestsPending_ = 0;  // handed over, not shown yet
   bool quitting_ = false;

@@ -201,6 +201,10 @@ void RequestViews::Show(const Request& request) {
     request->Answer(request->DefaultAnswer());
     return;
   }
+  if (request->kind == rt::DisplayRequest::Kind::Print) {
+    Print(request);
+    return;
+  }
   std::erase_if(shown_, [](const Shown& s) { return !s.widget; });
   QWidget* widget = Make(request);
   if (!widget) {
@@ -226,6 +230,7 @@ QWidget* RequestViews::Make(const Request& request) {
     case K::Preview:
       return Preview(request);
     case K::Arrange:
+    case K::Print:
       break;
   }
   return nullptr;
@@ -376,6 +381,14 @@ QWidget* RequestViews::Preview(const Request& request) {
   return dialog;
 }
 
+// Straight to the process's printer, each page at its own size.
+void RequestViews::Print(const Request& request) {
+  rt::RequestAnswer answer = request->DefaultAnswer();
+  answer.printed = request->pages && !request->pages->pages.empty() &&
+                   PrintPages(*request->pages, ProcessPrinter());
+  request->Answer(std::move(answer));
+}
+
 // Tile and cascade are the MDI area's own; Arrange Icons lines the minimised children up
 // along the bottom. The children's moves go back to the runtime as the user's would.
 void RequestViews::Arrange(rt::Arrangement arrangement) {
@@ -411,6 +424,13 @@ void RequestViews::WindowGone(int64_t window) {
     if (shown.request->window == window) Cancel(shown);
   }
   std::erase_if(shown_, [window](const Shown& s) { return s.request->window == window; });
+}
+
+void RequestViews::Dismiss(const Request& request) {
+  for (Shown& shown : shown_) {
+    if (shown.request == request && shown.widget) shown.widget->close();
+  }
+  std::erase_if(shown_, [&](const Shown& s) { return s.request == request; });
 }
 
 void RequestViews::CancelAll() {

@@ -1,5 +1,6 @@
 // The display's answers to requests: a message box, the file and font dialogs, a popup
-// menu, printer set-up, print preview and the arrangement of the frame's children. Each is
+// menu, printer set-up, print preview, printing and the arrangement of the frame's
+// children. Each is
 // shown without an event loop of its own and answers through the request when the user is
 // done; a request whose window goes away, or that is open when the display quits, is
 // answered cancelled.
@@ -26,6 +27,8 @@ class RequestViews {
   void Show(const std::shared_ptr<rt::DisplayRequest>& request);
   // The asking window has gone: its open requests are answered cancelled.
   void WindowGone(int64_t window);
+  // The program answered the request itself: its view closes without answering again.
+  void Dismiss(const std::shared_ptr<rt::DisplayRequest>& request);
   void CancelAll();
   // The widgets of requests on the screen, oldest first.
   std::vector<QWidget*> Open() const;
@@ -43,6 +46,7 @@ class RequestViews {
   QWidget* PopupMenu(const std::shared_ptr<rt::DisplayRequest>& request);
   QWidget* PrinterSetup(const std::shared_ptr<rt::DisplayRequest>& request);
   QWidget* Preview(const std::shared_ptr<rt::DisplayRequest>& request);
+  void Print(const std::shared_ptr<rt::DisplayRequest>& request);
   void Arrange(rt::Arrangement arrangement);
   void Cancel(Shown& shown);
   QWidget* Parent() const;

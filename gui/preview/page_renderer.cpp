@@ -1,5 +1,6 @@
 #include "gui/preview/page_renderer.h"
 
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <algorithm>
@@ -46,17 +47,28 @@ QFont PageFontOf(const rt::PageFont& font, double dpiY) {
   return mapped;
 }
 
+// Text is laid out in em units (kPageEm to the em) and scaled to the device, so the
+// advances are the font's design advances at every resolution, as the engine measured.
 void Draw(QPainter& painter, const Scale& scale, double dpiY, const rt::PageText& text) {
   const QRectF place = scale.Rect(text.place);
+  const double points = std::max(text.font.points, 1);
+  const double perUnit = points / kPointsPerInch / kPageEm;   // inches per em unit
+  const double unitsX = scale.Width(kThousandths) * perUnit;  // device pixels per em unit
+  const double unitsY = dpiY * perUnit;
+  if (unitsX <= 0 || unitsY <= 0) return;
   painter.save();
   painter.setClipRect(place, Qt::IntersectClip);
-  painter.setFont(PageFontOf(text.font, dpiY));
+  painter.translate(place.topLeft());
+  painter.scale(unitsX, unitsY);
+  painter.setFont(
+      PageTextFont(rt::FontResource{text.font.face, text.font.points, text.font.style}));
   painter.setPen(Colour(text.colour));
   const Qt::Alignment across = text.align == rt::PageTextAlign::Center  ? Qt::AlignHCenter
                                : text.align == rt::PageTextAlign::Right ? Qt::AlignRight
                                                                         : Qt::AlignLeft;
   const int wrap = text.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-  painter.drawText(place, static_cast<int>(across | Qt::AlignTop) | wrap,
+  const QRectF local(0, 0, place.width() / unitsX, place.height() / unitsY);
+  painter.drawText(local, static_cast<int>(across | Qt::AlignTop) | wrap,
                    QString::fromStdString(text.text));
   painter.restore();
 }
@@ -94,6 +106,25 @@ void Draw(QPainter& painter, const Scale& scale, double, const rt::PageImage& im
 }
 
 }  // namespace
+
+QFont PageTextFont(const rt::FontResource& font) {
+  QFont mapped = MappedFont(rt::FontResource{font.face, std::max(font.size, 1), font.style});
+  mapped.setPixelSize(kPageEm);
+  mapped.setHintingPreference(QFont::PreferNoHinting);
+  mapped.setKerning(false);
+  return mapped;
+}
+
+std::vector<double> DesignAdvances(const QFont& pageFont, std::u32string_view characters) {
+  const QFontMetricsF metrics(pageFont);
+  std::vector<double> advances;
+  advances.reserve(characters.size());
+  for (char32_t c : characters) {
+    const QString text = QString::fromUcs4(&c, 1);
+    advances.push_back(metrics.horizontalAdvance(text) / kPageEm);
+  }
+  return advances;
+}
 
 void DrawPage(QPainter& painter, const rt::Page& page, double dpiX, double dpiY) {
   const Scale scale(dpiX, dpiY);

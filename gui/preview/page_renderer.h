@@ -3,16 +3,28 @@
 // own resolution.
 #pragma once
 
+#include <QFont>
 #include <QPainter>
 #include <QPrinter>
+#include <string_view>
+#include <vector>
 
 #include "runtime/report/page_list.h"
+#include "runtime/ui/resource/window_resource.h"
 
 namespace gui {
 
 // Draws `page` with its top left at the painter's origin, `dpiX` and `dpiY` device pixels
 // to the inch. Every item is clipped to the page.
 void DrawPage(QPainter& painter, const rt::Page& page, double dpiX, double dpiY);
+
+// Page text is drawn in a font one em of which is kPageEm units (unhinted, without
+// kerning), scaled to the device, so it takes the same design advances at every
+// resolution; the report engine lays text out with the advances measured here.
+inline constexpr int kPageEm = 1000;
+QFont PageTextFont(const rt::FontResource& font);
+// The characters' advances in ems in that font. Main thread.
+std::vector<double> DesignAdvances(const QFont& pageFont, std::u32string_view characters);
 
 // Prints pages `from` to `to` (from 1, inclusive; 0 and 0 for all) on `printer`, each page
 // on a sheet of its own size. False when the printer could not start.

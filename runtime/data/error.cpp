@@ -13,7 +13,7 @@ struct ErrorState {
 
 thread_local ErrorState threadError;
 
-constexpr std::array<std::pair<int, std::string_view>, 38> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 47> kMessages{{
     {EntryNotFound, "Entry not found"},
     {RecordNotAvailable, "Record not available"},
     {RecordHeld, "Record held by another station"},
@@ -52,6 +52,15 @@ constexpr std::array<std::pair<int, std::string_view>, 38> kMessages{{
     {ControlNumberInUse, "Control number in use"},
     {NotOwnWindow, "Window of another thread"},
     {ProgramIsEnding, "The program is ending"},
+    {FirstReportError, "Report error"},
+    {ReportRefused, "Report resource refused"},
+    {UnknownReport, "Unknown report resource"},
+    {ReportNotOpen, "Report not open"},
+    {UnknownBand, "Unknown report band"},
+    {UnknownReportControl, "Unknown report control"},
+    {ReportPropertyInvalid, "Property not applicable to the report control"},
+    {ReportMissingBinding, "No variable bound to a report's use name"},
+    {NotOwnReport, "Report of another thread"},
 }};
 
 }  // namespace

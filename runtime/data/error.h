@@ -60,6 +60,17 @@ enum ErrorCodes : int {
   ControlNumberInUse = 409,
   NotOwnWindow = 410,     // a window of another thread
   ProgramIsEnding = 411,  // the frame is closing: only its thread opens windows
+
+  // Reports: 500-599.
+  FirstReportError = 500,
+  ReportRefused = 501,          // a report resource failed validation; the text names the fault
+  UnknownReport = 502,          // no report resource under that module and label
+  ReportNotOpen = 503,          // printing before the report is opened or after it is closed
+  UnknownBand = 504,            // no detail band with that number
+  UnknownReportControl = 505,   // no such control in the report
+  ReportPropertyInvalid = 506,  // a property the control's kind does not have
+  ReportMissingBinding = 507,   // a use name the caller gave no variable for
+  NotOwnReport = 508,           // a report of another thread, or one already disposed
 };
 
 // The standard text of a code ("" for 0, a generic text for a code not in the table).

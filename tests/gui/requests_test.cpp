@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "runtime/report/page_list.h"
 #include "runtime/ui/events/request.h"
 #include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/window_registry.h"
 #include "tests/gui/display_fixture.h"
 
 namespace gui::test {
@@ -278,6 +280,87 @@ TEST_F(GuiRequestTest, ThePreviewOpensNonModallyAndAnswersWhenClosed) {
   preview->close();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(printed, 0);
+}
+
+TEST_F(GuiRequestTest, TheProgramsOwnAnswerTakesThePreviewAway) {
+  auto pages = std::make_shared<const rt::PageList>(TwoPages());
+  std::atomic<int> printed{-1};
+  Ask([&] { printed = rt::ShowPrintPreview(pages, true, {20, 30, 500, 600}).printed ? 1 : 0; });
+  QPointer<PreviewDialog> preview = Open<PreviewDialog>();
+  ASSERT_NE(preview, nullptr);
+  // As the frame's close does: answer "closed, not printed", then let the display know.
+  for (const auto& request : rt::WindowRegistry::Instance().OpenPreviews(0)) {
+    request->Answer(request->DefaultAnswer());
+    display_->Dismiss(request);
+  }
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(printed, 0);
+  EXPECT_TRUE(preview.isNull() || !preview->isVisible());
+  EXPECT_EQ(Open<PreviewDialog>(), nullptr);
+}
+
+TEST_F(GuiRequestTest, APrintRequestPrintsEveryPageOnTheProcesssPrinter) {
+  QPrinter& printer = ProcessPrinter();
+  if (printer.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a real printer is installed";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("rz-gui-print-request-" + std::to_string(::getpid()) + ".pdf");
+  const QString kept = printer.outputFileName();
+  printer.setOutputFileName(QString::fromStdString(file.string()));
+  auto pages = std::make_shared<const rt::PageList>(TwoPages());
+  std::atomic<int> printed{-1};
+  Ask([&] { printed = rt::PrintPageList(pages) ? 1 : 0; });
+  ASSERT_TRUE(Settle());
+  printer.setOutputFileName(kept);
+  EXPECT_EQ(printed, 1);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  std::filesystem::remove(file);
+}
+
+// The rightmost inked column of a text drawn at `dpi`, in thousandths of an inch.
+double InkRight(const rt::PageText& text, int dpi) {
+  const int width = 8500 * dpi / 1000, height = 1000 * dpi / 1000;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  rt::Page page;
+  page.items.push_back(text);
+  DrawPage(painter, page, dpi, dpi);
+  painter.end();
+  for (int x = width - 1; x >= 0; --x) {
+    for (int y = 0; y < height; ++y) {
+      if (qGray(image.pixel(x, y)) < 128) return (x + 1) * 1000.0 / dpi;
+    }
+  }
+  return 0;
+}
+
+TEST_F(GuiRequestTest, PageTextIsMeasuredOnceAndDrawnWithinItsMeasuredWidth) {
+  const rt::FontResource arial{"Arial", 10, 400};
+  const std::u32string text = U"WWWWiiiiMMMM";
+  std::vector<double> advances;
+  Ask([&] { advances = rt::CurrentDisplay()->Advances(arial, text); });
+  ASSERT_EQ(advances.size(), text.size());
+  EXPECT_GT(advances[0], advances[4]);  // design advances, not the fixed one
+  EXPECT_NE(advances[0], rt::kFixedAdvance);
+  double ems = 0;
+  for (double advance : advances)
+    ems += advance;
+  const double measured = ems * 10 * 1000.0 / 72;
+  // Drawn in a place far wider than the text: the ink stops within what was measured, at
+  // every resolution, so a place measured to fit never clips.
+  const rt::PageText run{
+      {0, 100, 8000, 400}, "WWWWiiiiMMMM", {"Arial", 10, 400, 0}, rt::kPageBlack};
+  for (int dpi : {96, 300, 600}) {
+    const double right = InkRight(run, dpi);
+    EXPECT_LE(right, measured + 1000.0 / dpi) << dpi;
+    EXPECT_GE(right, measured * 0.9) << dpi;
+  }
+  // Asked again, the characters come from the display's cache with the same advances.
+  std::vector<double> again;
+  Ask([&] { again = rt::CurrentDisplay()->Advances(arial, U"MiW"); });
+  EXPECT_EQ(again, (std::vector<double>{advances[8], advances[4], advances[0]}));
 }
 
 }  // namespace

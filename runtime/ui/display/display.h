@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ui/display/display_request.h"
@@ -64,6 +65,12 @@ struct RawInput {
   int overControl = 0;
 };
 
+// Page text is laid out with unhinted design advances in ems (a character's advance at a
+// size of one em), so a run measured to fit fits at any resolution. Displays that draw no
+// pages, and a program without a display, give every character this advance: at 10
+// points a tenth of an inch, so tests can work out line breaks.
+inline constexpr double kFixedAdvance = 0.72;
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -74,6 +81,14 @@ class Display {
   virtual DisplayMetrics Metrics(const FontResource& font) const = 0;
   // Must not block the caller beyond handing the request over.
   virtual void Ask(std::shared_ptr<DisplayRequest> request) = 0;
+  // The program answered the request itself (the frame closing during a print preview):
+  // whatever shows it goes away without answering again.
+  virtual void Dismiss(const std::shared_ptr<DisplayRequest>& request);
+  // The advances, in ems, of `characters` in the font as page text is drawn with it (its
+  // size does not matter), one per character. Callers ask for many characters at once and
+  // keep the answers. The base gives kFixedAdvance.
+  virtual std::vector<double> Advances(const FontResource& font,
+                                       std::u32string_view characters) const;
 };
 
 // The process's display (null: none; publication and requests then do nothing, requests

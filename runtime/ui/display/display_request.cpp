@@ -54,6 +54,11 @@ void DisplayRequest::Answer(int button) {
   Answer(std::move(answer));
 }
 
+bool DisplayRequest::Answered() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->done;
+}
+
 RequestAnswer DisplayRequest::Wait() {
   BlockingWait wait;
   std::unique_lock lock(state_->mutex);

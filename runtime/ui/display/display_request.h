@@ -65,13 +65,14 @@ struct RequestAnswer {
   int item = 0;                          // popup: counting items only, 0 dismissed
   std::optional<FontChoice> font;        // empty when cancelled
   std::optional<PrinterChoice> printer;  // empty when cancelled
-  bool printed = false;                  // preview
+  bool printed = false;                  // preview and print
   Rect placement;                        // preview: where the user left it
 };
 
 class DisplayRequest {
  public:
-  enum class Kind { Message, File, Font, Popup, PrinterSetup, Preview, Arrange };
+  // Print: the pages go straight to the process's printer.
+  enum class Kind { Message, File, Font, Popup, PrinterSetup, Preview, Arrange, Print };
   enum Buttons : int { Ok = 1, OkCancel, YesNo, YesNoCancel, RetryCancel };
   // Button answers.
   static constexpr int kOk = 1, kCancel = 2, kYes = 3, kNo = 4, kRetry = 5;
@@ -92,7 +93,7 @@ class DisplayRequest {
   std::vector<PopupItem> items;
   PopupPlace place;
   PrinterChoice printer;
-  std::shared_ptr<const PageList> pages;
+  std::shared_ptr<const PageList> pages;  // preview and print
   bool zoom = false;
   Rect placement;
   Arrangement arrangement = Arrangement::Tile;
@@ -105,6 +106,7 @@ class DisplayRequest {
   // The first answer counts; later ones are ignored.
   void Answer(RequestAnswer answer);
   void Answer(int button);
+  bool Answered() const;
   // Blocks the asking thread (idle meanwhile) until answered.
   RequestAnswer Wait();
 

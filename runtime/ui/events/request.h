@@ -1,5 +1,5 @@
 // Asking the display: message boxes, file and font dialogs, popup menus, printer set-up,
-// print preview and window arrangement. Each blocks only the asking thread, which counts
+// print preview, printing and window arrangement. Each blocks only the asking thread, which counts
 // as idle meanwhile while its windows refuse input.
 #pragma once
 
@@ -53,8 +53,12 @@ struct PreviewOutcome {
   bool printed = false;
   Rect placement;  // where the user left the preview
 };
+// The preview stays until the user closes it, or until the frame's close answers it
+// "closed, not printed"; while the frame closes no preview is shown.
 PreviewOutcome ShowPrintPreview(std::shared_ptr<const PageList> pages, bool zoom,
                                 const Rect& placement);
+// The pages straight to the process's printer; whether they were printed.
+bool PrintPageList(std::shared_ptr<const PageList> pages);
 
 // Tiles, cascades or lines up the frame's children; the display reports the moves.
 void ArrangeWindows(Arrangement arrangement);

@@ -105,11 +105,14 @@ RequestAnswer AskDisplay(const std::shared_ptr<DisplayRequest>& request) {
   WindowRegistry& registry = WindowRegistry::Instance();
   // The asking thread's windows show that they refuse input while it waits, and take it
   // again once answered.
+  const bool preview = request->kind == DisplayRequest::Kind::Preview;
+  if (preview && !registry.EnterPreview(request->thread, request)) return request->DefaultAnswer();
   registry.SetInRequest(request->thread, true);
   PublishWindows(t, true);
   registry.SetRequestActivity("\"" + request->caption + "\": " + request->text);
   display->Ask(request);
   RequestAnswer answer = request->Wait();
+  if (preview) registry.LeavePreview(request->thread);
   registry.SetInRequest(request->thread, false);
   PublishWindows(t, true);
   registry.SetActivity(WindowRegistry::Activity::HandlingEvent, request->window);
@@ -239,6 +242,13 @@ PreviewOutcome ShowPrintPreview(std::shared_ptr<const PageList> pages, bool zoom
   request->placement = placement;
   const RequestAnswer answer = AskDisplay(request);
   return {answer.printed, answer.placement};
+}
+
+bool PrintPageList(std::shared_ptr<const PageList> pages) {
+  auto request = NewRequest(DisplayRequest::Kind::Print, "Print");
+  request->pages = std::move(pages);
+  request->printer = CurrentPrinter();
+  return AskDisplay(request).printed;
 }
 
 void ArrangeWindows(Arrangement arrangement) {

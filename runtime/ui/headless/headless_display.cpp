@@ -11,7 +11,7 @@ namespace {
 const char* KindName(DisplayRequest::Kind kind) {
   static constexpr const char* kNames[] = {"message box", "file dialog",    "font dialog",
                                            "popup menu",  "printer set-up", "print preview",
-                                           "arrangement"};
+                                           "arrangement", "print"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -94,6 +94,8 @@ void HeadlessDisplay::Ask(std::shared_ptr<DisplayRequest> request) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request->caption + ": " + request->text);
     asked_.push_back(request);
+    // Answered by the program before it reached the display: nothing to show.
+    if (request->Answered()) return;
     if (request->kind != DisplayRequest::Kind::Arrange && !answers_.empty()) {
       answer = std::move(answers_.front());
       answers_.pop_front();
@@ -123,6 +125,11 @@ void HeadlessDisplay::Settle(DisplayRequest& request, ScriptedAnswer answer) {
     return;
   }
   request.Answer(ToAnswer(request, std::move(answer)));
+}
+
+void HeadlessDisplay::Dismiss(const std::shared_ptr<DisplayRequest>& request) {
+  std::lock_guard lock(mutex_);
+  std::erase(held_, request);
 }
 
 bool HeadlessDisplay::AnswerHeld(ScriptedAnswer answer) {

@@ -44,6 +44,8 @@ class HeadlessDisplay : public Display {
   void Withdraw(int64_t window) override;
   DisplayMetrics Metrics(const FontResource& font) const override;
   void Ask(std::shared_ptr<DisplayRequest> request) override;
+  // A held request the program answered itself is no longer open.
+  void Dismiss(const std::shared_ptr<DisplayRequest>& request) override;
 
   void QueueAnswer(ScriptedAnswer answer);
   // Answers the oldest request left open by a held answer; false when none is open.

@@ -79,6 +79,8 @@ class TestDriver {
   void AnswerPrinter(std::optional<PrinterChoice> printer);
   // Placement: where the user leaves the preview; none keeps the one asked for.
   void AnswerPreview(bool printed, std::optional<Rect> placement = std::nullopt);
+  // Pages sent straight to the printer: whether they came out.
+  void AnswerPrint(bool printed);
   // Leaves the next request open, its thread waiting in it, until AnswerHeld answers it
   // (the kind is the request's own); false when no request is open.
   void HoldRequest();

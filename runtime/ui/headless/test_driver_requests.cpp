@@ -46,6 +46,13 @@ void TestDriver::AnswerPreview(bool printed, std::optional<Rect> placement) {
   Answer(std::move(answer));
 }
 
+void TestDriver::AnswerPrint(bool printed) {
+  ScriptedAnswer answer;
+  answer.kind = DisplayRequest::Kind::Print;
+  answer.printed = printed;
+  Answer(std::move(answer));
+}
+
 void TestDriver::HoldRequest() {
   ScriptedAnswer answer;
   answer.hold = true;

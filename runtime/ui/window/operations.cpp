@@ -170,7 +170,9 @@ Window* Own(Window* window) {
 }
 
 // Closing the frame closes every other thread's windows first and waits for them; no
-// other thread opens a window meanwhile, or the wait could never end.
+// other thread opens a window meanwhile, or the wait could never end. A print preview is
+// answered "closed, not printed" (its display takes it away), so its thread goes on to
+// its close; a thread waiting in any other request keeps the frame open.
 bool CloseOtherThreads() {
   WindowRegistry& registry = WindowRegistry::Instance();
   const int self = CurrentThread();
@@ -180,6 +182,10 @@ bool CloseOtherThreads() {
     for (int64_t window : registry.OpenWindowsOf(thread)) {
       registry.PostToWindow(window, Event{event::CloseWindow, 0, 0, {}});
     }
+  }
+  for (const std::shared_ptr<DisplayRequest>& preview : registry.OpenPreviews(self)) {
+    preview->Answer(preview->DefaultAnswer());
+    if (Display* display = CurrentDisplay()) display->Dismiss(preview);
   }
   // A thread handed work is busy until it has handled it, so once every other thread is
   // idle a window still open was kept open.

@@ -170,6 +170,27 @@ void WindowRegistry::SetInRequest(int thread, bool inRequest) {
   inRequest_[thread] = inRequest;
 }
 
+bool WindowRegistry::EnterPreview(int thread, std::shared_ptr<DisplayRequest> request) {
+  std::lock_guard lock(mutex_);
+  if (ending_) return false;
+  previews_[thread] = std::move(request);
+  return true;
+}
+
+void WindowRegistry::LeavePreview(int thread) {
+  std::lock_guard lock(mutex_);
+  previews_.erase(thread);
+}
+
+std::vector<std::shared_ptr<DisplayRequest>> WindowRegistry::OpenPreviews(int thread) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<DisplayRequest>> open;
+  for (const auto& [owner, request] : previews_) {
+    if (owner != thread) open.push_back(request);
+  }
+  return open;
+}
+
 uint64_t WindowRegistry::StoreInput(RawInput input) {
   std::lock_guard lock(mutex_);
   const uint64_t id = nextInput_++;

@@ -87,6 +87,14 @@ class WindowRegistry {
   bool RefusesInput(int64_t window);
   void SetInRequest(int thread, bool inRequest);
 
+  // Print previews may stay open for long, so the frame's close answers them rather than
+  // wait. A thread records its preview before asking; false, nothing recorded, while the
+  // program ends (the preview is then not shown).
+  bool EnterPreview(int thread, std::shared_ptr<DisplayRequest> request);
+  void LeavePreview(int thread);
+  // The previews of every thread but `thread` now open.
+  std::vector<std::shared_ptr<DisplayRequest>> OpenPreviews(int thread);
+
   uint64_t StoreInput(RawInput input);
   std::optional<RawInput> TakeInput(uint64_t id);
 
@@ -145,6 +153,7 @@ class WindowRegistry {
   int64_t frame_ = 0;
   std::atomic<bool> ending_{false};
   std::map<int, bool> inRequest_;
+  std::map<int, std::shared_ptr<DisplayRequest>> previews_;
   uint64_t nextInput_ = 1;
   std::map<uint64_t, RawInput> inputs_;
   std::map<int64_t, WindowSnapshotPtr> published_;

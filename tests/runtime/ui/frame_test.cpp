@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "runtime/report/page_list.h"
 #include "runtime/ui/events/help.h"
 #include "runtime/ui/events/request.h"
 #include "runtime/ui/events/router.h"
@@ -455,6 +456,54 @@ TEST_F(FrameTest, AWindowKeepingItselfOpenAbandonsTheFramesCloseAndWindowsOpenAg
   EXPECT_FALSE(fromKeeper.ending);
 
   keepOpen = false;
+  End();
+}
+
+TEST_F(FrameTest, ClosingTheFrameAnswersOpenPreviewsButWaitsOnMessageBoxes) {
+  StartFrame();
+  Child viewer("Viewer"), asker("Asker"), late("Late");
+  auto pages = std::make_shared<PageList>();
+  pages->title = "Report";
+  // Asked while the frame closes, a preview is answered at once and never shown.
+  std::atomic<bool> latePrinted{true};
+  late.handle = [&] {
+    if (CurrentEvent() == event::CloseWindow) {
+      latePrinted = ShowPrintPreview(pages, false, {}).printed;
+    }
+  };
+  StartChild(viewer);
+  StartChild(asker);
+  StartChild(late);
+  std::promise<PreviewOutcome> previewed;
+  driver.HoldRequest();
+  RunOn(viewer.thread, [&] {
+    previewed.set_value(ShowPrintPreview(pages, true, {1, 2, 300, 400}));
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  driver.HoldRequest();
+  RunOn(asker.thread, [] { MessageBox("Save?", "Ask", "", DisplayRequest::YesNo); });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_EQ(driver.AskedRequests().size(), 2u);
+
+  // The message box keeps the frame open; the preview is answered "closed, not printed"
+  // and its thread goes on to close its window.
+  ASSERT_TRUE(driver.Close("Frame"));
+  std::future<PreviewOutcome> outcome = previewed.get_future();
+  ASSERT_EQ(outcome.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const PreviewOutcome answered = outcome.get();
+  EXPECT_FALSE(answered.printed);
+  EXPECT_EQ(answered.placement, (Rect{1, 2, 300, 400}));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindWindow("Viewer"), nullptr);
+  EXPECT_EQ(driver.FindWindow("Late"), nullptr);
+  EXPECT_FALSE(latePrinted);
+  EXPECT_EQ(driver.AskedRequests().size(), 2u);
+  EXPECT_NE(driver.FindWindow("Frame"), nullptr);
+  EXPECT_FALSE(ProgramEnding());
+
+  ScriptedAnswer no;
+  no.button = DisplayRequest::kNo;
+  ASSERT_TRUE(driver.AnswerHeld(no));
   End();
 }
 

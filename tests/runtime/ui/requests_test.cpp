@@ -174,6 +174,33 @@ TEST(RequestsTest, FileFontPrinterPreviewAndArrangementCarryTheirAnswers) {
   EXPECT_EQ(asked[8]->arrangement, Arrangement::Cascade);
 }
 
+TEST(RequestsTest, PagesGoStraightToThePrinterAndWithoutADisplayNothingPrints) {
+  auto pages = std::make_shared<PageList>();
+  pages->pages.resize(3);
+  EXPECT_FALSE(PrintPageList(pages));  // no display: the default answer
+  TestDriver driver;
+  driver.AnswerPrint(true);
+  driver.AnswerPrint(false);
+  bool first = false, second = true;
+  OnThread(driver, [&] {
+    first = PrintPageList(pages);
+    second = PrintPageList(pages);
+  });
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  const auto asked = driver.AskedRequests();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0]->kind, DisplayRequest::Kind::Print);
+  EXPECT_EQ(asked[0]->pages, pages);
+}
+
+TEST(RequestsTest, PageTextAdvancesAreFixedWithoutADisplayThatDrawsPages) {
+  TestDriver driver;
+  const std::vector<double> advances =
+      CurrentDisplay()->Advances(FontResource{"Arial", 10, 700}, U"Wi\u00E9");
+  EXPECT_EQ(advances, (std::vector<double>{kFixedAdvance, kFixedAdvance, kFixedAdvance}));
+}
+
 class RequestWindowTest : public WindowTest {};
 
 TEST_F(RequestWindowTest, AThreadInAMessageBoxIsIdleRefusesInputAndOthersGoOn) {
