@@ -187,6 +187,22 @@ TEST_F(TreeTest, LinkingAChildTwiceStopsWithTheProgrammingErrorAndKeepsOneLink) 
   EXPECT_EQ(driver.Requests().size(), 1u);
 }
 
+// The refused link leaves the parent's links in their loading order.
+TEST_F(TreeTest, ARefusedSecondLinkKeepsTheLinksInTheirOrder) {
+  driver.AnswerButton(rt::DisplayRequest::kNo, "Stop");
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members, others;
+    w.AddLevel(groups, w.Files().groupRelations);
+    w.AddLevel(members, w.Files().memberRelations);
+    w.AddLevel(others, w.Files().memberRelations);
+    w.tree.AddLink(3, 1, 1);
+    w.tree.AddLink(2, 1, 2);
+    w.tree.AddLink(2, 1, 0);
+    EXPECT_EQ(ChildLinks(*groups.section.CHQ), (Strings{"1>3@1", "1>2@2"}));
+    w.tree.TearDown();
+  });
+}
+
 TEST_F(TreeTest, EndingTheProgramAtTheProgrammingErrorClosesTheWindow) {
   driver.AnswerButton(rt::DisplayRequest::kYes, "Stop");
   bool afterLoop = false;

@@ -81,11 +81,13 @@ void TreeFileSection::SetAllow(int insert, int change, int remove) {
 void TreeFileSection::AddChildLink(int childId, int order) {
   if (!CHQ) CHQ = std::make_unique<ChildLinkQueue>();
   CHQ->record.CHILDID = static_cast<uint16_t>(childId);
-  if (CHQ->Sort({CHQ->record.CHILDID}) && CHQ->GetByKey({CHQ->record.CHILDID})) {
+  const bool linked = CHQ->Sort({CHQ->record.CHILDID}) && CHQ->GetByKey({CHQ->record.CHILDID});
+  // The children load in CHILDIX order, also after a refused link.
+  CHQ->Sort({CHQ->record.CHILDIX});
+  if (linked) {
     rt::StopWithMessage(kMultipleAddLinkMessage);
     return;
   }
-  CHQ->Sort({CHQ->record.CHILDIX});
   CHQ->ClearBuffer();
   CHQ->record.ID = static_cast<uint16_t>(SECTIONID);
   CHQ->record.CHILDIX = order;
