@@ -291,6 +291,19 @@ TEST_F(LoadFailureTest, AFailedCheckReadStopsAndClosesTheWindow) {
   EXPECT_EQ(driver.Requests().size(), 9u);
 }
 
+// A user who ends the program at the stop message is not told that the window closes.
+TEST_F(LoadFailureTest, EndingTheProgramAtAFailedCheckReadShowsNoClosingMessage) {
+  for (int group = 0; group < 3; ++group) {
+    driver.AnswerButton(rt::DisplayRequest::kOk, "Filter Error");
+    driver.AnswerButton(rt::DisplayRequest::kYes, "Stop",
+                        "Status 3 attempting to load GROUPS\n\nEnd the program?");
+  }
+  LoadWithBadFilter([](TreeWindow&, ThreeLevels& l) -> LevelLoader& { return l.members.loader; },
+                    [](TreeWindow&, ThreeLevels&, int answer) { EXPECT_EQ(answer, 0); });
+  for (const std::string& request : driver.Requests())
+    EXPECT_EQ(request.find("Closing active window"), std::string::npos) << request;
+}
+
 // A full read that fails before its first row is a level without rows: no header, no
 // footer, no totals completed.
 TEST_F(LoadFailureTest, AFullReadFailingBeforeItsFirstRowLoadsNothing) {

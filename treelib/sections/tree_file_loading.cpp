@@ -239,8 +239,9 @@ int32_t TreeFileSection::LoadChildren(int32_t level, int checkOnly) {
         result = checkOnly != 0 ? -1 : 1;
       }
     } else {
-      rt::StopWithMessage("Status " + std::to_string(r) + " attempting to load " + FileName());
-      CloseOnError();
+      // A user who ends the program here needs no word that the window closes.
+      if (!rt::StopWithMessage("Status " + std::to_string(r) + " attempting to load " + FileName()))
+        CloseOnError();
       return 0;
     }
   }
