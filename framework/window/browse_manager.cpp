@@ -5,8 +5,6 @@
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
 #include "framework/data/step_manager.h"
-#include "framework/window/cell_edit_controller.h"
-#include "framework/window/locator.h"
 #include "framework/window/popup_menu.h"
 #include "framework/window/window_controller.h"
 #include "runtime/data/error.h"

@@ -13,17 +13,32 @@
 #include "framework/base/levels.h"
 #include "framework/base/window_component.h"
 #include "framework/data/view_manager.h"
+#include "framework/window/locator.h"
 #include "framework/window/toolbar.h"
 #include "runtime/data/record.h"
 #include "runtime/data/value.h"
 
 namespace fw {
 
-class CellEditController;
 class CellEditor;
-class Locator;
 class StepManager;
 class WindowController;
+
+// What a list asks of the editor of its rows (its EIP): columns to edit, the keys and the
+// Change button that start editing, every event first while a row is edited, leaving the
+// row, its text into the row, and the end.
+class RowEditor {
+ public:
+  virtual ~RowEditor() = default;
+  virtual void AddEditColumn(CellEditor* editor, int queueField, bool freeUp) = 0;
+  virtual Level HandleListKey(int key) = 0;
+  virtual Level StartEditing() = 0;
+  virtual bool Editing() const = 0;
+  virtual Level HandleEvent() = 0;
+  virtual Level LeaveRow() = 0;
+  virtual void UpdateBuffers() = 0;
+  virtual void Shutdown() = 0;
+};
 
 // How FetchRows fills the page.
 enum class FetchHow {
@@ -37,7 +52,10 @@ enum class FetchHow {
   AtRecord,  // at the record of the view position LocateRecord gave
 };
 
-class BrowseManager : public ViewManager, public WindowComponent, public ListNavigation {
+class BrowseManager : public ViewManager,
+                      public WindowComponent,
+                      public ListNavigation,
+                      public LocatedList {
  public:
   BrowseManager();
   ~BrowseManager() override;
@@ -50,7 +68,7 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   int USEPOPUP = 1;
   int EDITVIAPOPUP = 1;
   std::unique_ptr<BrowseToolbarClient> TOOLBARITEM;
-  CellEditController* EIP = nullptr;
+  RowEditor* EIP = nullptr;
   int ARROWACTION = 0;
   int ENTERACTION = 0;
   int TABACTION = 0;
@@ -82,7 +100,7 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   virtual void OnNewSelection();
   // A locator or a dragged thumb fills the page at a value of the free component; noCase
   // compares a text ignoring case even where the order's key keeps it.
-  void LocateAt(const rt::Cell& value, bool noCase = false);
+  void LocateAt(const rt::Cell& value, bool noCase = false) override;
   // Fills the page at the record of a view position (or its primary part); the first page
   // when it is no longer in the order's range.
   void LocateRecord(std::string_view position);
@@ -94,7 +112,7 @@ class BrowseManager : public ViewManager, public WindowComponent, public ListNav
   // The list's controls and state, for the locator and the cell editor.
   int ListControl() const { return list_; }
   rt::Queue& ListQueue() const { return *queue_; }
-  int64_t SelectedRow() const;
+  int64_t SelectedRow() const override;
   // The selected row's record read again into the buffers by its position, with WATCH;
   // gone: message 28 and a refill (1 or the message's level); no row: 5.
   Level ReadSelected();

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "framework/base/levels.h"
+#include "framework/window/browse_manager.h"
 #include "runtime/data/record.h"
 #include "runtime/data/value.h"
 #include "runtime/ui/display/snapshot.h"
 
 namespace fw {
 
-class BrowseManager;
 class EntryEditor;
 
 // An editor for one column: made over the cell, showing and giving back its text.
@@ -71,10 +71,10 @@ EditKeyPlan PlanEditKey(int keyCode, const EditKeyState& state, const EditKeyAct
 // The list's EIP. The list hands it the keys that start editing (HandleListKey), its Change
 // button (StartEditing), every event first while a row is edited (HandleEvent), and its
 // UpdateBuffers; a window about to close asks LeaveRow.
-class CellEditController {
+class CellEditController : public RowEditor {
  public:
   CellEditController();
-  virtual ~CellEditController();
+  ~CellEditController() override;
   CellEditController(const CellEditController&) = delete;
   CellEditController& operator=(const CellEditController&) = delete;
 
@@ -82,24 +82,24 @@ class CellEditController {
   // A null editor makes the column of that queue field read-only; an editor object edits
   // it and is destroyed with this controller when freeUp is set. Columns never named get
   // a one-line entry made over the cell.
-  void AddEditColumn(CellEditor* editor, int queueField, bool freeUp);
+  void AddEditColumn(CellEditor* editor, int queueField, bool freeUp) override;
 
   // Enter, Ctrl+Enter or a double-click on the selected row while Change is enabled:
   // 1 when the key was taken (editing started or refused with a message).
-  Level HandleListKey(int key);
+  Level HandleListKey(int key) override;
   // The Change button: edits the selected row from its first editable column.
-  Level StartEditing();
+  Level StartEditing() override;
   // The editor's keys and the ways of leaving the row; non-zero: the event was taken.
-  Level HandleEvent();
+  Level HandleEvent() override;
   // Leaving the row by other means acts as Tab at the last column: 0 when the row was
   // left, else editing goes on (the caller keeps its window open).
-  Level LeaveRow();
+  Level LeaveRow() override;
   // The editor's text into the row being edited.
-  void UpdateBuffers();
+  void UpdateBuffers() override;
   // Ends editing, dropping the changes.
-  void Shutdown();
+  void Shutdown() override;
 
-  bool Editing() const { return row_ != 0; }
+  bool Editing() const override { return row_ != 0; }
   int64_t EditedRow() const { return row_; }
   // The list column (from 1) being edited; 0 when none.
   int EditedColumn() const;

@@ -1,9 +1,9 @@
 #include "framework/window/locator.h"
 
 #include <cctype>
+#include <cstddef>
 #include <vector>
 
-#include "framework/window/browse_manager.h"
 #include "runtime/text/date_time.h"
 #include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/properties.h"
@@ -79,7 +79,7 @@ int64_t HighestOf(const rt::FieldType& type) {
 
 }  // namespace
 
-void Locator::SetUp(int entryControl, const rt::ValueRef& field, bool noCase, BrowseManager& list) {
+void Locator::SetUp(int entryControl, const rt::ValueRef& field, bool noCase, LocatedList& list) {
   entryControl_ = entryControl;
   field_ = field;
   noCase_ = noCase;
@@ -166,7 +166,7 @@ int Locator::TakeKey(int keyCode, int character) {
 
 void Locator::Locate() {
   if (IsNumber()) {
-    list_->LocateAt(rt::Cell::OfInteger(text_.empty() ? 0 : std::stoll(text_)));
+    list_->LocateAt(rt::Cell::OfInteger(text_.empty() ? 0 : std::stoll(text_)), false);
   } else {
     list_->LocateAt(rt::Cell::OfText(text_), noCase_);
   }

@@ -10,7 +10,14 @@
 
 namespace fw {
 
-class BrowseManager;
+// What a locator needs of its list: the row selected and a fill at a value of the
+// order's free component (noCase: a text compared ignoring case).
+class LocatedList {
+ public:
+  virtual ~LocatedList() = default;
+  virtual int64_t SelectedRow() const = 0;
+  virtual void LocateAt(const rt::Cell& value, bool noCase) = 0;
+};
 
 class Locator {
  public:
@@ -21,7 +28,7 @@ class Locator {
 
   // entryControl 0: typing on the list locates. field: the order's free component the
   // text is matched against; a number field takes digits, a text field characters.
-  void SetUp(int entryControl, const rt::ValueRef& field, bool noCase, BrowseManager& list);
+  void SetUp(int entryControl, const rt::ValueRef& field, bool noCase, LocatedList& list);
   void Destruct();
 
   // The keys this locator takes become alert keys of the list control.
@@ -41,7 +48,7 @@ class Locator {
   void StartAfreshWhenStale();
   void Locate();
 
-  BrowseManager* list_ = nullptr;
+  LocatedList* list_ = nullptr;
   rt::ValueRef field_;
   int entryControl_ = 0;
   bool noCase_ = true;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
-#include "framework/window/window_controller.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
@@ -28,45 +28,14 @@ constexpr std::array<std::string_view, 13> kFrameTips = {"Insert a New Record",
                                                          "Previous value",
                                                          "Get Help"};
 
-constexpr std::string_view kAddAnother = "Save record and add another";
-
 const rt::Control* FindOwnControl(int control) {
   const rt::Window* window = control != 0 ? rt::RunningWindow() : nullptr;
   return window ? window->Find(control) : nullptr;
 }
 
-bool ControlEnabled(int control) {
-  const rt::Control* found = FindOwnControl(control);
-  return found && rt::RunningWindow()->Enabled(*found);
-}
-
 bool ControlVisible(int control) {
   const rt::Control* found = FindOwnControl(control);
   return found && rt::RunningWindow()->Visible(*found);
-}
-
-void EnableButton(int button, bool enabled) {
-  rt::SetControlProperty(button, rt::Prop::Disable, enabled ? 0 : 1);
-}
-
-void EnableButtons(int first, int last, bool enabled) {
-  for (int button = first; button <= last; ++button)
-    EnableButton(button, enabled);
-}
-
-void SetTip(int button, std::string_view tip) {
-  rt::SetControlProperty(button, rt::Prop::Tip, tip);
-}
-
-void SetFrameTips() {
-  for (int button = kToolbarInsert; button <= kToolbarHelp; ++button) {
-    SetTip(button, kFrameTips[button - kToolbarInsert]);
-  }
-}
-
-void SetTips(int first, const std::array<std::string_view, 6>& tips) {
-  for (std::size_t i = 0; i < tips.size(); ++i)
-    SetTip(first + static_cast<int>(i), tips[i]);
 }
 
 }  // namespace
@@ -76,6 +45,35 @@ bool IsFrameToolbarButton(int control) {
 }
 
 // ToolbarClient
+
+bool ToolbarClient::ControlEnabled(int control) {
+  const rt::Control* found = FindOwnControl(control);
+  return found && rt::RunningWindow()->Enabled(*found);
+}
+
+void ToolbarClient::EnableButton(int button, bool enabled) {
+  rt::SetControlProperty(button, rt::Prop::Disable, enabled ? 0 : 1);
+}
+
+void ToolbarClient::EnableButtons(int first, int last, bool enabled) {
+  for (int button = first; button <= last; ++button)
+    EnableButton(button, enabled);
+}
+
+void ToolbarClient::SetButtonTip(int button, std::string_view tip) {
+  rt::SetControlProperty(button, rt::Prop::Tip, tip);
+}
+
+void ToolbarClient::SetFrameTips() {
+  for (int button = kToolbarInsert; button <= kToolbarHelp; ++button) {
+    SetButtonTip(button, kFrameTips[button - kToolbarInsert]);
+  }
+}
+
+void ToolbarClient::SetNavigationTips(const std::array<std::string_view, 6>& tips) {
+  for (std::size_t i = 0; i < tips.size(); ++i)
+    SetButtonTip(kToolbarBottom + static_cast<int>(i), tips[i]);
+}
 
 ToolbarClient::~ToolbarClient() {
   if (toolbar_) toolbar_->RemoveClient(*this);
@@ -210,55 +208,6 @@ void BrowseToolbarClient::OnToolbarButton(int button) {
   ToolbarClient::OnToolbarButton(button);
 }
 
-// FormToolbarClient
-
-bool FormToolbarClient::Offers(int button) const {
-  switch (form_.REQUEST) {
-    case RequestInsert:
-      return button == kToolbarInsert || button == kToolbarDown;
-    case RequestChange:
-      return button == kToolbarInsert || (button >= kToolbarBottom && button <= kToolbarUp);
-    default:
-      return false;
-  }
-}
-
-void FormToolbarClient::Activate() {
-  SetFrameTips();
-  for (int button = kToolbarInsert; button <= kToolbarLocate; ++button) {
-    EnableButton(button, Offers(button));
-  }
-  const bool editing = form_.REQUEST == RequestInsert || form_.REQUEST == RequestChange;
-  EnableButton(kToolbarHistory, editing && form_.HasHistoryFields());
-  EnableButton(kToolbarHelp, HELPBUTTON != 0 && ControlEnabled(HELPBUTTON));
-  if (form_.REQUEST == RequestInsert) {
-    SetTip(kToolbarInsert, kAddAnother);
-    SetTip(kToolbarDown, kAddAnother);
-  } else if (form_.REQUEST == RequestChange) {
-    SetTip(kToolbarInsert, kAddAnother);
-    SetTips(kToolbarBottom,
-            {"Save changes and go to last record", "Save changes and go to first record",
-             "Save changes and page down to record", "Save changes and page up to record",
-             "Save changes and go to next record", "Save changes and go to previous record"});
-  }
-}
-
-int FormToolbarClient::ActivateIfVisible() {
-  Activate();
-  return 1;
-}
-
-void FormToolbarClient::OnToolbarButton(int button) {
-  if (button == kToolbarHelp) {
-    ToolbarClient::OnToolbarButton(button);
-    return;
-  }
-  // Without an OK button nothing would save, and a stored request would move the caller.
-  if (!Offers(button) || form_.OKCONTROL == 0) return;
-  if (form_.VCRREQUEST) *form_.VCRREQUEST = button;
-  rt::PostEvent(rt::event::Accepted, form_.OKCONTROL);
-}
-
 // RelationTreeToolbarClient
 
 void RelationTreeToolbarClient::Activate() {
@@ -267,9 +216,9 @@ void RelationTreeToolbarClient::Activate() {
   EnableButton(kToolbarSelect, false);
   EnableButton(kToolbarLocate, false);
   EnableButtons(kToolbarBottom, kToolbarUp, true);
-  SetTips(kToolbarBottom,
-          {"Go to next parent record", "Go to parent record", "Go to next similar record",
-           "Go to previous similar record", "Go to next record", "Go to previous record"});
+  SetNavigationTips({"Go to next parent record", "Go to parent record", "Go to next similar record",
+                     "Go to previous similar record", "Go to next record",
+                     "Go to previous record"});
   EnableButton(kToolbarHistory, false);
 }
 

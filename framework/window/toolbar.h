@@ -3,13 +3,13 @@
 // frame's buttons 3001-3013 while they are current and act on the presses.
 #pragma once
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "framework/base/levels.h"
 
 namespace fw {
-
-class WindowController;
 
 // The frame's toolbar buttons; every thread reaches them by these numbers.
 inline constexpr int kToolbarInsert = 3001;
@@ -59,6 +59,17 @@ class ToolbarClient {
   virtual void OnToolbarButton(int button);
   virtual void EnableRecordButtons(bool insert, bool change, bool remove, bool select);
 
+ protected:
+  // The frame's buttons and this thread's window's controls, as the clients set them.
+  static bool ControlEnabled(int control);
+  static void EnableButton(int button, bool enabled);
+  static void EnableButtons(int first, int last, bool enabled);
+  static void SetButtonTip(int button, std::string_view tip);
+  // Every button's tip the frame's own.
+  static void SetFrameTips();
+  // The tips of 3005-3010 in their order.
+  static void SetNavigationTips(const std::array<std::string_view, 6>& tips);
+
  private:
   friend class Toolbar;
   Toolbar* toolbar_ = nullptr;
@@ -96,7 +107,7 @@ class Toolbar {
   ToolbarClient* current_ = nullptr;
 };
 
-// The list moves BrowseToolbarClient asks for; the data half's BrowseManager does them.
+// The list moves BrowseToolbarClient asks for; BrowseManager does them.
 enum class ListMove { LastPage, FirstPage, NextPage, PriorPage, NextRecord, PriorRecord };
 
 class ListNavigation {
@@ -114,19 +125,6 @@ class BrowseToolbarClient : public ToolbarClient {
 
  private:
   ListNavigation& list_;
-};
-
-// A record form's client: the buttons save and go on, by the form's request.
-class FormToolbarClient : public ToolbarClient {
- public:
-  explicit FormToolbarClient(WindowController& form) : form_(form) {}
-  void Activate() override;
-  int ActivateIfVisible() override;
-  void OnToolbarButton(int button) override;
-
- private:
-  bool Offers(int button) const;
-  WindowController& form_;
 };
 
 // A relation tree's client: the navigation buttons move through the tree (the

@@ -1,6 +1,7 @@
 #include "framework/window/window_controller.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "runtime/data/record.h"
 #include "runtime/ui/events/event_loop.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kAppendAlert = 255;  // writing this alert slot appends a key
 constexpr int kMessageAddAnother = 3;
 constexpr int kMessageSaveRecord = 38;
+constexpr std::string_view kAddAnother = "Save record and add another";
 
 }  // namespace
 
@@ -511,6 +513,55 @@ Level WindowController::FinishDelete() {
   RESPONSE = ResponseCompleted;
   CloseAfterSave();
   return LevelContinue;
+}
+
+// FormToolbarClient
+
+bool FormToolbarClient::Offers(int button) const {
+  switch (form_.REQUEST) {
+    case RequestInsert:
+      return button == kToolbarInsert || button == kToolbarDown;
+    case RequestChange:
+      return button == kToolbarInsert || (button >= kToolbarBottom && button <= kToolbarUp);
+    default:
+      return false;
+  }
+}
+
+void FormToolbarClient::Activate() {
+  SetFrameTips();
+  for (int button = kToolbarInsert; button <= kToolbarLocate; ++button) {
+    EnableButton(button, Offers(button));
+  }
+  const bool editing = form_.REQUEST == RequestInsert || form_.REQUEST == RequestChange;
+  EnableButton(kToolbarHistory, editing && form_.HasHistoryFields());
+  EnableButton(kToolbarHelp, HELPBUTTON != 0 && ControlEnabled(HELPBUTTON));
+  if (form_.REQUEST == RequestInsert) {
+    SetButtonTip(kToolbarInsert, kAddAnother);
+    SetButtonTip(kToolbarDown, kAddAnother);
+  } else if (form_.REQUEST == RequestChange) {
+    SetButtonTip(kToolbarInsert, kAddAnother);
+    SetNavigationTips({"Save changes and go to last record", "Save changes and go to first record",
+                       "Save changes and page down to record", "Save changes and page up to record",
+                       "Save changes and go to next record",
+                       "Save changes and go to previous record"});
+  }
+}
+
+int FormToolbarClient::ActivateIfVisible() {
+  Activate();
+  return 1;
+}
+
+void FormToolbarClient::OnToolbarButton(int button) {
+  if (button == kToolbarHelp) {
+    ToolbarClient::OnToolbarButton(button);
+    return;
+  }
+  // Without an OK button nothing would save, and a stored request would move the caller.
+  if (!Offers(button) || form_.OKCONTROL == 0) return;
+  if (form_.VCRREQUEST) *form_.VCRREQUEST = button;
+  rt::PostEvent(rt::event::Accepted, form_.OKCONTROL);
 }
 
 }  // namespace fw

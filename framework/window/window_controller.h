@@ -43,6 +43,22 @@ inline constexpr int DeleteAsk = 2;
 inline constexpr int CancelNeverAsk = 0;
 inline constexpr int CancelAskWhenChanged = 3;  // message 38
 
+class WindowController;
+
+// A record form's client of the frame's toolbar: the buttons save and go on, by the
+// form's request.
+class FormToolbarClient : public ToolbarClient {
+ public:
+  explicit FormToolbarClient(WindowController& form) : form_(form) {}
+  void Activate() override;
+  int ActivateIfVisible() override;
+  void OnToolbarButton(int button) override;
+
+ private:
+  bool Offers(int button) const;
+  WindowController& form_;
+};
+
 class WindowController {
  public:
   WindowController();
