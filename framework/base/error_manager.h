@@ -14,6 +14,64 @@
 
 namespace fw {
 
+// The messages by name; the table (message_table.cpp) holds them at these numbers, which
+// never change.
+namespace msg {
+inline constexpr int RecordNotFound = 1;
+inline constexpr int ReadError = 2;
+inline constexpr int RecordAdded = 3;
+inline constexpr int ConfirmDelete = 4;
+inline constexpr int OpenError = 5;
+inline constexpr int CreateError = 6;
+inline constexpr int InvalidDataFile = 7;
+inline constexpr int DamagedDataFile = 8;
+inline constexpr int AccessDenied = 9;
+inline constexpr int DiskFull = 10;
+inline constexpr int AddError = 11;
+inline constexpr int ChangeError = 12;
+inline constexpr int DeleteError = 13;
+inline constexpr int DuplicateOnChange = 14;
+inline constexpr int DuplicateOnAdd = 15;
+inline constexpr int NotInRelatedFile = 16;
+inline constexpr int FieldRequired = 17;
+inline constexpr int RangeError = 18;
+inline constexpr int InvalidValue = 19;
+inline constexpr int FormatError = 20;
+inline constexpr int NumberingError = 21;
+inline constexpr int UnknownKey = 22;
+inline constexpr int UnknownField = 23;
+inline constexpr int RecordInUse = 24;
+inline constexpr int NoRecords = 25;
+inline constexpr int ViewError = 26;
+inline constexpr int FilterError = 27;
+inline constexpr int RecordNotAvailable = 28;
+inline constexpr int TransactionError = 29;
+inline constexpr int FileLocked = 30;
+inline constexpr int RestrictedUpdate = 31;
+inline constexpr int RelatedUpdateError = 32;
+inline constexpr int RestrictedDelete = 33;
+inline constexpr int NoRelation = 34;
+inline constexpr int RelationTwice = 35;
+inline constexpr int RecordDeleted = 36;
+inline constexpr int RetrySave = 37;
+inline constexpr int SaveChanges = 38;
+inline constexpr int NotSetUp = 39;
+inline constexpr int CloseError = 40;
+inline constexpr int ReadOnlyFile = 41;
+inline constexpr int LockReleased = 42;
+inline constexpr int NoSortOrder = 43;
+inline constexpr int KeyFields = 44;
+inline constexpr int TransactionNesting = 45;
+inline constexpr int NoSuchState = 46;
+inline constexpr int ActionNotAllowed = 47;
+inline constexpr int FieldTooLong = 48;
+inline constexpr int PositionError = 49;
+inline constexpr int ProcedureError = 50;
+inline constexpr int ProgrammingError = 51;
+inline constexpr int FileInUse = 52;
+inline constexpr int FileError = 53;
+}  // namespace msg
+
 // One message of the table. A question has several buttons; each answers its own level.
 struct MessageButton {
   int button = 0;  // rt::DisplayRequest's kOk, kYes, kNo, kRetry, kCancel

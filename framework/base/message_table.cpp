@@ -164,6 +164,8 @@ const MessageEntry kMessages[] = {
 
 }  // namespace
 
+static_assert(std::size(kMessages) == msg::FileError);
+
 std::span<const MessageEntry> MessageTable() {
   return kMessages;
 }

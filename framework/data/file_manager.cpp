@@ -1,6 +1,7 @@
 #include "framework/data/file_manager.h"
 
 #include <map>
+#include <optional>
 
 #include "runtime/data/error.h"
 #include "runtime/files/numbering.h"
@@ -13,63 +14,55 @@ thread_local std::map<const rt::FileDeclaration*, FileManager*> fileManagers;
 constexpr int kOpenMode = 0x42;  // read and write, nothing denied
 constexpr int kLockRecover = 10;
 
-bool Mentions(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
+constexpr unsigned Of(FileAction action) {
+  return 1u << static_cast<unsigned>(action);
 }
 
-int OpenMessage(int code, std::string_view text) {
-  switch (code) {
-    case rt::FileNotFound:
-      return 6;
-    case rt::LayoutMismatch:
-      return 7;
-    case rt::InvalidDataFile:
-      return Mentions(text, "malformed") || Mentions(text, "corrupt") ? 8 : 7;
-    case rt::AccessDenied:
-      return 9;
-    case rt::RecordHeld:
-      return 52;
-    default:
-      return 5;
-  }
-}
+constexpr unsigned kWrites = Of(FileAction::Add) | Of(FileAction::Change) | Of(FileAction::Delete);
+constexpr int kAnyCode = -1;
 
-int WriteMessage(FileAction action, int code, std::string_view text) {
-  if (code == rt::RecordHeld) return 24;
-  if (code == rt::AccessDenied) return 41;
-  if (code == rt::FileSystemError && Mentions(text, "full")) return 10;
-  if (code == rt::DuplicateKey && action != FileAction::Delete) {
-    return action == FileAction::Add ? 15 : 14;
-  }
-  switch (action) {
-    case FileAction::Add:
-      return 11;
-    case FileAction::Change:
-      return 12;
-    default:
-      return 13;
-  }
-}
+// A driver failure's message: the first row whose actions, code and reason all match.
+struct DriverMessage {
+  unsigned actions;
+  int code;                              // kAnyCode: any
+  std::optional<rt::FileReason> reason;  // empty: any
+  int message;
+};
+
+constexpr DriverMessage kDriverMessages[] = {
+    {Of(FileAction::Open), rt::FileNotFound, {}, msg::CreateError},
+    {Of(FileAction::Open), rt::LayoutMismatch, {}, msg::InvalidDataFile},
+    {Of(FileAction::Open), rt::InvalidDataFile, rt::FileReason::Damaged, msg::DamagedDataFile},
+    {Of(FileAction::Open), rt::InvalidDataFile, {}, msg::InvalidDataFile},
+    {Of(FileAction::Open), rt::AccessDenied, {}, msg::AccessDenied},
+    {Of(FileAction::Open), rt::RecordHeld, {}, msg::FileInUse},
+    {Of(FileAction::Open), kAnyCode, {}, msg::OpenError},
+    {Of(FileAction::Close), kAnyCode, {}, msg::CloseError},
+    {Of(FileAction::Read), rt::RecordHeld, {}, msg::RecordInUse},
+    {Of(FileAction::Read), kAnyCode, {}, msg::ReadError},
+    {Of(FileAction::Position), rt::RecordNotFound, {}, msg::PositionError},
+    {Of(FileAction::Position), kAnyCode, {}, msg::FileError},
+    {kWrites, rt::RecordHeld, {}, msg::RecordInUse},
+    {kWrites, rt::AccessDenied, {}, msg::ReadOnlyFile},
+    {kWrites, rt::FileSystemError, rt::FileReason::DiskFull, msg::DiskFull},
+    {Of(FileAction::Add), rt::DuplicateKey, {}, msg::DuplicateOnAdd},
+    {Of(FileAction::Change), rt::DuplicateKey, {}, msg::DuplicateOnChange},
+    {Of(FileAction::Add), kAnyCode, {}, msg::AddError},
+    {Of(FileAction::Change), kAnyCode, {}, msg::ChangeError},
+    {Of(FileAction::Delete), kAnyCode, {}, msg::DeleteError},
+};
 
 }  // namespace
 
-int MessageForDriverError(FileAction action, int code, std::string_view text) {
+int MessageForDriverError(FileAction action, int code, rt::FileReason reason) {
   if (code == rt::NoError) return 0;
-  switch (action) {
-    case FileAction::Open:
-      return OpenMessage(code, text);
-    case FileAction::Close:
-      return 40;
-    case FileAction::Read:
-      return code == rt::RecordHeld ? 24 : 2;
-    case FileAction::Position:
-      return code == rt::RecordNotFound ? 49 : 53;
-    case FileAction::Add:
-    case FileAction::Change:
-    case FileAction::Delete:
-      return WriteMessage(action, code, text);
+  for (const DriverMessage& row : kDriverMessages) {
+    if ((row.actions & Of(action)) != 0 && (row.code == kAnyCode || row.code == code) &&
+        (!row.reason || *row.reason == reason)) {
+      return row.message;
+    }
   }
-  return 53;
+  return msg::FileError;
 }
 
 FileManager* FindFileManager(const rt::FileDeclaration& declaration) {
@@ -147,9 +140,9 @@ Level FileManager::Report(int message, std::string_view key, std::string_view te
 
 Level FileManager::ReportDriverError(FileAction action) {
   const int code = rt::ErrorCode();
-  const int message = MessageForDriverError(action, code, rt::ErrorText());
+  const int message = MessageForDriverError(action, code, rt::ErrorReason());
   if (message == 0) return LevelContinue;
-  if (message != 14 && message != 15) return Report(message);
+  if (message != msg::DuplicateOnChange && message != msg::DuplicateOnAdd) return Report(message);
   const std::string key = KeyLabel();
   return Report(message, key, key);
 }

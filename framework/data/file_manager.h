@@ -24,9 +24,9 @@ inline constexpr int UseInitialize = 5;       // the first-use set-up only; noth
 // What a driver failure happened during, to choose its message.
 enum class FileAction { Open, Read, Add, Change, Delete, Close, Position };
 
-// The message for a driver error code and text during an action (6-15, 24, 40, 41, 49,
-// 52, 53; 0 for no error).
-int MessageForDriverError(FileAction action, int code, std::string_view text);
+// The message for a driver error's code and reason during an action (5-15, 24, 40, 41,
+// 49, 52, 53; 0 for no error).
+int MessageForDriverError(FileAction action, int code, rt::FileReason reason);
 
 class FileManager : public UpdateFile {
  public:

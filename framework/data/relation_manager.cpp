@@ -307,9 +307,9 @@ RelationManager::Outcome RelationManager::WriteRecord(bool deleting, const LinkV
   if (code == rt::RecordChanged || code == rt::RecordHeld) return Conflict();
   if (code == rt::RecordNotAvailable) return Failure(deleting ? 28 : 36, ME->FILENAMEVALUE);
   const FileAction action = deleting ? FileAction::Delete : FileAction::Change;
-  const int message = MessageForDriverError(action, code, rt::ErrorText());
+  const int message = MessageForDriverError(action, code, rt::ErrorReason());
   Outcome outcome = Failure(message, ME->FILENAMEVALUE);
-  if (message == 14) outcome.key = outcome.text = ME->KeyLabel();
+  if (message == msg::DuplicateOnChange) outcome.key = outcome.text = ME->KeyLabel();
   return outcome;
 }
 

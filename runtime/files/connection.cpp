@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -95,6 +96,25 @@ int ErrorOfSqlite(int rc) {
   }
 }
 
+FileReason ReasonOfSqlite(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+      return FileReason::Damaged;
+    case SQLITE_NOTADB:
+      return FileReason::Foreign;
+    case SQLITE_FULL:
+      return FileReason::DiskFull;
+    case SQLITE_IOERR:
+      return FileReason::Io;
+    default:
+      return FileReason::None;
+  }
+}
+
+FileFailure SqliteFailure(sqlite3* db, int rc) {
+  return {ErrorOfSqlite(rc), sqlite3_errmsg(db), ReasonOfSqlite(rc)};
+}
+
 StatementUse::~StatementUse() {
   if (statement_ != nullptr) sqlite3_reset(statement_);
 }
@@ -118,7 +138,7 @@ sqlite3_stmt* AttachedFile::Prepared(const StatementId& id, FileFailure& failure
   const int rc =
       sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
   if (rc != SQLITE_OK) {
-    failure = {ErrorOfSqlite(rc), sqlite3_errmsg(db_)};
+    failure = SqliteFailure(db_, rc);
     sqlite3_finalize(slot);
     slot = nullptr;
   }
@@ -137,7 +157,7 @@ sqlite3_stmt* AttachedFile::PreparedText(const std::string& sql, FileFailure& fa
   const int rc =
       sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
   if (rc != SQLITE_OK) {
-    failure = {ErrorOfSqlite(rc), sqlite3_errmsg(db_)};
+    failure = SqliteFailure(db_, rc);
     sqlite3_finalize(statement);
     return nullptr;
   }
@@ -203,11 +223,11 @@ bool Connection::InTransaction() const {
 }
 
 FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {
-  return {ErrorOfSqlite(rc), sqlite3_errmsg(sqlite3_db_handle(statement))};
+  return SqliteFailure(sqlite3_db_handle(statement), rc);
 }
 
 FileFailure Connection::FailureOf(int rc) const {
-  return {ErrorOfSqlite(rc), sqlite3_errmsg(db_)};
+  return SqliteFailure(db_, rc);
 }
 
 bool Connection::Exec(const std::string& sql, FileFailure& failure) {
@@ -284,7 +304,12 @@ FileFailure Connection::Attach(const std::string& path, const std::string& schem
   FileFailure failure;
   if (rc != SQLITE_DONE && rc != SQLITE_OK) failure = FailureOf(rc);
   sqlite3_finalize(statement);
-  if (failure.code == AccessDenied && !create) failure.code = InvalidDataFile;
+  // An existing file that opens for nobody (a directory) is no data file; one this
+  // process may not read is refused access.
+  const int system = sqlite3_system_errno(db_);
+  if (failure.code == AccessDenied && !create && system != EACCES && system != EPERM) {
+    failure = {InvalidDataFile, failure.detail, FileReason::Foreign};
+  }
   return failure;
 }
 
@@ -302,7 +327,7 @@ FileFailure Connection::Inspect(const FileDeclaration& declaration, const std::s
   }
   if (tables.empty()) {
     if ((declaration.Attributes() & FileCreate) == 0) {
-      return {InvalidDataFile, "an empty database without CREATE"};
+      return {InvalidDataFile, "an empty database without CREATE", FileReason::Foreign};
     }
     if (FileFailure failure = CreateTables(declaration, schema)) return failure;
   }
@@ -377,7 +402,7 @@ FileFailure Connection::CheckLayout(const FileDeclaration& declaration, const st
   const std::set<std::string> names(tables.begin(), tables.end());
   if (id.empty() || id[0] != std::to_string(kApplicationId) ||
       names.count(std::string(kLayoutTable)) == 0 || names.count(std::string(kRecordTable)) == 0) {
-    return {InvalidDataFile, "not a data file of this program"};
+    return {InvalidDataFile, "not a data file of this program", FileReason::Foreign};
   }
   sqlite3_stmt* statement = nullptr;
   rc = sqlite3_prepare_v2(
@@ -387,9 +412,10 @@ FileFailure Connection::CheckLayout(const FileDeclaration& declaration, const st
   rc = sqlite3_step(statement);
   FileFailure failure;
   if (rc != SQLITE_ROW) {
-    failure = rc == SQLITE_DONE ? FileFailure{InvalidDataFile, "no layout"} : FailureOf(rc);
+    failure = rc == SQLITE_DONE ? FileFailure{InvalidDataFile, "no layout", FileReason::Foreign}
+                                : FailureOf(rc);
   } else if (sqlite3_column_int(statement, 0) != kLayoutFormat) {
-    failure = {InvalidDataFile, "unknown layout format"};
+    failure = {InvalidDataFile, "unknown layout format", FileReason::Foreign};
   } else {
     const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
     const std::string layout = stored == nullptr ? "" : stored;

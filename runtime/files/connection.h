@@ -35,15 +35,31 @@ constexpr std::size_t kMaxTextStatements = 64;
 // The runtime error code of an SQLite result code (0 for success).
 int ErrorOfSqlite(int rc);
 
-// A failure with the code of the error table and its detail (SQLite's message, a key
-// label, a layout difference).
+// Why a file failed where its code alone does not tell (105, 111).
+enum class FileReason {
+  None,
+  Damaged,   // the database's structure is broken: a truncated or overwritten file
+  Foreign,   // no data file of this program: another program's database, or none at all
+  DiskFull,  // no room for a write
+  Io,        // the device failed a read or a write
+};
+
+// The reason of an SQLite result code, read from its extended code.
+FileReason ReasonOfSqlite(int rc);
+
+// A failure with the code of the error table, its detail (SQLite's message, a key label,
+// a layout difference) and its reason.
 struct FileFailure {
   int code = 0;
   std::string detail;
+  FileReason reason = FileReason::None;
   explicit operator bool() const { return code != 0; }
 };
 
-// The failure of a statement's step: the code of rc and the connection's message.
+// The failure of an SQLite call on a connection: the code and reason of rc and the
+// connection's message.
+FileFailure SqliteFailure(sqlite3* db, int rc);
+// The failure of a statement's step.
 FileFailure StatementFailure(sqlite3_stmt* statement, int rc);
 
 // Resets a statement when the use ends, so no read keeps a lock between two calls.

@@ -23,6 +23,7 @@ struct ThreadFiles {
   std::unordered_map<const FileDeclaration*, std::unique_ptr<FileInstance>> instances;
   std::string errorFile;
   std::string errorKey;  // the unique key that refused the last write
+  FileReason errorReason = FileReason::None;
 
   ~ThreadFiles() { CloseAll(); }
 
@@ -76,13 +77,18 @@ const std::string& ErrorKey() {
   return threadFiles.errorKey;
 }
 
+FileReason ErrorReason() {
+  return threadFiles.errorReason;
+}
+
 Connection* ThreadConnection() {
   return threadFiles.connection.get();
 }
 
-void SetErrorFile(std::string_view name) {
+void SetErrorFile(std::string_view name, FileReason reason) {
   threadFiles.errorFile = name;
   threadFiles.errorKey.clear();
+  threadFiles.errorReason = reason;
 }
 
 void DetachClosedFiles() {
@@ -162,20 +168,20 @@ bool FileInstance::Succeed() {
   ClearError();
   if (!threadFiles.errorFile.empty()) threadFiles.errorFile.clear();
   if (!threadFiles.errorKey.empty()) threadFiles.errorKey.clear();
+  threadFiles.errorReason = FileReason::None;
   return true;
 }
 
 bool FileInstance::Fail(int code, std::string detail) {
-  std::string text(ErrorMessage(code));
-  if (!detail.empty()) text += ": " + detail;
-  SetError(code, text);
-  threadFiles.errorFile = Name();
-  threadFiles.errorKey.clear();
-  return false;
+  return Fail(FileFailure{code, std::move(detail)});
 }
 
 bool FileInstance::Fail(const FileFailure& failure) {
-  return Fail(failure.code, failure.detail);
+  std::string text(ErrorMessage(failure.code));
+  if (!failure.detail.empty()) text += ": " + failure.detail;
+  SetError(failure.code, text);
+  SetErrorFile(Name(), failure.reason);
+  return false;
 }
 
 bool FileInstance::Ready() {
@@ -369,7 +375,7 @@ bool FileInstance::WriteFailed(int rc, const StoredRow& row, int64_t except) {
     threadFiles.errorKey = std::move(key);
     return false;
   }
-  return Fail(FileFailure{ErrorOfSqlite(rc), sqlite3_errmsg(threadFiles.connection->Handle())});
+  return Fail(SqliteFailure(threadFiles.connection->Handle(), rc));
 }
 
 // The statement of a write, the write having joined the thread's transaction; every

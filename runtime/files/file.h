@@ -171,14 +171,18 @@ const std::string& ErrorFile();
 // change (107); empty after any other outcome of a file, view or transaction operation,
 // or when no key could be named.
 const std::string& ErrorKey();
+// Why the calling thread's last file error happened, where its code alone does not tell
+// (105, 111: a damaged file, another program's, a full disk, a failing device); None after
+// success and for failures without one.
+FileReason ErrorReason();
 
 // The calling thread's connection; null while it has no file open.
 Connection* ThreadConnection();
 
-// For the transaction and view code: names the file of the thread's last error (empty:
-// none; no key refused), and once a transaction has ended, detaches the files closed
-// during it.
-void SetErrorFile(std::string_view name);
+// For the transaction and view code: names the file and the reason of the thread's last
+// error (empty: none; no key refused), and once a transaction has ended, detaches the
+// files closed during it.
+void SetErrorFile(std::string_view name, FileReason reason = FileReason::None);
 void DetachClosedFiles();
 
 }  // namespace rt

@@ -27,7 +27,7 @@ bool Fail(const FileFailure& failure, std::string_view file = {}) {
   std::string text(ErrorMessage(failure.code));
   if (!failure.detail.empty()) text += ": " + failure.detail;
   SetError(failure.code, text);
-  SetErrorFile(file);
+  SetErrorFile(file, failure.reason);
   return false;
 }
 

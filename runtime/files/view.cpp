@@ -171,15 +171,15 @@ ViewInstance::ViewInstance(const ViewDeclaration& declaration) : declaration_(de
 }
 
 bool ViewInstance::Fail(int code, std::string detail, int node) {
-  std::string text(ErrorMessage(code));
-  if (!detail.empty()) text += ": " + detail;
-  SetError(code, text);
-  SetErrorFile(files_[node]->Name());
-  return false;
+  return Fail(FileFailure{code, std::move(detail)}, node);
 }
 
 bool ViewInstance::Fail(const FileFailure& failure, int node) {
-  return Fail(failure.code, failure.detail, node);
+  std::string text(ErrorMessage(failure.code));
+  if (!failure.detail.empty()) text += ": " + failure.detail;
+  SetError(failure.code, text);
+  SetErrorFile(files_[node]->Name(), failure.reason);
+  return false;
 }
 
 bool ViewInstance::Succeed() {

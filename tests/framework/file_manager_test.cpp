@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "runtime/filter/binding.h"
 #include "runtime/text/text.h"
 #include "tests/framework/data_fixture.h"
+#include "tests/runtime/files/test_vfs.h"
 
 namespace fw::test {
 namespace {
@@ -30,6 +32,18 @@ const rt::FileDeclaration& Archive() {
       .name = "ARCHIVE",
       .keys = {{"ARC:KeyNumber", {{"ARC:Number"}}, rt::KeyPrimary}},
       .attributes = rt::FileThread,
+  });
+  return file;
+}
+
+// The same file with CREATE, to make one the declaration above then finds.
+const rt::FileDeclaration& ArchiveCreating() {
+  static const rt::FileDeclaration file = rt::FileDeclaration::Of<ArchiveRecord>({
+      .label = "Archive",
+      .prefix = "ARC",
+      .name = "ARCHIVE",
+      .keys = {{"ARC:KeyNumber", {{"ARC:Number"}}, rt::KeyPrimary}},
+      .attributes = rt::FileThread | rt::FileCreate,
   });
   return file;
 }
@@ -93,6 +107,7 @@ struct OpenFailure {
   std::function<void()> prepare;  // run in the working directory
   const char* caption;
   bool archive = false;  // the file without CREATE
+  std::optional<rt::test_vfs::Unreadable> unreadable = {};
 };
 
 void MakeParentsFile() {
@@ -101,6 +116,13 @@ void MakeParentsFile() {
     files.SetUp();
     EXPECT_EQ(files.parents.EnsureInUse(UseUntilThreadEnds), LevelContinue);
     files.TearDown();
+    rt::CloseThreadFiles();
+  }).join();
+}
+
+void MakeArchiveFile() {
+  std::thread([] {
+    EXPECT_TRUE(rt::ThreadFile(ArchiveCreating()).Open());
     rt::CloseThreadFiles();
   }).join();
 }
@@ -126,8 +148,21 @@ TEST_F(FileManagerTest, OpenFailuresShowTheirMessageAndLeaveTheFileAlone) {
          bytes.write(junk.data(), static_cast<std::streamsize>(junk.size()));
        },
        "Damaged Data File"},
+      {"truncated",
+       [] {
+         MakeParentsFile();
+         fs::resize_file("PARENTS.WXM", fs::file_size("PARENTS.WXM") / 2);
+       },
+       "Damaged Data File"},
       {"a directory in its place", [] { fs::create_directory("PARENTS.WXM"); }, "Access Denied"},
+      {"unreadable by its device", MakeParentsFile, "File Open Error", false,
+       rt::test_vfs::Unreadable::DeviceError},
+      {"unreadable by this process", MakeParentsFile, "Access Denied", false,
+       rt::test_vfs::Unreadable::NoPermission},
+      {"unreadable by this process, without CREATE", MakeArchiveFile, "Access Denied", true,
+       rt::test_vfs::Unreadable::NoPermission},
   };
+  rt::test_vfs::Install();
   for (const OpenFailure& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : fs::directory_iterator(fs::current_path()))
@@ -135,6 +170,9 @@ TEST_F(FileManagerTest, OpenFailuresShowTheirMessageAndLeaveTheFileAlone) {
     c.prepare();
     const std::string path = c.archive ? "ARCHIVE.WXM" : "PARENTS.WXM";
     const std::string before = fs::is_regular_file(path) ? ReadBytes(path) : "";
+    if (c.unreadable) {
+      rt::test_vfs::MakeUnreadable(fs::canonical(path).string(), *c.unreadable);
+    }
     driver.AnswerButton(kOkButton, c.caption);
     const std::size_t shown = Messages().size();
     Level first = LevelContinue;
@@ -148,13 +186,15 @@ TEST_F(FileManagerTest, OpenFailuresShowTheirMessageAndLeaveTheFileAlone) {
       again = file.FILE->Open() ? LevelContinue : LevelFatal;
     });
     ASSERT_TRUE(driver.WaitEnd());
+    rt::test_vfs::Reset();
     EXPECT_EQ(first, LevelFatal);
     EXPECT_EQ(again, LevelFatal);
-    EXPECT_EQ(Messages().size(), shown + 1);
+    ASSERT_EQ(Messages().size(), shown + 1);
+    EXPECT_EQ(Captions().back(), c.caption);
     if (!before.empty()) {
       EXPECT_EQ(ReadBytes(path), before);
     }
-    if (c.archive) {
+    if (c.archive && !c.unreadable) {
       EXPECT_FALSE(fs::exists(path));
     }
   }
@@ -175,6 +215,37 @@ TEST_F(FileManagerTest, EightThreadsOpeningAMissingFileAtOnceAllSucceed) {
   ASSERT_TRUE(driver.WaitEnd());
   EXPECT_EQ(opened, 8);
   EXPECT_TRUE(Messages().empty());
+}
+
+// A write meeting a full disk says so; one meeting a failing device is the action's own
+// error; neither writes anything, and the file takes the record once the disk is well.
+TEST_F(FileManagerTest, WritesOnAFullDiskOrAFailingDeviceShowTheirMessage) {
+  rt::test_vfs::Install();
+  driver.AnswerButton(kOkButton, "Disk Full");
+  driver.AnswerButton(kOkButton, "Record Add Error");
+  driver.AnswerButton(kOkButton, "Disk Full");
+  OnThread([](TestFiles& f) {
+    ASSERT_EQ(AddParent(f, "A", "Ames"), LevelContinue);
+    // The files a change may touch exist before the disk fills.
+    for (FileManager* file : f.Files())
+      ASSERT_EQ(file->EnsureInUse(UseUntilThreadEnds), LevelContinue);
+    for (const int failure : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+      rt::test_vfs::FailWritesFrom(1, failure);
+      EXPECT_EQ(AddParent(f, "B", "Bell"), LevelFatal);
+      rt::test_vfs::Reset();
+    }
+    f.parents.Rec().Number = 1;
+    ASSERT_EQ(f.parents.FetchQuietly(f.parents.FILE->Key("PAR:KeyNumber")), LevelContinue);
+    f.parents.Rec().Name = "Amos";
+    rt::test_vfs::FailWritesFrom(1, SQLITE_FULL);
+    EXPECT_EQ(f.parentRelations.Update(), LevelFatal);
+    rt::test_vfs::Reset();
+    EXPECT_EQ(f.parents.FILE->Records(), 1);
+    ASSERT_EQ(AddParent(f, "B", "Bell"), LevelContinue);
+  });
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Disk Full", "Record Add Error", "Disk Full"}));
+  EXPECT_EQ(RawFile("PARENTS.WXM").Rows("SELECT Code, Name FROM rz_records ORDER BY Number"),
+            (std::vector<std::string>{"A Ames", "B Bell"}));
 }
 
 TEST_F(FileManagerTest, ValidationRulesRefuseAndWriteNothing) {
@@ -433,37 +504,44 @@ TEST_F(FileManagerTest, FieldNamesAreBoundForTheCallingThreadOnlyUntilTearDown) 
 }
 
 TEST(DriverMessages, EachFailureHasItsMessage) {
+  using rt::FileReason;
   struct Case {
     FileAction action;
     int code;
-    const char* text;
+    FileReason reason;
     int message;
   };
   const Case cases[] = {
-      {FileAction::Open, rt::FileNotFound, "", 6},
-      {FileAction::Open, rt::InvalidDataFile, "not a data file of this program", 7},
-      {FileAction::Open, rt::LayoutMismatch, "", 7},
-      {FileAction::Open, rt::InvalidDataFile, "database disk image is malformed", 8},
-      {FileAction::Open, rt::AccessDenied, "", 9},
-      {FileAction::Open, rt::RecordHeld, "", 52},
-      {FileAction::Open, rt::FileSystemError, "", 5},
-      {FileAction::Read, rt::FileSystemError, "", 2},
-      {FileAction::Add, rt::DuplicateKey, "K", 15},
-      {FileAction::Change, rt::DuplicateKey, "K", 14},
-      {FileAction::Add, rt::FileSystemError, "database or disk is full", 10},
-      {FileAction::Change, rt::AccessDenied, "", 41},
-      {FileAction::Add, rt::FileSystemError, "", 11},
-      {FileAction::Change, rt::FileSystemError, "", 12},
-      {FileAction::Delete, rt::FileSystemError, "", 13},
-      {FileAction::Change, rt::RecordHeld, "", 24},
-      {FileAction::Close, rt::FileSystemError, "", 40},
-      {FileAction::Position, rt::RecordNotFound, "blank position", 49},
-      {FileAction::Position, rt::FileSystemError, "", 53},
-      {FileAction::Add, rt::NoError, "", 0},
+      {FileAction::Open, rt::FileNotFound, FileReason::None, 6},
+      {FileAction::Open, rt::InvalidDataFile, FileReason::Foreign, 7},
+      {FileAction::Open, rt::LayoutMismatch, FileReason::None, 7},
+      {FileAction::Open, rt::InvalidDataFile, FileReason::Damaged, 8},
+      {FileAction::Open, rt::AccessDenied, FileReason::None, 9},
+      {FileAction::Open, rt::RecordHeld, FileReason::None, 52},
+      {FileAction::Open, rt::FileSystemError, FileReason::Io, 5},
+      {FileAction::Open, rt::FileSystemError, FileReason::DiskFull, 5},
+      {FileAction::Read, rt::FileSystemError, FileReason::Io, 2},
+      {FileAction::Read, rt::InvalidDataFile, FileReason::Damaged, 2},
+      {FileAction::Read, rt::RecordHeld, FileReason::None, 24},
+      {FileAction::Add, rt::DuplicateKey, FileReason::None, 15},
+      {FileAction::Change, rt::DuplicateKey, FileReason::None, 14},
+      {FileAction::Delete, rt::DuplicateKey, FileReason::None, 13},
+      {FileAction::Add, rt::FileSystemError, FileReason::DiskFull, 10},
+      {FileAction::Change, rt::FileSystemError, FileReason::DiskFull, 10},
+      {FileAction::Delete, rt::FileSystemError, FileReason::DiskFull, 10},
+      {FileAction::Change, rt::AccessDenied, FileReason::None, 41},
+      {FileAction::Add, rt::FileSystemError, FileReason::Io, 11},
+      {FileAction::Change, rt::FileSystemError, FileReason::None, 12},
+      {FileAction::Delete, rt::FileSystemError, FileReason::Io, 13},
+      {FileAction::Change, rt::RecordHeld, FileReason::None, 24},
+      {FileAction::Close, rt::FileSystemError, FileReason::Io, 40},
+      {FileAction::Position, rt::RecordNotFound, FileReason::None, 49},
+      {FileAction::Position, rt::FileSystemError, FileReason::None, 53},
+      {FileAction::Add, rt::NoError, FileReason::None, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MessageForDriverError(c.action, c.code, c.text), c.message)
-        << static_cast<int>(c.action) << " " << c.code << " " << c.text;
+    EXPECT_EQ(MessageForDriverError(c.action, c.code, c.reason), c.message)
+        << static_cast<int>(c.action) << " " << c.code << " " << static_cast<int>(c.reason);
   }
 }
 

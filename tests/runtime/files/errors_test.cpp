@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "runtime/text/text.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/runtime/files/test_files.h"
+#include "tests/runtime/files/test_vfs.h"
 
 namespace rt::test {
 namespace {
@@ -181,6 +183,7 @@ TEST_F(ErrorsTest, FilesThatAreNoDataFilesAre105AndUnchanged) {
     WriteBytes("PEOPLE.WXM", c.bytes);
     EXPECT_FALSE(rt::ThreadFile(People()).Open());
     ExpectError(rt::InvalidDataFile, "Invalid data file");
+    EXPECT_EQ(rt::ErrorReason(), rt::FileReason::Foreign);
     EXPECT_EQ(ReadBytes("PEOPLE.WXM"), c.bytes);
   }
   std::filesystem::remove("PEOPLE.WXM");
@@ -189,6 +192,7 @@ TEST_F(ErrorsTest, FilesThatAreNoDataFilesAre105AndUnchanged) {
   const std::string foreign = ReadBytes("PEOPLE.WXM");
   EXPECT_FALSE(rt::ThreadFile(People()).Open());
   ExpectError(rt::InvalidDataFile, "Invalid data file: not a data file of this program");
+  EXPECT_EQ(rt::ErrorReason(), rt::FileReason::Foreign);
   EXPECT_EQ(ReadBytes("PEOPLE.WXM"), foreign);
 }
 
@@ -217,6 +221,7 @@ TEST_F(ErrorsTest, DamagedFilesGive105WhenMet) {
     rt::FileInstance& people = rt::ThreadFile(People());
     if (!people.Open()) {
       EXPECT_EQ(rt::ErrorCode(), rt::InvalidDataFile) << rt::ErrorText();
+      EXPECT_EQ(rt::ErrorReason(), rt::FileReason::Damaged);
       continue;
     }
     bool failed = false;
@@ -226,6 +231,7 @@ TEST_F(ErrorsTest, DamagedFilesGive105WhenMet) {
       }
       if (rt::ErrorCode() != rt::RecordNotAvailable) {
         EXPECT_EQ(rt::ErrorCode(), rt::InvalidDataFile) << rt::ErrorText();
+        EXPECT_EQ(rt::ErrorReason(), rt::FileReason::Damaged);
         failed = true;
       }
     }
@@ -273,12 +279,79 @@ TEST_F(ErrorsTest, FullDatabaseIs111WithNothingWrittenAndWritableAgain) {
   people.Blob().assign(200000, 'x');
   EXPECT_FALSE(people.Add());
   ExpectError(rt::FileSystemError, "File system error");
+  EXPECT_EQ(rt::ErrorReason(), rt::FileReason::DiskFull);
   EXPECT_EQ(people.Records(), 1);
   ASSERT_EQ(sqlite3_exec(db, ("PRAGMA " + schema + ".max_page_count = 1000000").c_str(), nullptr,
                          nullptr, nullptr),
             SQLITE_OK);
   EXPECT_TRUE(people.Add()) << rt::ErrorText();
   EXPECT_EQ(people.Records(), 2);
+}
+
+// A full disk and a failing device, as the test VFS plays them on real files: each failure
+// names its reason, and the next success clears it.
+TEST_F(ErrorsTest, WritesOnAFullDiskOrAFailingDeviceNameTheirReason) {
+  rt::test_vfs::Install();
+  MakePeopleFile(1);
+  rt::FileInstance& people = rt::ThreadFile(People());
+  ASSERT_TRUE(people.Open());
+  const struct {
+    int sqlite;
+    rt::FileReason reason;
+  } cases[] = {
+      {SQLITE_FULL, rt::FileReason::DiskFull},
+      {SQLITE_IOERR_WRITE, rt::FileReason::Io},
+  };
+  int number = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sqlite);
+    rt::test_vfs::FailWritesFrom(1, c.sqlite);
+    people.BufferAs<PersonRecord>().Number = ++number;
+    EXPECT_FALSE(people.Add());
+    EXPECT_EQ(rt::ErrorCode(), rt::FileSystemError) << rt::ErrorText();
+    EXPECT_EQ(rt::ErrorReason(), c.reason);
+    rt::test_vfs::Reset();
+    EXPECT_TRUE(people.Add()) << rt::ErrorText();
+    EXPECT_EQ(rt::ErrorReason(), rt::FileReason::None);
+  }
+  EXPECT_EQ(people.Records(), 3);
+}
+
+// A file the device cannot read fails to open for that reason; one this process may not
+// read is refused access, also where the declaration cannot create it (no "not a data
+// file" for a file that is one).
+TEST_F(ErrorsTest, UnreadableFilesFailByTheirReason) {
+  rt::test_vfs::Install();
+  MakePeopleFile(1);
+  const auto creating = GroupsNamed("others.wxm", rt::FileThread | rt::FileCreate);
+  ASSERT_TRUE(rt::ThreadFile(*creating).Open());
+  rt::ThreadFile(*creating).Close();
+  const auto existingOnly = GroupsNamed("others.wxm", rt::FileThread);
+  const std::filesystem::path dir = std::filesystem::canonical(".");
+  const struct {
+    const rt::FileDeclaration& declaration;
+    std::filesystem::path path;
+    rt::test_vfs::Unreadable how;
+    int code;
+    rt::FileReason reason;
+  } cases[] = {
+      {People(), dir / "PEOPLE.WXM", rt::test_vfs::Unreadable::DeviceError, rt::FileSystemError,
+       rt::FileReason::Io},
+      {*existingOnly, dir / "others.wxm", rt::test_vfs::Unreadable::NoPermission, rt::AccessDenied,
+       rt::FileReason::None},
+      {People(), dir / "PEOPLE.WXM", rt::test_vfs::Unreadable::NoPermission, rt::AccessDenied,
+       rt::FileReason::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rt::test_vfs::MakeUnreadable(c.path.string(), c.how);
+    EXPECT_FALSE(rt::ThreadFile(c.declaration).Open());
+    EXPECT_EQ(rt::ErrorCode(), c.code) << rt::ErrorText();
+    EXPECT_EQ(rt::ErrorReason(), c.reason);
+    rt::test_vfs::Reset();
+    ASSERT_TRUE(rt::ThreadFile(c.declaration).Open()) << rt::ErrorText();
+    rt::ThreadFile(c.declaration).Close();
+  }
 }
 
 }  // namespace

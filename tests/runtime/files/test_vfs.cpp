@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,8 @@ std::atomic<long> failFrom = 0;
 std::atomic<int> failCode = SQLITE_OK;
 std::mutex stateMutex;
 std::string refusedDirectory;
+std::string unreadablePath;
+Unreadable unreadableHow = Unreadable::NoPermission;
 std::vector<std::string> superJournals;
 
 sqlite3_vfs* base = nullptr;
@@ -32,6 +35,7 @@ bool Step(bool isWrite) {
 struct File {
   sqlite3_file base;
   sqlite3_file* real;  // the default VFS's file, just after this struct
+  bool failReads;
 };
 
 sqlite3_file* Real(sqlite3_file* file) {
@@ -42,6 +46,7 @@ int Close(sqlite3_file* file) {
   return Real(file)->pMethods->xClose(Real(file));
 }
 int Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+  if (reinterpret_cast<File*>(file)->failReads) return SQLITE_IOERR_READ;
   return Real(file)->pMethods->xRead(Real(file), data, amount, offset);
 }
 int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -127,10 +132,21 @@ bool Refused(const char* name, int flags) {
          name[refusedDirectory.size()] == '/';
 }
 
+bool IsUnreadable(const char* name, Unreadable how) {
+  std::lock_guard lock(stateMutex);
+  return name != nullptr && !unreadablePath.empty() && unreadablePath == name &&
+         unreadableHow == how;
+}
+
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   auto* wrapper = reinterpret_cast<File*>(file);
   wrapper->base.pMethods = nullptr;
+  wrapper->failReads = IsUnreadable(name, Unreadable::DeviceError);
   if (Refused(name, flags)) return SQLITE_CANTOPEN;
+  if (IsUnreadable(name, Unreadable::NoPermission)) {
+    errno = EACCES;
+    return SQLITE_CANTOPEN;
+  }
   if ((flags & SQLITE_OPEN_SUPER_JOURNAL) != 0) {
     std::lock_guard lock(stateMutex);
     superJournals.emplace_back(name);
@@ -193,6 +209,12 @@ void RefuseCreatingIn(const std::string& directory) {
   refusedDirectory = directory;
 }
 
+void MakeUnreadable(const std::string& path, Unreadable how) {
+  std::lock_guard lock(stateMutex);
+  unreadablePath = path;
+  unreadableHow = how;
+}
+
 std::vector<std::string> SuperJournals() {
   std::lock_guard lock(stateMutex);
   return superJournals;
@@ -205,6 +227,7 @@ void Reset() {
   steps = 0;
   std::lock_guard lock(stateMutex);
   refusedDirectory.clear();
+  unreadablePath.clear();
   superJournals.clear();
 }
 

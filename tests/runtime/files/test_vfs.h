@@ -1,8 +1,8 @@
 // A test-only SQLite VFS over the default one, registered as the default: it counts the
 // writes, syncs and deletes of every file and can kill or stop the process at one of them
-// (the crash test, a commit caught under way) or fail writes from one on (a full disk, a dying
-// device), and can refuse to create files in one directory, as a read-only directory does even for
-// root.
+// (the crash test, a commit caught under way) or fail writes from one on (a full disk, a
+// dying device), can refuse to create files in one directory, as a read-only directory
+// does even for root, and can make one file unreadable.
 #pragma once
 
 #include <signal.h>
@@ -30,6 +30,13 @@ std::vector<std::string> SuperJournals();
 
 // Files that do not exist yet cannot be created in directory (an absolute path).
 void RefuseCreatingIn(const std::string& directory);
+
+// How the file MakeUnreadable names fails: its opening is refused as the system refuses
+// a file this process may not read (errno EACCES, even for root), or every read of it
+// fails as a dying device's does (SQLITE_IOERR_READ).
+enum class Unreadable { NoPermission, DeviceError };
+// Until Reset, the file at path (absolute) cannot be read.
+void MakeUnreadable(const std::string& path, Unreadable how);
 
 void Reset();
 
