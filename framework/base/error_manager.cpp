@@ -13,8 +13,6 @@ namespace fw {
 
 namespace {
 
-constexpr int kProgrammingError = 51;
-
 std::atomic<uint64_t> nextSerial = 1;
 std::atomic<std::size_t> threadsWithState = 0;
 
@@ -170,7 +168,7 @@ Level ErrorManager::Show(int id) {
   const MessageEntry* entry = FindMessage(id);
   if (!entry) {
     values.message = "message " + std::to_string(id) + " is not defined";
-    entry = FindMessage(kProgrammingError);
+    entry = FindMessage(msg::ProgrammingError);
   }
   const std::string text = SubstitutePlaceholders(entry->text, values);
   const int button =

@@ -118,7 +118,7 @@ void FileManager::RegisterKey(rt::KeyInstance& key, std::string_view label, bool
   if (oneNumber) {
     autoKey_ = &key;
   } else {
-    Report(22, label);
+    Report(msg::UnknownKey, label);
   }
 }
 
@@ -149,7 +149,7 @@ Level FileManager::ReportDriverError(FileAction action) {
 
 Level FileManager::EnsureInUse(int useType) {
   if (!setUp_) {
-    ERRORS->ReportForFile(39, FILENAMEVALUE);
+    ERRORS->ReportForFile(msg::NotSetUp, FILENAMEVALUE);
     return LevelProgram;
   }
   if (INITIALIZED == 0) SetUpFile();
@@ -187,7 +187,7 @@ int FileManager::DictionaryField(const rt::FieldBase& member) const {
 Level FileManager::VerifyField(int field, bool report) {
   if (EnsureInUse(UseInitialize) != LevelContinue) return LevelProgram;
   if (field < 1 || field > FILE->FieldCount()) {
-    return ERRORS->ReportForFile(23, FILENAMEVALUE, "", std::to_string(field));
+    return ERRORS->ReportForFile(msg::UnknownField, FILENAMEVALUE, "", std::to_string(field));
   }
   return ALIASEDFILE != nullptr ? VerifyThroughAlias(field, report) : LevelContinue;
 }
@@ -223,20 +223,20 @@ int FileManager::SaveState() {
 void FileManager::RestoreState(int state) {
   const auto found = states_.find(state);
   if (found == states_.end()) {
-    Report(46, "", std::to_string(state));
+    Report(msg::NoSuchState, "", std::to_string(state));
     return;
   }
   FILE->RestoreState(found->second);
 }
 
 void FileManager::FreeState(int state) {
-  if (states_.erase(state) == 0) Report(46, "", std::to_string(state));
+  if (states_.erase(state) == 0) Report(msg::NoSuchState, "", std::to_string(state));
 }
 
 bool FileManager::DiffersFromState(int state) {
   const auto found = states_.find(state);
   if (found == states_.end()) {
-    Report(46, "", std::to_string(state));
+    Report(msg::NoSuchState, "", std::to_string(state));
     return false;
   }
   const rt::FileState now = FILE->SaveState();
@@ -284,7 +284,7 @@ Level FileManager::ReserveNumber() {
   if (autoKey_ == nullptr) return LevelContinue;
   const int32_t number = rt::ReserveNumber(*FILE, *autoKey_);
   if (number == 0) {
-    Report(21);
+    Report(msg::NumberingError);
     return LevelFatal;
   }
   pendingNumber_ = number;
@@ -312,7 +312,7 @@ Level FileManager::Insert() {
   if (const Level again = ReserveNumber(); again != LevelContinue) return again;
   const Level retried = InsertOnce(duplicateNumber);
   if (!duplicateNumber) return retried;
-  Report(21);
+  Report(msg::NumberingError);
   return LevelFatal;
 }
 

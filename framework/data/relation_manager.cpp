@@ -72,7 +72,7 @@ void RelationManager::AddChildRelation(RelationManager& child, int updateAction,
                                        std::string_view childKey) {
   lastChild_ = -1;
   if (FindRelation(child) != nullptr) {
-    ME->ERRORS->ReportForFile(35, ME->FILENAMEVALUE, "", child.ME->FILENAMEVALUE);
+    ME->ERRORS->ReportForFile(msg::RelationTwice, ME->FILENAMEVALUE, "", child.ME->FILENAMEVALUE);
     return;
   }
   Relation relation;
@@ -87,14 +87,15 @@ void RelationManager::AddChildRelation(RelationManager& child, int updateAction,
 void RelationManager::AddLinkFields(const rt::ValueRef& parentField,
                                     const rt::ValueRef& childField) {
   if (lastChild_ < 0) {
-    ME->ERRORS->ReportForFile(34, ME->FILENAMEVALUE, "", "(no child relation)");
+    ME->ERRORS->ReportForFile(msg::NoRelation, ME->FILENAMEVALUE, "", "(no child relation)");
     return;
   }
   Relation& relation = RELATIONS[lastChild_];
   const int component = static_cast<int>(relation.links.size()) + 1;
   if (component > relation.childKey->ComponentCount() ||
       !(relation.childKey->ComponentField(component) == childField)) {
-    ME->ERRORS->ReportForFile(44, relation.file->ME->FILENAMEVALUE, relation.childKey->Label());
+    ME->ERRORS->ReportForFile(msg::KeyFields, relation.file->ME->FILENAMEVALUE,
+                              relation.childKey->Label());
     return;
   }
   relation.links.push_back({parentField, childField});
@@ -103,7 +104,7 @@ void RelationManager::AddLinkFields(const rt::ValueRef& parentField,
 void RelationManager::AddParentLink(RelationManager& parent) {
   lastChild_ = -1;
   if (FindRelation(parent) != nullptr) {
-    ME->ERRORS->ReportForFile(35, ME->FILENAMEVALUE, "", parent.ME->FILENAMEVALUE);
+    ME->ERRORS->ReportForFile(msg::RelationTwice, ME->FILENAMEVALUE, "", parent.ME->FILENAMEVALUE);
     return;
   }
   Relation relation;
@@ -212,7 +213,7 @@ Level RelationManager::Show(const Outcome& outcome) {
 }
 
 Level RelationManager::NotSetUp() {
-  AppErrorHandler.ReportForFile(39, "");
+  AppErrorHandler.ReportForFile(msg::NotSetUp, "");
   return LevelProgram;
 }
 
@@ -225,7 +226,8 @@ Level RelationManager::Update() {
     const Outcome outcome = Framed(false, replaceVersion);
     if (!outcome.conflict) return Show(outcome);
     rt::SetError(outcome.error, outcome.errorText);
-    if (ME->ERRORS->ReportForFile(37, ME->FILENAMEVALUE) != LevelContinue) return LevelCancel;
+    if (ME->ERRORS->ReportForFile(msg::RetrySave, ME->FILENAMEVALUE) != LevelContinue)
+      return LevelCancel;
     // The user chose to save over the other change: the stored version becomes the one read.
     replaceVersion = replaceVersion || outcome.changedElsewhere;
   }
@@ -234,11 +236,12 @@ Level RelationManager::Update() {
 Level RelationManager::Delete(bool ask) {
   if (!setUp_) return NotSetUp();
   EnsureDeclared();
-  if (ask && ME->Report(4) != LevelContinue) return LevelCancel;
+  if (ask && ME->Report(msg::ConfirmDelete) != LevelContinue) return LevelCancel;
   Outcome outcome = Framed(true, false);
   if (outcome.conflict) {
     rt::SetError(outcome.error, outcome.errorText);
-    return ME->ERRORS->ReportForFile(30, ME->FILENAMEVALUE, "", std::to_string(LOGOUTTIMEOUT));
+    return ME->ERRORS->ReportForFile(msg::FileLocked, ME->FILENAMEVALUE, "",
+                                     std::to_string(LOGOUTTIMEOUT));
   }
   return Show(outcome);
 }
@@ -260,13 +263,15 @@ RelationManager::Outcome RelationManager::Framed(bool deleting, bool replaceVers
   Outcome outcome;
   if (position.empty()) {
     rt::SetError(rt::RecordNotFound, "no record read");
-    outcome = Failure(49, ME->FILENAMEVALUE);
+    outcome = Failure(msg::PositionError, ME->FILENAMEVALUE);
   } else {
     outcome = Begin(set);
   }
   if (!outcome.Failed() && !file.Reget(position)) {
     const bool gone = rt::ErrorCode() == rt::RecordNotFound;
-    outcome = Failure(gone ? (deleting ? 28 : 36) : 2, ME->FILENAMEVALUE);
+    outcome =
+        Failure(gone ? (deleting ? msg::RecordNotAvailable : msg::RecordDeleted) : msg::ReadError,
+                ME->FILENAMEVALUE);
   }
   if (!outcome.Failed()) {
     const LinkValues before = CurrentLinkValues();
@@ -278,7 +283,8 @@ RelationManager::Outcome RelationManager::Framed(bool deleting, bool replaceVers
     outcome = WriteRecord(deleting, before);
   }
   if (!outcome.Failed() && Framing() && !rt::Commit()) {
-    outcome = rt::ErrorCode() == rt::RecordHeld ? Conflict() : Failure(29, ME->FILENAMEVALUE);
+    outcome = rt::ErrorCode() == rt::RecordHeld ? Conflict()
+                                                : Failure(msg::TransactionError, ME->FILENAMEVALUE);
   }
   if (outcome.Failed()) {
     if (rt::InTransaction()) RollbackKeepingError();
@@ -295,7 +301,7 @@ RelationManager::Outcome RelationManager::Begin(const std::vector<RelationManage
     files.push_back(relations->ME->FILE);
   if (rt::BeginTransaction(std::chrono::seconds(LOGOUTTIMEOUT), files)) return {};
   if (rt::ErrorCode() == rt::RecordHeld) return Conflict();
-  return Failure(29, ME->FILENAMEVALUE);
+  return Failure(msg::TransactionError, ME->FILENAMEVALUE);
 }
 
 // The children's actions, then the record's own write or delete.
@@ -305,7 +311,8 @@ RelationManager::Outcome RelationManager::WriteRecord(bool deleting, const LinkV
   if (deleting ? file.Delete() : file.Put()) return {};
   const int code = rt::ErrorCode();
   if (code == rt::RecordChanged || code == rt::RecordHeld) return Conflict();
-  if (code == rt::RecordNotAvailable) return Failure(deleting ? 28 : 36, ME->FILENAMEVALUE);
+  if (code == rt::RecordNotAvailable)
+    return Failure(deleting ? msg::RecordNotAvailable : msg::RecordDeleted, ME->FILENAMEVALUE);
   const FileAction action = deleting ? FileAction::Delete : FileAction::Change;
   const int message = MessageForDriverError(action, code, rt::ErrorReason());
   Outcome outcome = Failure(message, ME->FILENAMEVALUE);
@@ -351,9 +358,11 @@ RelationManager::Outcome RelationManager::ActOnChild(Relation& relation, bool de
   std::vector<std::string> positions;
   Outcome outcome;
   if (!ChildPositions(relation, before, positions)) {
-    outcome = Failure(32, child.FILENAMEVALUE);
+    outcome = Failure(msg::RelatedUpdateError, child.FILENAMEVALUE);
   } else if (action == RiRestrict) {
-    if (!positions.empty()) outcome = Failure(deleting ? 33 : 31, child.FILENAMEVALUE);
+    if (!positions.empty())
+      outcome =
+          Failure(deleting ? msg::RestrictedDelete : msg::RestrictedUpdate, child.FILENAMEVALUE);
   } else {
     for (const std::string& position : positions) {
       outcome = ChangeChild(relation, deleting, action, position);
@@ -400,10 +409,11 @@ RelationManager::Outcome RelationManager::ChangeChild(Relation& relation, bool d
                                                       const std::string& position) {
   RelationManager& child = *relation.file;
   rt::FileInstance& file = *child.ME->FILE;
-  if (Framing() && !rt::Savepoint()) return Failure(32, child.ME->FILENAMEVALUE);
+  if (Framing() && !rt::Savepoint())
+    return Failure(msg::RelatedUpdateError, child.ME->FILENAMEVALUE);
   Outcome outcome;
   if (!file.Reget(position)) {
-    outcome = Failure(32, child.ME->FILENAMEVALUE);
+    outcome = Failure(msg::RelatedUpdateError, child.ME->FILENAMEVALUE);
   } else {
     const LinkValues before = child.CurrentLinkValues();
     const bool removing = deleting && action == RiCascade;
@@ -413,9 +423,11 @@ RelationManager::Outcome RelationManager::ChangeChild(Relation& relation, bool d
     }
     child.EnsureDeclared();
     outcome = child.WriteRecord(removing, before);
-    const bool own = outcome.message == 31 || outcome.message == 33 || outcome.message == 32;
+    const bool own = outcome.message == msg::RestrictedUpdate ||
+                     outcome.message == msg::RestrictedDelete ||
+                     outcome.message == msg::RelatedUpdateError;
     if (outcome.Failed() && !own && !outcome.conflict) {
-      outcome = Failure(32, child.ME->FILENAMEVALUE);
+      outcome = Failure(msg::RelatedUpdateError, child.ME->FILENAMEVALUE);
     }
   }
   if (Framing()) {

@@ -11,12 +11,6 @@
 namespace fw {
 namespace {
 
-constexpr int kMessageViewError = 26;
-constexpr int kMessageFilterError = 27;
-constexpr int kMessageNoSuchOrder = 43;
-constexpr int kMessageNotLeading = 44;
-constexpr int kMessageBadPosition = 49;
-
 bool IsText(const rt::ValueRef& field) {
   const rt::Kind kind = field.Type().kind;
   return kind == rt::Kind::String || kind == rt::Kind::CString || kind == rt::Kind::Memo;
@@ -210,7 +204,7 @@ Level ViewManager::CheckRangeField(const rt::ValueRef& field, int& component) co
 Level ViewManager::ReportNotLeading() const {
   const rt::KeyInstance* key = current_ != 0 ? Entry().MAINKEY.Get() : nullptr;
   const FileManager* file = PRIMARY ? PRIMARY->ME : nullptr;
-  return AppErrorHandler.ReportForFile(kMessageNotLeading, file ? file->GetFileName() : "",
+  return AppErrorHandler.ReportForFile(msg::KeyFields, file ? file->GetFileName() : "",
                                        key ? key->Label() : "");
 }
 
@@ -275,7 +269,7 @@ Level ViewManager::AddRelationRange(const rt::ValueRef& field, RelationManager& 
 int ViewManager::SelectOrder(int order) {
   if (!Alive()) return 0;
   if (order < 1 || order > ORDER->Records()) {
-    AppErrorHandler.ReportWithText(kMessageNoSuchOrder, std::to_string(order));
+    AppErrorHandler.ReportWithText(msg::NoSortOrder, std::to_string(order));
     return 0;
   }
   if (order == current_) return 0;
@@ -304,7 +298,7 @@ Level ViewManager::InstallOrder() {
   rt::KeyInstance* key = current_ != 0 ? Entry().MAINKEY.Get() : nullptr;
   if (!key || &key->File() != &VIEW->File(1)) {
     const FileManager* file = PRIMARY ? PRIMARY->ME : nullptr;
-    return AppErrorHandler.ReportForFile(kMessageViewError, file ? file->GetFileName() : "",
+    return AppErrorHandler.ReportForFile(msg::ViewError, file ? file->GetFileName() : "",
                                          key ? key->Label() : "");
   }
   VIEW->SetOrder(*key);
@@ -445,11 +439,11 @@ Level ViewManager::ReportViewError() {
   const std::string name = file ? file->GetFileName() : "";
   if (code == rt::InvalidFilter) {
     // The read is abandoned whatever the message's own level.
-    AppErrorHandler.ReportForFile(kMessageFilterError, name, "", VIEW->FilterText());
+    AppErrorHandler.ReportForFile(msg::FilterError, name, "", VIEW->FilterText());
     return LevelFatal;
   }
   if (code == rt::FunctionNotSupported || code == rt::BadOrderText)
-    return AppErrorHandler.ReportForFile(kMessageViewError, name);
+    return AppErrorHandler.ReportForFile(msg::ViewError, name);
   if (file) return file->ReportDriverError(FileAction::Read);
   return LevelFatal;
 }
@@ -461,11 +455,11 @@ Level ViewManager::PositionView(std::string_view position) {
   const std::size_t parts = static_cast<std::size_t>(VIEW->FileCount());
   if (rt::IsBlankPosition(position.substr(0, rt::kPositionSize)) ||
       position.size() > parts * rt::kPositionSize) {
-    return AppErrorHandler.ReportForFile(kMessageBadPosition, name, "", std::string(position));
+    return AppErrorHandler.ReportForFile(msg::PositionError, name, "", std::string(position));
   }
   if (const Level level = EnsureSet(); level != LevelContinue) return level;
   if (VIEW->Reset(position)) return LevelContinue;
-  return AppErrorHandler.ReportForFile(kMessageBadPosition, name, "", std::string(position));
+  return AppErrorHandler.ReportForFile(msg::PositionError, name, "", std::string(position));
 }
 
 Level ViewManager::PrepareNewRecord(bool keep) {

@@ -17,9 +17,6 @@
 namespace fw {
 namespace {
 
-constexpr int kAppendAlert = 255;  // writing this alert slot appends a key
-constexpr int kMessageRecordGone = 28;
-
 // Sorts after every character a text holds: a text followed by it bounds its prefixes.
 constexpr const char* kHighestCharacter = "\xF4\x8F\xBF\xBF";  // U+10FFFF
 
@@ -615,8 +612,8 @@ void BrowseManager::ShowPopup() {
 
 void BrowseManager::RegisterAlertKeys() {
   for (const int key : {rt::key::Insert, rt::key::Delete, rt::key::CtrlEnter, rt::key::MouseLeft2})
-    rt::SetControlProperty(list_, rt::Prop::Alrt, key, kAppendAlert);
-  if (EIP) rt::SetControlProperty(list_, rt::Prop::Alrt, rt::key::Enter, kAppendAlert);
+    rt::SetControlProperty(list_, rt::Prop::Alrt, key, rt::kAppendAlert);
+  if (EIP) rt::SetControlProperty(list_, rt::Prop::Alrt, rt::key::Enter, rt::kAppendAlert);
   for (const OrderAids& aids : aids_) {
     if (aids.locator) aids.locator->RegisterKeys(list_);
   }
@@ -632,7 +629,7 @@ Level BrowseManager::ReadSelected() {
   if (VIEW->Reget(position)) return LevelContinue;
   FileManager* file = PRIMARY ? PRIMARY->ME : nullptr;
   const Level level =
-      AppErrorHandler.ReportForFile(kMessageRecordGone, file ? file->GetFileName() : "");
+      AppErrorHandler.ReportForFile(msg::RecordNotAvailable, file ? file->GetFileName() : "");
   RefillAt({RowPosition(row + 1), RowPosition(row - 1), RowPosition(1)});
   return level == LevelContinue ? LevelUser : level;
 }

@@ -138,7 +138,6 @@ class EntryEditor : public CellEditor {
 
 namespace {
 
-constexpr int kMessageSaveRow = 38;
 constexpr int64_t kGreyText = 0x80000011;  // the grey-text system colour
 
 int64_t ListProperty(int list, rt::Prop prop, int index = 0) {
@@ -349,7 +348,7 @@ Level CellEditController::Finish(RowFinish finish) {
       return Save();
     case RowFinish::Ask: {
       ErrorManager& errors = *list_->PRIMARY->ME->ERRORS;
-      const Level answer = errors.Report(kMessageSaveRow);
+      const Level answer = errors.Report(msg::SaveChanges);
       if (answer == LevelContinue) return Save();
       if (answer != LevelCancel) return LevelNotify;
       Drop();

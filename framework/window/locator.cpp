@@ -12,7 +12,6 @@ namespace fw {
 namespace {
 
 constexpr long kPauseHundredths = 100;  // more than a second between keys starts afresh
-constexpr int kAppendAlert = 255;       // writing this alert slot appends a key
 
 // Virtual key codes of the punctuation a name may hold, and of the keypad digits.
 constexpr int kKeyComma = 0xBC;
@@ -113,7 +112,7 @@ void Locator::RegisterKeys(int list) {
   }
   codes.push_back(rt::key::Backspace);
   for (const int code : codes) {
-    rt::SetControlProperty(list, rt::Prop::Alrt, code, kAppendAlert);
+    rt::SetControlProperty(list, rt::Prop::Alrt, code, rt::kAppendAlert);
   }
 }
 

@@ -12,9 +12,6 @@
 namespace fw {
 namespace {
 
-constexpr int kAppendAlert = 255;  // writing this alert slot appends a key
-constexpr int kMessageAddAnother = 3;
-constexpr int kMessageSaveRecord = 38;
 constexpr std::string_view kAddAnother = "Save record and add another";
 
 }  // namespace
@@ -120,7 +117,7 @@ Level WindowController::CallProcedure(int number, int request) {
 void WindowController::RegisterAlertKeys() {
   if (HISTORYKEY != 0) {
     for (const auto& [control, field] : recallFields_) {
-      rt::SetControlProperty(control, rt::Prop::Alrt, HISTORYKEY, kAppendAlert);
+      rt::SetControlProperty(control, rt::Prop::Alrt, HISTORYKEY, rt::kAppendAlert);
     }
   }
   for (WindowComponent* component : components_)
@@ -389,7 +386,7 @@ Level WindowController::OnCloseRequest() {
     Cancel();
     return LevelContinue;
   }
-  switch (ERRORS->Report(kMessageSaveRecord)) {
+  switch (ERRORS->Report(msg::SaveChanges)) {
     case LevelContinue:  // Yes: save; the completion closes
       StartAcceptAll();
       return LevelNotify;
@@ -460,7 +457,7 @@ Level WindowController::FinishInsert() {
 
 // The next record starts from the caller's primed values with a new number.
 Level WindowController::AskAnotherRecord() {
-  if (ERRORS->Report(kMessageAddAnother) != LevelContinue) {
+  if (ERRORS->Report(msg::RecordAdded) != LevelContinue) {
     CloseAfterSave();
     return LevelContinue;
   }

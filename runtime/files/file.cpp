@@ -85,10 +85,20 @@ Connection* ThreadConnection() {
   return threadFiles.connection.get();
 }
 
-void SetErrorFile(std::string_view name, FileReason reason) {
-  threadFiles.errorFile = name;
+void SetFileError(const FileFailure& failure, std::string_view file) {
+  std::string text(ErrorMessage(failure.code));
+  if (!failure.detail.empty()) text += ": " + failure.detail;
+  SetError(failure.code, text);
+  threadFiles.errorFile = file;
   threadFiles.errorKey.clear();
-  threadFiles.errorReason = reason;
+  threadFiles.errorReason = failure.reason;
+}
+
+void ClearFileError() {
+  ClearError();
+  if (!threadFiles.errorFile.empty()) threadFiles.errorFile.clear();
+  if (!threadFiles.errorKey.empty()) threadFiles.errorKey.clear();
+  threadFiles.errorReason = FileReason::None;
 }
 
 void DetachClosedFiles() {
@@ -165,10 +175,7 @@ ValueRef FileInstance::Field(std::string_view label) {
 }
 
 bool FileInstance::Succeed() {
-  ClearError();
-  if (!threadFiles.errorFile.empty()) threadFiles.errorFile.clear();
-  if (!threadFiles.errorKey.empty()) threadFiles.errorKey.clear();
-  threadFiles.errorReason = FileReason::None;
+  ClearFileError();
   return true;
 }
 
@@ -177,10 +184,7 @@ bool FileInstance::Fail(int code, std::string detail) {
 }
 
 bool FileInstance::Fail(const FileFailure& failure) {
-  std::string text(ErrorMessage(failure.code));
-  if (!failure.detail.empty()) text += ": " + failure.detail;
-  SetError(failure.code, text);
-  SetErrorFile(Name(), failure.reason);
+  SetFileError(failure, Name());
   return false;
 }
 

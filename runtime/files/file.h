@@ -179,10 +179,11 @@ FileReason ErrorReason();
 // The calling thread's connection; null while it has no file open.
 Connection* ThreadConnection();
 
-// For the transaction and view code: names the file and the reason of the thread's last
-// error (empty: none; no key refused), and once a transaction has ended, detaches the
-// files closed during it.
-void SetErrorFile(std::string_view name, FileReason reason = FileReason::None);
+// For the transaction and view code: sets the thread's error from a failure of the named
+// file (empty: none; no key refused), or clears it, and once a transaction has ended,
+// detaches the files closed during it.
+void SetFileError(const FileFailure& failure, std::string_view file);
+void ClearFileError();
 void DetachClosedFiles();
 
 }  // namespace rt

@@ -18,16 +18,12 @@ constexpr const char* kAbandoned =
     "the transaction was undone after an earlier failure; Rollback ends it";
 
 bool Succeed() {
-  ClearError();
-  SetErrorFile({});
+  ClearFileError();
   return true;
 }
 
 bool Fail(const FileFailure& failure, std::string_view file = {}) {
-  std::string text(ErrorMessage(failure.code));
-  if (!failure.detail.empty()) text += ": " + failure.detail;
-  SetError(failure.code, text);
-  SetErrorFile(file, failure.reason);
+  SetFileError(failure, file);
   return false;
 }
 

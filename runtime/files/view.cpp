@@ -175,16 +175,12 @@ bool ViewInstance::Fail(int code, std::string detail, int node) {
 }
 
 bool ViewInstance::Fail(const FileFailure& failure, int node) {
-  std::string text(ErrorMessage(failure.code));
-  if (!failure.detail.empty()) text += ": " + failure.detail;
-  SetError(failure.code, text);
-  SetErrorFile(files_[node]->Name(), failure.reason);
+  SetFileError(failure, files_[node]->Name());
   return false;
 }
 
 bool ViewInstance::Succeed() {
-  ClearError();
-  SetErrorFile({});
+  ClearFileError();
   return true;
 }
 

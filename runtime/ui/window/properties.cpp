@@ -18,7 +18,6 @@ namespace rt {
 namespace {
 
 constexpr int kMaxExtent = 32000;
-constexpr int kAlertSlots = 255;
 
 Value Int(int64_t value) {
   return Value(Cell::OfInteger(value));
@@ -96,7 +95,7 @@ void WriteAlert(std::vector<int>& alerts, int index, int code) {
     SetError(InvalidProperty);
     return;
   }
-  if (index <= static_cast<int>(alerts.size()) && index != kAlertSlots) {
+  if (index <= static_cast<int>(alerts.size()) && index != kAppendAlert) {
     alerts[index - 1] = code;
   } else if (code != 0) {
     alerts.push_back(code);

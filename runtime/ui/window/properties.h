@@ -14,6 +14,9 @@ namespace rt {
 // (and the frame's toolbar for 3001-3013 the window lacks).
 inline constexpr int kSystemTarget = -0x7FFF0000;
 
+// Writing an alert key (Prop::Alrt) at this index appends it to the keys already set.
+inline constexpr int kAppendAlert = 255;
+
 // Property numbers are this runtime's own; programs use them only by name.
 enum class Prop : int {
   Active = 1,   // system
