@@ -26,7 +26,7 @@
 #include "tests/runtime/ui/window_test_support.h"
 
 #include "bench/directory_lock.h"
-#include "framework/error_manager.h"
+#include "framework/base/error_manager.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/file.h"
 #include "runtime/files/schema.h"
