@@ -72,7 +72,7 @@ class Report {
   bool Open();
   bool Print(int number);
   bool Close();
-  std::shared_ptr<const PageList> Take();
+  std::shared_ptr<PageList> Take();
   void Discard();
   Value Get(int number, Prop prop);
   void Set(int number, Prop prop, const Cell& value);
@@ -456,7 +456,7 @@ bool Report::Close() {
   return true;
 }
 
-std::shared_ptr<const PageList> Report::Take() {
+std::shared_ptr<PageList> Report::Take() {
   if (state_ != State::Closed) {
     SetError(ReportNotOpen, "the report is not closed");
     return nullptr;
@@ -605,7 +605,7 @@ bool CloseReport(Report* report) {
   return Own(report) && report->Close();
 }
 
-std::shared_ptr<const PageList> TakePageList(Report* report) {
+std::shared_ptr<PageList> TakePageList(Report* report) {
   return Own(report) ? report->Take() : nullptr;
 }
 

@@ -44,7 +44,7 @@ bool Print(Report* report, int band);
 bool CloseReport(Report* report);
 // The pages of a closed report, handed over: the report keeps none. Null, error set, when
 // the report is not closed.
-std::shared_ptr<const PageList> TakePageList(Report* report);
+std::shared_ptr<PageList> TakePageList(Report* report);
 // Drops the pages without printing anything more; the report can be opened again.
 void DiscardReport(Report* report);
 
