@@ -77,7 +77,9 @@ TEST_F(LoadingTest, OptionsDecideWhichRowsLoadOpenContractedOrAsLeaves) {
     WithLevels(
         [&c](TreeWindow& w, ThreeLevels& l) {
           if (c.set) c.set(w.tree, l);
-          EXPECT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0) << c.what;
+          // Unlinked, the tasks are a top level of their own, the last one, and without a
+          // member to range on they load nothing: that answer is the reload's.
+          EXPECT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), c.link ? 0 : 1) << c.what;
           EXPECT_EQ(Rows(w.queue), c.rows) << c.what;
           // Every read and move that opened the progress bar closed it.
           ASSERT_NE(w.tree.PROGRESS, nullptr);
@@ -198,9 +200,10 @@ TEST_F(LoadingTest, ChildLevelsLoadInTheOrderOfTheirLinks) {
         w.tree.AddLink(thirdId, l.groups.id, 2);
         w.tree.AddLink(l.members.id, l.groups.id, 0);
         w.tree.AddLink(secondId, l.groups.id, 1);
-        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
-        ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 2), 0);  // Beta
-        EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "1 Beta E", "2 Cid L", "2 b:Cid L",
+        w.tree.AddLink(l.tasks.id, l.members.id, 0);
+        EXPECT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+        EXPECT_EQ(TreeLoads::ExpandRow(w.tree, 2), 0);  // Beta
+        EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "1 Beta E", "-2 Cid C", "2 b:Cid L",
                                           "2 c:Cid L", "1 Gamma L"}));
         w.tree.TearDown();
         second.section.Destruct();
@@ -214,10 +217,13 @@ TEST_F(LoadingTest, ABackwardReadMovesInViewOrderOrInSortKeyOrder) {
   for (const std::string key : {"", "-SortTitle"}) {
     WithLevels(
         [&key](TreeWindow& w, ThreeLevels& l) {
-          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          // Only the groups: the unlinked levels left out, the last of them answers 1.
+          l.members.section.SUPPRESS = 1;
+          l.tasks.section.SUPPRESS = 1;
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 1);
           l.groups.section.PageLast();
           w.tree.ClearTree(0);
-          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 1);
           EXPECT_EQ(l.groups.section.BACKWARD, 1);
           const Strings expected = key.empty() ? Strings{"1 Alpha L", "1 Beta L", "1 Gamma L"}
                                                : Strings{"1 Gamma L", "1 Beta L", "1 Alpha L"};
@@ -319,7 +325,7 @@ TEST_F(LoadFailureTest, AFullReadFailingBeforeItsFirstRowLoadsNothing) {
         return l.groups.loader;
       },
       [](TreeWindow& w, ThreeLevels& l, int answer) {
-        EXPECT_EQ(answer, 4);
+        EXPECT_EQ(answer, 1);  // the top level loaded nothing
         EXPECT_EQ(w.queue.Records(), 0);
         EXPECT_EQ(l.groups.section.completed, 0);
         EXPECT_EQ(l.groups.section.HDRREQ, 0);

@@ -268,32 +268,17 @@ inline void OnOtherThread(const std::function<void(TreeFiles&)>& change) {
 // The loads as the tree's reload and expansion enter them.
 struct TreeLoads {
   // The top level after the rows there are.
-  static int LoadRoots(TreeManager& t, TreeFileSection& roots) {
-    t.LOADINDEX = t.TREEQ->Records();
-    roots.NODEOFFSET = 1;
-    return roots.LoadSection(roots.NODEOFFSET, 0);
-  }
-  // The children of the contracted node on that row.
+  static int LoadRoots(TreeManager& t, TreeFileSection&) { return t.LoadRoots(); }
+  // The children of the contracted node on that row; 4 when it went as childless.
   static int ExpandRow(TreeManager& t, int64_t row) {
-    t.FetchNodeRecord(row, 0);
-    t.GetRowSection(row);
-    TreeFileSection* section = t.SETQ->record.SB.Get();
-    if (section == nullptr) return 4;
-    const int32_t depth = std::abs(t.GetLevelField());
-    t.LOADINDEX = row;
-    SetQueueField(t.TREEQ, t.LEVEL, rt::Cell::OfInteger(depth));
-    t.TREEQ->Put();
-    if (t.IsRowRemembered() == 0) t.RememberRow(row);
-    t.TREEQ->GetAt(row);
-    section->TREEQ = t.TREEQ;
-    if (t.PROGRESS != nullptr) t.PROGRESS->StartClock();
-    return section->LoadLevel(depth);
+    const int64_t rows = t.TREEQ->Records();
+    t.ExpandRow(row, 0);
+    return t.TREEQ->Records() < rows ? 4 : 0;
   }
-  // A reload that keeps the memory of open nodes.
-  static int Reload(TreeManager& t, TreeFileSection& roots) {
-    t.ClearTree(0);
-    t.FreeCaches();
-    return LoadRoots(t, roots);
+  // A reload that keeps the memory of open nodes; 1 when the top level loaded nothing.
+  static int Reload(TreeManager& t, TreeFileSection&) {
+    t.Reload(0, 0);
+    return t.TREEQ->Records() == 0 ? 1 : 0;
   }
 };
 

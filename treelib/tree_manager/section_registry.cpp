@@ -1,4 +1,4 @@
-// The section registry, the node fields of a row, and where a restored selection is shown.
+// The section registry, the node fields of a row, and the report of a lost selection.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -120,12 +120,6 @@ std::string TreeManager::NodePositionKey() {
   }
   if (snapshot == nullptr || snapshot->Records() == 0) return {};
   return Clipped(snapshot->Position(1));
-}
-
-void TreeManager::ScrollToRow(int64_t row, int64_t line) {
-  rt::SelectControl(LISTBOX, row);
-  const int64_t top = DisplayLineOfRow(row) - std::max<int64_t>(line, 1);
-  rt::SetControlProperty(LISTBOX, rt::Prop::VScrollPos, std::max<int64_t>(top, 0));
 }
 
 void TreeManager::ReportLostSelection() {

@@ -94,13 +94,6 @@ void TreeManager::ExplodeTree() {
   COLLAPSED = 0;
 }
 
-// Opening and closing nodes load and drop rows; they come with the loading of children.
-void TreeManager::ExpandNode(int64_t) {}
-void TreeManager::ExplodeNode(int64_t) {}
-void TreeManager::ContractNode(int64_t) {}
-void TreeManager::CollapseNode(int64_t) {}
-void TreeManager::RefreshNode(int64_t) {}
-
 int TreeManager::IsLeaf(int64_t row) {
   return NodeState(row, 1);
 }
@@ -179,10 +172,6 @@ void TreeManager::PostRefresh(int keepSelection) {
 void TreeManager::RefreshTree(int keepSelection) {
   RefreshTree(keepSelection == 1 ? 4 : 0, 0);
 }
-
-// The rebuild itself comes with the loading of levels; before the window has opened a
-// refresh does nothing in any case.
-void TreeManager::RefreshTree(int, int) {}
 
 int TreeManager::FetchNodeRecord(int64_t row, int reread) {
   COMPUTEDFIELDS->ClearFirst();

@@ -49,6 +49,8 @@ class TagManager;
 // The tree's private refresh events, posted to its own list.
 inline constexpr int TreeRefreshEvent = 4064;
 inline constexpr int TreeRefreshKeepSelectionEvent = 4065;
+// The runtime's wait cursor (any cursor number but 0).
+inline constexpr int TreeWaitCursor = 1;
 
 class TreeManager : public fw::WindowComponent,
                     public TreeFacer,
@@ -258,11 +260,29 @@ class TreeManager : public fw::WindowComponent,
   virtual void FitListHeight();
   virtual void EnsureColumnWidth(int32_t column, int32_t width);
 
-  // Commands and reloads.
+  // Commands and reloads (tree_reload.cpp). Mode bits: 1 explode every node loaded, 2
+  // forget the memory of open nodes, 4 keep the selection; depth 0 loads as deep as the
+  // memory says.
   virtual void RefreshTree(int mode, int depth);
+  void Reload(int mode, int depth);
+  void SaveTreeState();
+  // 1 when the last top-level section loaded nothing.
+  int LoadRoots();
   virtual int FetchNodeRecord(int64_t row, int reread);
-  virtual void BeginBusy() {}
-  virtual void EndBusy() {}
+  // Nested busy sections show the cursor (a runtime cursor number) and defer repainting
+  // once, for the outermost.
+  virtual void BeginBusy(int cursor);
+  virtual void EndBusy();
+  virtual void BeforeRefresh() {}
+  virtual void AfterRefresh() {}
+  // The branch below the nearest record node above read again; the whole tree when there is
+  // none.
+  void RefreshParent(int64_t row);
+
+  // Expansion (tree_expansion.cpp): explode opens every level below the node too;
+  // collapse forgets the expansion of the node's whole branch.
+  void ExpandRow(int64_t row, int explode);
+  void ContractRows(int64_t row, int collapse);
   // Opens the progress bar over the list's header; answers its control, 0 for none.
   int32_t ShowProgress();
 
@@ -289,6 +309,13 @@ class TreeManager : public fw::WindowComponent,
 
  private:
   std::unique_ptr<TreeProgress> ownProgress_;  // PROGRESS when the tree made it
+  int reloadMode_ = 0;                         // mode of the reload under way
+
+  bool LoadChildren(int64_t row, int32_t depth, int explode, TreeFileSection& section);
+  void OpenSelfLoadingRows(int64_t row, int32_t depth, int explode);
+  void CloseSelfLoadingRows(int64_t row, int32_t depth, int collapse);
+  bool RemoveBranch(int64_t row, int32_t depth, int collapse, int64_t& choice);
+  int32_t LevelAt(int64_t row) const;
 
   void MakeOwnedQueues();
   void DisposeOwnedQueues();

@@ -1,0 +1,240 @@
+// Opening and closing one node: a file-level node's children are loaded when it opens and
+// dropped when it closes; a header or self-loading node keeps its rows and only the sign
+// of levels changes; a footer neither opens nor closes. The memory of open nodes follows,
+// and the selection stays on its record while rows come and go above it.
+#include <cstdlib>
+
+#include "runtime/ui/window/operations.h"
+#include "runtime/ui/window/properties.h"
+#include "treelib/sections/tree_file_section.h"
+#include "treelib/tree_manager/tree_manager.h"
+
+namespace treelib {
+namespace {
+
+int64_t ScrollPosition(int32_t list) {
+  return rt::AsInteger(rt::GetControlProperty(list, rt::Prop::VScrollPos).View());
+}
+
+}  // namespace
+
+void TreeManager::ExpandNode(int64_t row) {
+  ExpandRow(row, 0);
+}
+
+void TreeManager::ExplodeNode(int64_t row) {
+  ExpandRow(row, 1);
+}
+
+void TreeManager::ContractNode(int64_t row) {
+  ContractRows(row, 0);
+}
+
+void TreeManager::CollapseNode(int64_t row) {
+  ContractRows(row, 1);
+}
+
+void TreeManager::RefreshNode(int64_t row) {
+  BeginBusy(TreeWaitCursor);
+  const int wasOpen = IsExpanded(row);
+  FetchNodeRecord(row, 0);
+  ContractRows(row, 0);
+  ExpandRow(row, 0);
+  if (wasOpen == 0) ContractRows(row, 0);
+  EndBusy();
+}
+
+void TreeManager::ExpandRow(int64_t row, int explode) {
+  COLLAPSED = 0;
+  if (row < 1 || row > TREEQ->Records() || IsLeaf(row) != 0) return;
+  const int64_t saved = TREEQ->Pointer();
+  ReadRow(row);
+  if (GetLevelField() > 0) {
+    if (explode == 0) {
+      if (saved != 0) ReadRow(saved);
+      return;
+    }
+    ContractRows(row, 0);
+  }
+  GetRowSection(row);
+  const int32_t depth = std::abs(GetLevelField());
+  const int type = SETQ->record.TYPE;
+  const int64_t choice = rt::ListChoice(LISTBOX);
+  if (choice > row) SaveSelection();
+  const int64_t scroll = ScrollPosition(LISTBOX);
+  if (type == SectionTypeSelfLoading) {
+    OpenSelfLoadingRows(row, depth, explode);
+    if (saved != 0) ReadRow(saved);
+    return;
+  }
+  if (type == SectionTypeFooter) {
+    if (saved != 0) ReadRow(saved);
+    return;
+  }
+  FetchNodeRecord(row, 0);
+  GetRowSection(row);
+  if (type == SectionTypeHeader || type == SectionTypeHeaderLike) {
+    if (TreeSection* header = SETQ->record.S.Get()) header->FormatNode(depth, 1, 0, 0);
+    SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(depth));
+    TREEQ->Put();
+    RememberRow(row);
+  } else if (TreeFileSection* file = SETQ->record.SB.Get()) {
+    // A childless node left out is gone; the selection is still brought back to its node.
+    if (!LoadChildren(row, depth, explode, *file) && file->ISCHILD != 0) {
+      if (const int64_t parent = RowNavigation::ParentRow(row); parent != 0) {
+        ReadRow(parent);
+        SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(std::abs(GetLevelField())));
+        TREEQ->Put();
+      }
+    }
+  }
+  if (choice > row) {
+    LISTITEM = 1;
+    RestoreSelection();
+    rt::SetControlProperty(LISTBOX, rt::Prop::VScrollPos, scroll);
+  } else if (choice != 0) {
+    FetchNodeRecord(choice, 0);
+  }
+}
+
+// Answers whether the node was removed as childless.
+bool TreeManager::LoadChildren(int64_t row, int32_t depth, int explode, TreeFileSection& section) {
+  LOADINDEX = row;
+  ReadRow(row);
+  SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(depth));
+  TREEQ->Put();
+  if (IsRowRemembered() == 0) RememberRow(row);
+  if (explode != 0) EXPLODE = 1;
+  section.TREEQ = TREEQ;
+  if (PROGRESS != nullptr) PROGRESS->StartClock();
+  ReadRow(row);
+  const int answer = section.LoadLevel(depth);
+  if (explode != 0) EXPLODE = 0;
+  if (answer == 0 || section.EXCLUDECHILDLESS == 0) return false;
+  ReadRow(row);
+  TREEQ->Delete();
+  return true;
+}
+
+// Without explode only the node itself; with it every closed node of its branch.
+void TreeManager::OpenSelfLoadingRows(int64_t row, int32_t depth, int explode) {
+  TreeSection* section = SETQ->record.S.Get();
+  for (int64_t i = row; i < TREEQ->Records() && LevelAt(i + 1) > depth; ++i) {
+    ReadRow(i);
+    if (const int32_t level = GetLevelField(); level < 0) {
+      SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(-level));
+      if (section != nullptr) section->FormatNode(-level, 1, 0, 0);
+      TREEQ->Put();
+    }
+    if (explode == 0) break;
+  }
+  rt::DisplayControls(LISTBOX);
+}
+
+void TreeManager::ContractRows(int64_t row, int collapse) {
+  if (row < 1 || row > TREEQ->Records() || IsExpanded(row) == 0) return;
+  int64_t choice = rt::ListChoice(LISTBOX);
+  // Lines taken before rows go: afterwards the entry numbers name other rows.
+  const int64_t scroll = ScrollPosition(LISTBOX);
+  const int64_t choiceLine = choice != 0 ? DisplayLineOfRow(choice) - scroll : 0;
+  const int64_t rowLine = DisplayLineOfRow(row) - scroll;
+  ReadRow(row);
+  GetSectionEntry(GetSectionIdField(), 0);
+  if (IsRowRemembered() != 0) ForgetExpandedEntry(0);
+  EXPLODED = 0;
+  TREEQ->ClearBuffer();
+  ReadRow(row);
+  const int32_t depth = std::abs(GetLevelField());
+  GetRowSection(row);
+  const int type = SETQ->record.TYPE;
+  bool inside = false;
+  if (type == SectionTypeSelfLoading) {
+    CloseSelfLoadingRows(row, depth, collapse);
+    if (choice != 0) {
+      ReadRow(choice);
+    } else {
+      TREEQ->ClearBuffer();
+    }
+    return;
+  }
+  if (type == SectionTypeFooter) return;
+  if (type == SectionTypeHeader || type == SectionTypeHeaderLike) {
+    // A top-level header has no parent record: cleared records, not the selected row's.
+    if (const int64_t parent = ParentOf(row, 1); parent != 0) {
+      FetchNodeRecord(parent, 0);
+    } else {
+      ClearAllRecords();
+    }
+    GetRowSection(row);
+    if (TreeSection* header = SETQ->record.S.Get()) header->FormatNode(depth, 0, 1, 0);
+    SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(-depth));
+    TREEQ->Put();
+    for (int64_t i = row + 1; choice > row && i <= TREEQ->Records() && LevelAt(i) > depth; ++i) {
+      if (i == choice) inside = true;
+    }
+  } else {
+    inside = RemoveBranch(row, depth, collapse, choice);
+  }
+  if (inside) {
+    FetchNodeRecord(row, 0);
+    ScrollToRow(row, rowLine);
+  } else if (choice > row) {
+    FetchNodeRecord(choice, 0);
+    ScrollToRow(choice, choiceLine);
+  } else if (choice != 0 && choice < row) {
+    FetchNodeRecord(choice, 0);
+  }
+}
+
+void TreeManager::CloseSelfLoadingRows(int64_t row, int32_t depth, int collapse) {
+  TreeSection* section = SETQ->record.S.Get();
+  for (int64_t i = row; i < TREEQ->Records() && LevelAt(i + 1) > depth; ++i) {
+    ReadRow(i);
+    if (const int32_t level = GetLevelField(); level > 0 && LevelAt(i + 1) > level) {
+      SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(-level));
+      if (section != nullptr) section->FormatNode(level, 0, 1, 0);
+      TREEQ->Put();
+    }
+    if (collapse == 0) break;
+  }
+  rt::DisplayControls(LISTBOX);
+}
+
+// Deletes the rows of the node's branch, settling each one's memory and snapshot; choice
+// follows its row up. Answers whether the selection was inside the branch.
+bool TreeManager::RemoveBranch(int64_t row, int32_t depth, int collapse, int64_t& choice) {
+  ReadRow(row);
+  SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(-depth));
+  TREEQ->Put();
+  bool inside = false;
+  const int64_t next = row + 1;
+  while (next <= TREEQ->Records() && LevelAt(next) > depth) {
+    if (next == choice) inside = true;
+    ReadRow(next);
+    GetSectionEntry(GetSectionIdField(), 0);
+    const int32_t snapshot = GetPosQField();
+    if (IsRowRemembered() != 0) {
+      if (collapse != 0) {
+        ForgetExpandedEntry(1);
+      } else if (ENQ->record.PQITEM != 0) {
+        AttachPositionSnapshot();
+      }
+    } else if (snapshot != 0) {
+      FreePositionSnapshot(snapshot);
+    }
+    ReadRow(next);
+    TREEQ->Delete();
+    if (choice > next) --choice;
+  }
+  FetchNodeRecord(row, 0);
+  GetRowSection(row);
+  if (TreeSection* section = SETQ->record.S.Get()) section->FormatNode(depth, 0, 1, 0);
+  TREEQ->Put();
+  return inside;
+}
+
+int32_t TreeManager::LevelAt(int64_t row) const {
+  return std::abs(static_cast<int32_t>(rt::AsInteger(TREEQ->Read(row, LEVEL))));
+}
+
+}  // namespace treelib
