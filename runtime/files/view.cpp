@@ -315,6 +315,7 @@ bool ViewInstance::Set() {
     }
     return false;
   };
+  const std::vector<ReadColumns> previousColumns = std::move(columns_);
   columns_.clear();
   for (const ViewNode& node : declaration_.Nodes()) {
     columns_.push_back({node.memoProjected || named(node.file->MemoLabel()),
@@ -327,10 +328,12 @@ bool ViewInstance::Set() {
       if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
-  query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
-                                       columns_[0], FoldedJoins());
-  primarySql_.clear();
-  joinSql_.clear();
+  auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
+                                           columns_[0], FoldedJoins());
+  // A view set again the same way (each check read of a tree level) keeps its texts.
+  if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
+  if (previousColumns != columns_) joinSql_.clear();
+  query_ = std::move(query);
   spare_.clear();
   ForgetLookups();
   state_ = State::Fresh;

@@ -169,9 +169,9 @@ class ViewInstance {
   std::unique_ptr<ViewQuery> query_;
   std::vector<ReadColumns> columns_;  // per node
   std::vector<int> folded_;           // the joins the primary query reads, in its order
-  // The SQL of the reads, built once per Set and again only when a file was reopened
-  // under another schema name: per primary direction and segment (-1 the first read),
-  // and per join.
+  // The SQL of the reads, built when a Set changes the statements and again when a file
+  // was reopened under another schema name: per primary direction and segment (-1 the
+  // first read), and per join.
   struct CachedSql {
     std::string schema;
     std::string sql;

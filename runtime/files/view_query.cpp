@@ -168,6 +168,16 @@ bool ViewQuery::Fixes(const PushedTerm& term, int component) const {
          (term.compare == CompareKind::NoCase && key.IgnoresCase(component + 1));
 }
 
+bool ViewQuery::SameStatements(const ViewQuery& other) const {
+  const auto sameShape = [](const PushedTerm& a, const PushedTerm& b) {
+    return a.field == b.field && a.relop == b.relop && a.compare == b.compare;
+  };
+  return &primary_ == &other.primary_ && order_ == other.order_ && columns_ == other.columns_ &&
+         folded_ == other.folded_ &&
+         std::equal(terms_.begin(), terms_.end(), other.terms_.begin(), other.terms_.end(),
+                    sameShape);
+}
+
 // Whether a pushed term bounds where a resume in that direction and segment starts: a
 // bound on the segment's first component on the side the read comes from.
 bool ViewQuery::BoundsStart(const PushedTerm& term, bool backward, int segment) const {

@@ -33,6 +33,7 @@ struct PushedTerm {
 struct ReadColumns {
   bool memo = true;
   bool blob = true;
+  bool operator==(const ReadColumns&) const = default;
 };
 
 // A join read with the primary record: its key is unique and wholly linked from the
@@ -42,6 +43,7 @@ struct FoldedJoin {
   int key = 0;
   std::vector<int> links;  // record field numbers in the primary file
   ReadColumns columns;
+  bool operator==(const FoldedJoin&) const = default;
 };
 
 class ViewQuery {
@@ -54,6 +56,8 @@ class ViewQuery {
   const std::vector<PushedTerm>& Terms() const { return terms_; }
   // Resume segments: the order key's runs of one direction, the row id closing the last.
   int SegmentCount() const;
+  // Whether other's statements have the same texts: only the terms' values differ.
+  bool SameStatements(const ViewQuery& other) const;
 
   // Primary reads. First: terms, then the limit. After: terms, the point's key values,
   // its row id, the limit. ById: the row id, then the terms when in range. First and
