@@ -20,6 +20,10 @@ void FormController::AddLookup(LookupEntry lookup) {
   lookups_.push_back(std::move(lookup));
 }
 
+void FormController::AddChildList(ChildListSpec spec) {
+  lists_.push_back(std::make_unique<ChildList>(std::move(spec)));
+}
+
 // Set-up
 
 fw::Level FormController::SetUp() {
@@ -46,10 +50,19 @@ fw::Level FormController::SetUp() {
     OKCONTROL = spec_.okButton;
     if (PrepareUpdate() != fw::LevelContinue) return fw::LevelNotify;
   }
+  for (const auto& list : lists_)
+    list->SetUpList(*this, REQUEST == fw::RequestView);
   OpenWindow(window_);
+  for (const auto& list : lists_)
+    list->AddOrderAndColumns();
+  AfterWindowOpened();
   RestorePosition();
+  AfterPlaceRestored();
   FormClient().HELPBUTTON = spec_.helpButton;
   AttachFormClient();
+  AfterFormClientAttached();
+  for (const auto& list : lists_)
+    list->Attach(TOOLBAR, spec_.helpButton);
   RegisterAlertKeys();
   return fw::LevelContinue;
 }
@@ -62,6 +75,8 @@ void FormController::SetUpRecall() {
 }
 
 void FormController::CloseFiles() {
+  for (const auto& list : lists_)
+    list->TearDown();
   files_.opened.Close();
 }
 
@@ -152,6 +167,15 @@ fw::Level FormController::CallOnThisThread(WindowProcedure procedure, int reques
   PendingRequest = static_cast<uint8_t>(request);
   procedure();
   return LastResponse;
+}
+
+fw::Level FormController::CallChildForm(WindowProcedure form, int request) {
+  if (REQUEST == fw::RequestView) return fw::ResponseCancelled;
+  const int state = files_.table.SaveState();
+  const fw::Level response = CallOnThisThread(form, request);
+  files_.table.RestoreState(state);
+  files_.table.FreeState(state);
+  return response;
 }
 
 // Lookups

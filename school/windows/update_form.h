@@ -4,6 +4,7 @@
 // toolbar configured, and the form side of the lookups that cross threads.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "runtime/data/record.h"
 #include "school/frame/frame_commands.h"
 #include "school/frame/window_procedure.h"
+#include "school/windows/child_list.h"
 #include "school/windows/lookup.h"
 
 namespace school {
@@ -90,6 +92,14 @@ class FormController : public ProcedureController {
 
  protected:
   void AddLookup(LookupEntry lookup);
+  // A list of the record's children on a tab; the form sets it up, ranges and attaches it.
+  void AddChildList(ChildListSpec spec);
+  // Right after the lists got their orders and columns, before the place is restored.
+  virtual void AfterWindowOpened() {}
+  // Right after the place was restored.
+  virtual void AfterPlaceRestored() {}
+  // Right after the form's toolbar client was attached.
+  virtual void AfterFormClientAttached() {}
   // Reads the related records the form shows, each link copied into its key first.
   virtual void ReadDisplayFields() {}
   // After the base handling of an accepted control, before the display fields are read
@@ -98,8 +108,12 @@ class FormController : public ProcedureController {
   // Another procedure run on this thread with a request: nothing for a view, otherwise
   // the request handed over and the procedure's answer returned.
   fw::Level CallOnThisThread(WindowProcedure procedure, int request);
+  // A child form run on this thread: the buffers are the thread's and the child reads the
+  // form's own file for its display fields, so the form's record, memo, blob and position
+  // are saved around it and what the user typed survives.
+  fw::Level CallChildForm(WindowProcedure form, int request);
   bool InAcceptAllMode() const;
-  // The relation set-up opened with its related files.
+  // The child lists' views, then the relation set-up opened with its related files.
   void CloseFiles() override;
 
  private:
@@ -114,6 +128,7 @@ class FormController : public ProcedureController {
   FormFiles files_;
   rt::Window* window_;
   std::vector<LookupEntry> lookups_;
+  std::vector<std::unique_ptr<ChildList>> lists_;
 };
 
 }  // namespace school
