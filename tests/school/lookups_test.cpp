@@ -17,6 +17,7 @@ namespace {
 using Strings = std::vector<std::string>;
 namespace enr = enrollment_form;
 namespace cla = classes_form;
+namespace tea = teachers_form;
 
 constexpr char kAddEnrollment[] = "Adding a Enrollment Record";
 constexpr char kChangeEnrollment[] = "Changing a Enrollment Record";
@@ -25,6 +26,8 @@ constexpr char kStudentList[] = "Select Student to Enroll";
 constexpr char kClassList[] = "Drag Class to Enroll in";
 constexpr char kCourseList[] = "Drag Course";
 constexpr char kTeacherList[] = "Drag a Teacher";
+constexpr char kAddTeacher[] = "Adding a Teachers Record";
+constexpr char kMajorList[] = "Drag Major";
 
 constexpr int kNo = rt::DisplayRequest::kNo;
 constexpr int kCancelButton = rt::DisplayRequest::kCancel;
@@ -41,6 +44,10 @@ void SmithsEnrollment() {
 
 void NewClass() {
   ASSERT_EQ(ClassesTableRef->PrepareNewRecord(false), 0);
+}
+
+void NewTeacher() {
+  ASSERT_EQ(TeachersTableRef->PrepareNewRecord(false), 0);
 }
 
 class LookupsTest : public SchoolWindowTest {
@@ -228,6 +235,22 @@ TEST_F(LookupsTest, TypingACourseNumberWithItsListOpenClosesTheList) {
   EXPECT_EQ(Shown(kAddClass, cla::kCourseDescription), "Algebra");
   AnswerMessage(kNo, "Save Record");
   ASSERT_TRUE(Press(kAddClass, cla::kCancel));
+}
+
+TEST_F(LookupsTest, ATeacherInsertOpensTheMajorListOnReachingTheEmptyDepartment) {
+  Call(*caller, 1, NewTeacher, UpdateTeachers);
+  EXPECT_EQ(Count(kMajorList), 0);
+  ASSERT_TRUE(TypeAndTab(kAddTeacher, tea::kTelephone, "555-0101"));
+  EXPECT_EQ(Focus(kAddTeacher), tea::kDepartment);
+  ASSERT_TRUE(Shows(kMajorList));
+  EXPECT_NE(ThreadOf(kMajorList), caller->Thread());
+  ASSERT_TRUE(Drag(kMajorList, "History", kAddTeacher, tea::kDepartment));
+  EXPECT_EQ(Shown(kAddTeacher, tea::kDepartment), "2");
+  EXPECT_EQ(Shown(kAddTeacher, tea::kMajorDescription), "History");
+  EXPECT_FALSE(Shows(kMajorList));
+  EXPECT_EQ(Focus(kAddTeacher), tea::kOk);
+  AnswerMessage(kNo, "Save Record");
+  ASSERT_TRUE(Press(kAddTeacher, tea::kCancel));
 }
 
 class EmptySchoolTest : public LookupsTest {
