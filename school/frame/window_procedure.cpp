@@ -24,45 +24,61 @@ bool KeepsWindowPosition(std::string_view procedure) {
          kPositionKeepers.end();
 }
 
-fw::Level ProcedureController::SetUp() {
+template <typename Base>
+fw::Level ProcedureShape<Base>::SetUp() {
   fw::AppErrorHandler.TrackProcedure(procedure_, 0);
-  REQUEST = PendingRequest;
-  if (const fw::Level level = fw::WindowController::SetUp(); level != fw::LevelContinue) {
-    return level;
-  }
-  VCRREQUEST = &NavigationRequest;
-  ERRORS = &fw::AppErrorHandler;
-  SetToolbar(TOOLBAR);
+  this->REQUEST = PendingRequest;
+  if (const fw::Level level = Base::SetUp(); level != fw::LevelContinue) return level;
+  this->VCRREQUEST = &NavigationRequest;
+  this->ERRORS = &fw::AppErrorHandler;
+  this->SetToolbar(TOOLBAR);
   PendingRequest = 0;
   LastResponse = 0;
   return fw::LevelContinue;
 }
 
-void ProcedureController::OpenWindow(rt::Window* window) {
+template <typename Base>
+void ProcedureShape<Base>::OpenWindow(rt::Window* window) {
   fw::WindowController::OpenWindow(window);
-  if (OPENED) window_ = window;
+  if (this->OPENED) window_ = window;
 }
 
-void ProcedureController::RestorePosition() {
+template <typename Base>
+void ProcedureShape<Base>::RestorePosition() {
   if (window_ && KeepsWindowPosition(procedure_))
     fw::AppIniFile.RestoreWindowState(procedure_, window_);
 }
 
-fw::Level ProcedureController::TearDown() {
-  if (OPENED && window_ && KeepsWindowPosition(procedure_))
+template <typename Base>
+fw::Level ProcedureShape<Base>::TearDown() {
+  if (this->OPENED && window_ && KeepsWindowPosition(procedure_))
     fw::AppIniFile.SaveWindowState(procedure_, window_);
-  if (const fw::Level level = fw::WindowController::TearDown(); level != fw::LevelContinue) {
-    return level;
-  }
+  if (const fw::Level level = Base::TearDown(); level != fw::LevelContinue) return level;
   window_ = nullptr;
-  if (FILESOPENED) CloseFiles();
+  if (this->FILESOPENED) CloseFiles();
   fw::AppErrorHandler.TrackProcedure("", 1);
   return fw::LevelContinue;
 }
 
-void RunWindowProcedure(ProcedureController& controller, rt::Window* window) {
+template class ProcedureShape<fw::WindowController>;
+template class ProcedureShape<fw::ReportController>;
+
+namespace {
+
+template <typename Controller>
+void Run(Controller& controller, rt::Window* window) {
   LastResponse = static_cast<uint8_t>(controller.Execute());
   if (!controller.OPENED) rt::DisposeWindow(window);
+}
+
+}  // namespace
+
+void RunWindowProcedure(ProcedureController& controller, rt::Window* window) {
+  Run(controller, window);
+}
+
+void RunWindowProcedure(ReportProcedureController& controller, rt::Window* window) {
+  Run(controller, window);
 }
 
 }  // namespace school

@@ -1,11 +1,13 @@
-// The shape every school window procedure shares: a controller that takes the thread's
-// request, records the procedure on the error handler, keeps the window's place in the
-// settings file for the procedures that keep one, and leaves its answer in LastResponse.
+// The shape every school window procedure shares, reports' progress windows included: a
+// controller that takes the thread's request, records the procedure on the error handler,
+// keeps the window's place in the settings file for the procedures that keep one, and
+// leaves its answer in LastResponse.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "framework/window/report_controller.h"
 #include "framework/window/toolbar.h"
 #include "framework/window/window_controller.h"
 
@@ -21,13 +23,14 @@ inline constexpr char kIniFileName[] = ".\\RUDAZARO.INI";
 // Whether the procedure keeps its window's place in the settings file (18 of them do).
 bool KeepsWindowPosition(std::string_view procedure);
 
-// The base of every procedure's controller. A subclass's SetUp calls this SetUp first and
-// stops at a non-zero level; then, in order, it opens its files and lists, OpenWindow,
-// sets up its resizer, RestorePosition, attaches its lists to TOOLBAR and ends with
-// RegisterAlertKeys.
-class ProcedureController : public fw::WindowController {
+// The base of every procedure's controller, over the framework's window controller or its
+// report controller. A subclass's SetUp calls this SetUp first and stops at a non-zero
+// level; then, in order, it opens its files and lists, OpenWindow, sets up its resizer,
+// RestorePosition, attaches its lists to TOOLBAR and ends with RegisterAlertKeys.
+template <typename Base>
+class ProcedureShape : public Base {
  public:
-  explicit ProcedureController(std::string_view procedure) : procedure_(procedure) {}
+  explicit ProcedureShape(std::string_view procedure) : procedure_(procedure) {}
 
   // Records the procedure, takes PendingRequest into REQUEST, runs the framework's
   // set-up, points VCRREQUEST at the thread's NavigationRequest, attaches TOOLBAR and
@@ -57,8 +60,15 @@ class ProcedureController : public fw::WindowController {
   rt::Window* window_ = nullptr;
 };
 
+// Windows and reports: both shapes are built once, in window_procedure.cpp.
+using ProcedureController = ProcedureShape<fw::WindowController>;
+using ReportProcedureController = ProcedureShape<fw::ReportController>;
+extern template class ProcedureShape<fw::WindowController>;
+extern template class ProcedureShape<fw::ReportController>;
+
 // Runs the controller on the calling thread (set-up, event loop, tear-down) and leaves its
 // answer in LastResponse; disposes the window when set-up stopped before opening it.
 void RunWindowProcedure(ProcedureController& controller, rt::Window* window);
+void RunWindowProcedure(ReportProcedureController& controller, rt::Window* window);
 
 }  // namespace school

@@ -1,7 +1,11 @@
 #include "school/procedures/procedures.h"
 
+#include "school/reports/reports.h"
+
 namespace school {
 
-void RegisterProcedures() {}
+void RegisterProcedures() {
+  RegisterReports();
+}
 
 }  // namespace school

@@ -5,8 +5,8 @@
 
 namespace school {
 
-// Registers the entry point of every procedure built (RegisterFrameProcedure); the items
-// of the others stay disabled. None is built yet.
+// Registers the entry point of every procedure built (RegisterFrameProcedure): the seven
+// reports; the items of the others stay disabled.
 void RegisterProcedures();
 
 }  // namespace school

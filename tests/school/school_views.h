@@ -1,7 +1,7 @@
-// The school's report and browse views over the fixture's files, a small data set with
-// the cases that matter (a teacher without classes, a class without teacher or
-// enrollment, a course without classes, a student whose major is missing, an
-// enrollment of class 0), and a reader collecting a view's rows as text.
+// The school's browse views (the reports' views are the program's own, from
+// school/reports) over the fixture's files, a small data set with the cases that matter (a teacher
+// without classes, a class without teacher or enrollment, a course without classes, a student whose
+// major is missing, an enrollment of class 0), and a reader collecting a view's rows as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,96 +14,9 @@
 #include "runtime/files/view.h"
 #include "runtime/text/text.h"
 #include "school/dictionary/files.h"
+#include "school/reports/report_views.h"
 
 namespace school::test {
-
-inline const rt::ViewDeclaration& ClassSchedules1View() {
-  static const rt::ViewDeclaration view({
-      .primary = &Enrollment(),
-      .joins =
-          {{.file = &Classes(),
-            .key = "CLA:KeyClassNumber",
-            .links = {"ENR:ClassNumber"},
-            .joins = {{.file = &Teachers(),
-                       .key = "TEA:KeyTeacherNumber",
-                       .links = {"CLA:TeacherNumber"}},
-                      {.file = &Courses(), .key = "COU:KeyNumber", .links = {"CLA:CourseNumber"}}}},
-           {.file = &Students(), .key = "STU:KeyStudentNumber", .links = {"ENR:StudentNumber"}}},
-  });
-  return view;
-}
-
-inline const rt::ViewDeclaration& ClassSchedules2View() {
-  static const rt::ViewDeclaration view({
-      .primary = &Teachers(),
-      .joins = {{.file = &Classes(),
-                 .key = "CLA:KeyTeacherNumber",
-                 .links = {"TEA:NUMBER"},
-                 .joins = {{.file = &Courses(),
-                            .key = "COU:KeyNumber",
-                            .links = {"CLA:CourseNumber"}}}}},
-  });
-  return view;
-}
-
-// AttendanceSheets and CourseEnrollment read the same tree.
-inline const rt::ViewDeclaration& AttendanceSheetsView() {
-  static const rt::ViewDeclaration view({
-      .primary = &Courses(),
-      .joins = {{.file = &Classes(),
-                 .key = "CLA:KeyCourseNumber",
-                 .links = {"COU:NUMBER"},
-                 .joins = {{.file = &Teachers(),
-                            .key = "TEA:KeyTeacherNumber",
-                            .links = {"CLA:TeacherNumber"}},
-                           {.file = &Enrollment(),
-                            .key = "ENR:SeqStu",
-                            .links = {"CLA:ClassNumber"},
-                            .joins = {{.file = &Students(),
-                                       .key = "STU:KeyStudentNumber",
-                                       .links = {"ENR:StudentNumber"}}}}}}},
-  });
-  return view;
-}
-
-inline const rt::ViewDeclaration& EnrollSummaryView() {
-  static const rt::ViewDeclaration view({
-      .primary = &Courses(),
-      .joins =
-          {{.file = &Classes(),
-            .key = "CLA:KeyCourseNumber",
-            .links = {"COU:NUMBER"},
-            .joins = {{.file = &Teachers(),
-                       .key = "TEA:KeyTeacherNumber",
-                       .links = {"CLA:TeacherNumber"}},
-                      {.file = &Enrollment(), .key = "ENR:SeqStu", .links = {"CLA:ClassNumber"}}}}},
-  });
-  return view;
-}
-
-inline const rt::ViewDeclaration& FinalGradesView() {
-  static const rt::ViewDeclaration view({
-      .primary = &Students(),
-      .joins = {{.file = &Enrollment(),
-                 .key = "ENR:StuSeq",
-                 .links = {"STU:NUMBER"},
-                 .joins = {{.file = &Classes(),
-                            .key = "CLA:KeyClassNumber",
-                            .links = {"ENR:ClassNumber"},
-                            .joins = {{.file = &Teachers(),
-                                       .key = "TEA:KeyTeacherNumber",
-                                       .links = {"CLA:TeacherNumber"}},
-                                      {.file = &Courses(),
-                                       .key = "COU:KeyNumber",
-                                       .links = {"CLA:CourseNumber"}}}}}}},
-  });
-  return view;
-}
-
-inline const rt::ViewDeclaration& StudentIDsView() {
-  static const rt::ViewDeclaration view({.primary = &Students()});
-  return view;
-}
 
 inline const rt::ViewDeclaration& BrowseClassesView() {
   static const rt::ViewDeclaration view({

@@ -148,7 +148,7 @@ TEST_F(ViewTest, ReportAndBrowseViewsGiveTheExpectedRowsBothWays) {
 }
 
 TEST_F(ViewTest, ClearedJoinsEmptyNumbersTextsAndMemoAndLeaveNoCurrentRecord) {
-  rt::ViewInstance& view = Open(AttendanceSheetsView(), "+COU:DESCRIPTION");
+  rt::ViewInstance& view = Open(CourseEnrollmentView(), "+COU:DESCRIPTION");
   ASSERT_TRUE(view.Set());
   while (view.Next() && Values({"COU:DESCRIPTION"}) != "Chemistry") {
   }
@@ -362,6 +362,20 @@ TEST_F(ViewTest, MemoAndBlobAreReadOnlyWhenProjectedOrFiltered) {
   EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "photo of Adams");
   ASSERT_TRUE(browse.Next());
   EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
+
+  // Of the reports, only the ID cards read the photograph and only the course enrollment
+  // the course memo.
+  for (const auto view : {FinalGradesView, ClassSchedules1View}) {
+    rt::ThreadFile(Students()).Blob().clear();
+    EXPECT_EQ(ReadRows(Open(view(), ""), {"STU:NUMBER"}).empty(), false);
+    EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
+  }
+  for (const auto view : {AttendanceSheetsView, EnrollSummaryView}) {
+    EXPECT_EQ(ReadRows(Open(view(), "+COU:DESCRIPTION"), {"COU:CompleteDescription"}).back(), "");
+  }
+  EXPECT_EQ(ReadRows(Open(CourseEnrollmentView(), "+COU:DESCRIPTION"), {"COU:CompleteDescription"})
+                .back(),
+            "About Chemistry");
 
   rt::ViewInstance& courses = Open(BrowseCoursesView(), "+COU:DESCRIPTION");
   EXPECT_EQ(ReadRows(courses, {"COU:CompleteDescription"}), (Rows{"", "", ""}));
