@@ -123,7 +123,11 @@ class WindowController {
   void RecallField(int control);
   bool HasHistoryFields() const { return !recallFields_.empty(); }
 
-  // Event hooks: a non-zero answer ends the event before the components see it.
+  // Event hooks: a non-zero answer ends the event before the components see it. OnEvent
+  // routes a control's event to OnFieldEvent, then (while 0) to OnAccepted, OnSelected or
+  // OnNewSelection, and the window's own to OnWindowEvent; then come the components'
+  // HandleEvent in registration order (while 0) and, with AUTOREFRESH 1, a refresh of each
+  // component whose NeedsRefresh answers 1.
   virtual Level OnEvent();
   virtual Level OnFieldEvent();
   virtual Level OnAccepted();

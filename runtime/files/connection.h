@@ -1,7 +1,8 @@
 // A thread's SQLite connection: the anchor database it opens as main, every data file
 // the thread uses attached once, and each file's cache of prepared statements.
-// Used by its thread only (SQLite's own mutex is off). The transaction, view and
-// filter code builds on these pieces:
+// Used by its thread only (SQLite's own mutex is off). It closes with the thread's last
+// file (outside a transaction), so the next one opens the anchor of the working directory
+// of that time. The transaction, view and filter code builds on these pieces:
 //  - AttachedFile::Prepared gives a cached statement; wrap each use in StatementUse so
 //    it is reset (and its locks dropped) before the runtime call returns;
 //  - AttachedFile::NoteWrite after every successful write, so other readers' batches

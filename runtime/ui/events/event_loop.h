@@ -11,7 +11,9 @@ namespace rt {
 // Waits for the next event of the calling thread's running window and makes it current;
 // publishes the thread's changed windows and lets threads it started begin while it
 // waits. False ("closed") once after the running window closed, and at once when the
-// thread has no open window.
+// thread has no open window. Takes, in order: the thread's own pending events (translated
+// input, the runtime's window events, typed keystrokes), one step of an accept-all pass,
+// a due timer, then what was posted to the running window.
 bool Accept();
 
 int CurrentEvent();
