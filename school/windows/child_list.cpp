@@ -1,7 +1,7 @@
 #include "school/windows/child_list.h"
 
-#include "framework/file_manager.h"
-#include "framework/window_controller.h"
+#include "framework/data/file_manager.h"
+#include "framework/window/window_controller.h"
 
 namespace school {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/browse_manager.h"
-#include "framework/locator.h"
-#include "framework/relation_manager.h"
-#include "framework/step_manager.h"
-#include "framework/toolbar.h"
+#include "framework/data/relation_manager.h"
+#include "framework/data/step_manager.h"
+#include "framework/window/browse_manager.h"
+#include "framework/window/locator.h"
+#include "framework/window/toolbar.h"
 #include "runtime/files/view.h"
 
 namespace school {

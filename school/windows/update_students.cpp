@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "framework/error_manager.h"
-#include "framework/file_selector.h"
-#include "framework/window_resizer.h"
+#include "framework/base/error_manager.h"
+#include "framework/window/file_selector.h"
+#include "framework/window/window_resizer.h"
 #include "runtime/data/error.h"
 #include "runtime/data/value.h"
 #include "runtime/ui/window/event_codes.h"

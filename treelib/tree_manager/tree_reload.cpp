@@ -3,7 +3,7 @@
 // and the selection carried across; and the busy state around long work.
 #include <algorithm>
 
-#include "framework/field_pair_list.h"
+#include "framework/data/field_pair_list.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/operations.h"

@@ -1,4 +1,0 @@
-// Forwards to the header's new place, until every include names it.
-#pragma once
-
-#include "framework/window/menu_theme.h"
