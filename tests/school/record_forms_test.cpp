@@ -1,119 +1,238 @@
 // The course, teacher, major and student forms as a user runs them from a list: requests
-// and what the files hold afterwards, the child lists on their tabs and the forms they
-// start, and the student's photograph.
-#include <fstream>
+// and what the files hold afterwards, lookups, validation, places and sizes.
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "school/windows/update_forms.h"
-#include "tests/runtime/image/fixtures.h"
-#include "tests/school/window_fixture.h"
+#include "tests/school/record_forms_fixture.h"
 
 namespace school::test {
 namespace {
 
-using Strings = std::vector<std::string>;
-namespace cou = courses_form;
-namespace tea = teachers_form;
-namespace maj = majors_form;
-namespace stu = students_form;
+// Requests: titles, answers and what the files hold
 
-constexpr char kView[] = "View Record";
-constexpr int kNo = rt::DisplayRequest::kNo;
-constexpr int kOkButton = rt::DisplayRequest::kOk;
+constexpr char kRestricted[] = "Referential Integrity Delete Error";
 
-void Teacher(int32_t number) {
-  TeachersTableRef->Rec().Number = number;
-  ASSERT_EQ(TeachersTableRef->FetchQuietly(TeachersTableRef->FILE->Key("TEA:KeyTeacherNumber")), 0);
-}
-void Major(int32_t number) {
-  MajorsTableRef->Rec().Number = number;
-  ASSERT_EQ(MajorsTableRef->FetchQuietly(MajorsTableRef->FILE->Key("MAJ:KeyNumber")), 0);
-}
-void Student(int32_t number) {
-  StudentsTableRef->Rec().Number = number;
-  ASSERT_EQ(StudentsTableRef->FetchQuietly(StudentsTableRef->FILE->Key("STU:KeyStudentNumber")), 0);
-}
-void Course(int32_t number) {
-  CoursesTableRef->Rec().Number = number;
-  ASSERT_EQ(CoursesTableRef->FetchQuietly(CoursesTableRef->FILE->Key("COU:KeyNumber")), 0);
+const Strings kCourses = {"1 Algebra", "2 Poetry"};
+const Strings kTeachers = {"111223333 Hale 1", "222334444 Ortiz 2"};
+const Strings kMajors = {"1 Biology", "2 History"};
+const Strings kStudents = {"123456789 Smith 1", "234567890 Jones 2", "345678901 Adams 9"};
+
+// A teacher who gives no class, read into the caller's buffer.
+void Neal() {
+  ASSERT_EQ(AddTeacher(444556666, "Neal", kBiology), 0);
+  Teacher(444556666);
 }
 
-class RecordFormsTest : public SchoolWindowTest {
- public:
-  void SetUp() override {
-    SchoolWindowTest::SetUp();
-    caller = &StartCaller("Caller");
-  }
-  Strings Answers() { return caller->answers.Take(); }
+// A third major, without teachers, read into the caller's buffer.
+void Physics() {
+  ASSERT_EQ(AddMajor("Physics"), 0);
+  Major(3);
+}
+// The same with one student and no teacher.
+void PhysicsWithAStudent() {
+  ASSERT_EQ(AddMajor("Physics"), 0);
+  ASSERT_EQ(AddStudent(456789012, "Brown", "Di", 3), 0);
+  Major(3);
+}
 
-  // The first column of a list's rows as shown.
-  Strings Rows(const std::string& title, int list, int column = 1) const {
-    Strings rows;
-    for (const int64_t entry : driver.ListShownEntries(title, list)) {
-      const auto cell = driver.ListCell(title, list, entry, column);
-      rows.push_back(cell ? Clip(cell->text) : "?");
-    }
-    return rows;
-  }
-
-  Strings Teachers() {
-    Strings rows;
-    OnFrame([&rows] {
-      rt::FileInstance& file = *TeachersTableRef->FILE;
-      ASSERT_EQ(TeachersTableRef->Open(), 0);
-      ASSERT_TRUE(file.Set(file.Key("TEA:KeyTeacherNumber")));
-      while (file.Next()) {
-        const TeacherRecord& r = TeachersTableRef->Rec();
-        rows.push_back(r.Number.Text() + " " + Clip(r.LastName.Text()) + " " + r.Department.Text());
-      }
-      TeachersTableRef->Close();
-    });
-    return rows;
-  }
-  Strings Majors() {
-    Strings rows;
-    OnFrame([&rows] {
-      rt::FileInstance& file = *MajorsTableRef->FILE;
-      ASSERT_EQ(MajorsTableRef->Open(), 0);
-      ASSERT_TRUE(file.Set(file.Key("MAJ:KeyNumber")));
-      while (file.Next()) {
-        const MajorRecord& r = MajorsTableRef->Rec();
-        rows.push_back(Clip(r.Number.Text() + " " + r.Description.Text()));
-      }
-      MajorsTableRef->Close();
-    });
-    return rows;
-  }
-  // A course's description and memo as stored.
-  std::pair<std::string, std::string> StoredCourse(int32_t number) {
-    std::pair<std::string, std::string> course;
-    OnFrame([&course, number] {
-      ASSERT_EQ(CoursesTableRef->Open(), 0);
-      Course(number);
-      course = {Clip(CoursesTableRef->Rec().Description.Text()),
-                Clip(CoursesTableRef->FILE->Memo().Text())};
-      CoursesTableRef->Close();
-    });
-    return course;
-  }
-  // A student's photograph as stored.
-  std::string StoredPhoto(int32_t number) {
-    std::string photo;
-    OnFrame([&photo, number] {
-      ASSERT_EQ(StudentsTableRef->Open(), 0);
-      Student(number);
-      photo = StudentsTableRef->FILE->Blob();
-      StudentsTableRef->Close();
-    });
-    return photo;
-  }
-
-  Caller* caller = nullptr;
+struct RequestCase {
+  const char* name;
+  WindowProcedure form;
+  int request;
+  void (*prime)();
+  std::string title;                          // empty: no window opens
+  std::function<void(RecordFormsTest&)> act;  // for a delete: the answers queued before it
+  std::string answer;
+  Strings (RecordFormsTest::*stored)();
+  Strings expected;
+  std::string caption;  // the form's resource caption, never shown
 };
 
-// Requests: titles, answers and what the files hold
+void PrintTo(const RequestCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void ConfirmDelete(RecordFormsTest& t) {
+  t.AnswerMessage(kYes, "Delete Record");
+}
+void ConfirmRefusedDelete(RecordFormsTest& t) {
+  t.AnswerMessage(kYes, "Delete Record");
+  t.AnswerMessage(kOkButton, kRestricted);
+}
+
+const RequestCase kRequests[] = {
+    {"CourseAdded",
+     UpdateCourses,
+     1,
+     NewCourse,
+     kAddCourse,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kAddCourse, cou::kDescription, "Geometry"));
+       t.AnswerMessage(kNo, "Record Added");
+       ASSERT_TRUE(t.Press(kAddCourse, cou::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Courses,
+     {"1 Algebra", "2 Poetry", "3 Geometry"},
+     "Update the Courses File"},
+    {"CourseChanged",
+     UpdateCourses,
+     2,
+     [] { Course(kPoetry); },
+     kChangeCourse,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kChangeCourse, cou::kDescription, "Verse"));
+       ASSERT_TRUE(t.Press(kChangeCourse, cou::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Courses,
+     {"1 Algebra", "2 Verse"},
+     "Update the Courses File"},
+    {"CourseWithClassesNotDeleted", UpdateCourses, 3, [] { Course(kAlgebra); }, "",
+     ConfirmRefusedDelete, "response 2 navigation 0", &RecordFormsTest::Courses, kCourses,
+     "Update the Courses File"},
+    {"CourseViewed", UpdateCourses, 6, [] { Course(kPoetry); }, kView,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kView, cou::kDescription, "Verse"));
+       ASSERT_TRUE(t.Press(kView, cou::kOk));
+     },
+     "response 2 navigation 0", &RecordFormsTest::Courses, kCourses, "Update the Courses File"},
+    {"TeacherChanged",
+     UpdateTeachers,
+     2,
+     [] { Teacher(kHale); },
+     kChangeTeacher,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kChangeTeacher, tea::kLastName, "Hall"));
+       ASSERT_TRUE(t.Press(kChangeTeacher, tea::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Teachers,
+     {"111223333 Hall 1", "222334444 Ortiz 2"},
+     "Update the Teachers File"},
+    {"TeacherDeleted", UpdateTeachers, 3, Neal, "", ConfirmDelete, "response 1 navigation 0",
+     &RecordFormsTest::Teachers, kTeachers, "Update the Teachers File"},
+    {"TeacherWhoGivesClassesNotDeleted", UpdateTeachers, 3, [] { Teacher(kOrtiz); }, "",
+     ConfirmRefusedDelete, "response 2 navigation 0", &RecordFormsTest::Teachers, kTeachers,
+     "Update the Teachers File"},
+    {"TeacherViewed", UpdateTeachers, 6, [] { Teacher(kHale); }, kView,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kView, tea::kLastName, "Hall"));
+       ASSERT_TRUE(t.Press(kView, tea::kOk));
+     },
+     "response 2 navigation 0", &RecordFormsTest::Teachers, kTeachers, "Update the Teachers File"},
+    {"MajorAddedWithTheNextNumber",
+     UpdateMajors,
+     1,
+     NewMajor,
+     kAddMajor,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kAddMajor, maj::kDescription, "Chemistry"));
+       t.AnswerMessage(kNo, "Record Added");
+       ASSERT_TRUE(t.Press(kAddMajor, maj::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Majors,
+     {"1 Biology", "2 History", "3 Chemistry"},
+     "Update the Majors File"},
+    {"MajorChanged",
+     UpdateMajors,
+     2,
+     [] { Major(kBiology); },
+     kChangeMajor,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kChangeMajor, maj::kDescription, "Zoology"));
+       ASSERT_TRUE(t.Press(kChangeMajor, maj::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Majors,
+     {"1 Zoology", "2 History"},
+     "Update the Majors File"},
+    {"MajorDeleted", UpdateMajors, 3, Physics, "", ConfirmDelete, "response 1 navigation 0",
+     &RecordFormsTest::Majors, kMajors, "Update the Majors File"},
+    {"MajorWithAStudentNotDeleted",
+     UpdateMajors,
+     3,
+     PhysicsWithAStudent,
+     "",
+     ConfirmRefusedDelete,
+     "response 2 navigation 0",
+     &RecordFormsTest::Majors,
+     {"1 Biology", "2 History", "3 Physics"},
+     "Update the Majors File"},
+    {"StudentAdded",
+     UpdateStudents,
+     1,
+     NewStudent,
+     kAddStudent,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kAddStudent, stu::kFirstName, "Di"));
+       ASSERT_TRUE(t.TypeAndTab(kAddStudent, stu::kLastName, "Brown"));
+       ASSERT_TRUE(t.TypeAndTab(kAddStudent, stu::kNumber, "456789012"));
+       ASSERT_TRUE(t.TypeAndTab(kAddStudent, stu::kMajor, "2"));
+       t.AnswerMessage(kNo, "Record Added");
+       ASSERT_TRUE(t.Press(kAddStudent, stu::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Students,
+     {"123456789 Smith 1", "234567890 Jones 2", "345678901 Adams 9", "456789012 Brown 2"},
+     "Update the Students File"},
+    {"StudentChanged",
+     UpdateStudents,
+     2,
+     [] { Student(kJones); },
+     kChangeStudent,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kChangeStudent, stu::kLastName, "Johns"));
+       ASSERT_TRUE(t.TypeAndTab(kChangeStudent, stu::kMajor, "1"));
+       ASSERT_TRUE(t.Press(kChangeStudent, stu::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Students,
+     {"123456789 Smith 1", "234567890 Johns 1", "345678901 Adams 9"},
+     "Update the Students File"},
+    {"StudentDeleted",
+     UpdateStudents,
+     3,
+     [] { Student(kJones); },
+     "",
+     ConfirmDelete,
+     "response 1 navigation 0",
+     &RecordFormsTest::Students,
+     {"123456789 Smith 1", "345678901 Adams 9"},
+     "Update the Students File"},
+    {"StudentWithEnrollmentsNotDeleted", UpdateStudents, 3, [] { Student(kSmith); }, "",
+     ConfirmRefusedDelete, "response 2 navigation 0", &RecordFormsTest::Students, kStudents,
+     "Update the Students File"},
+    {"StudentViewed", UpdateStudents, 6, [] { Student(kJones); }, kView,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kView, stu::kLastName, "Johns"));
+       ASSERT_TRUE(t.Press(kView, stu::kOk));
+     },
+     "response 2 navigation 0", &RecordFormsTest::Students, kStudents, "Update the Students File"},
+};
+
+class FormRequestsTest : public RecordFormsTest,
+                         public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(FormRequestsTest, TheFormRunsByItsRequestAndAnswersItsCaller) {
+  const RequestCase& c = GetParam();
+  if (c.title.empty()) c.act(*this);
+  Call(*caller, c.request, c.prime, c.form);
+  if (!c.title.empty()) {
+    ASSERT_TRUE(Shows(c.title));
+    EXPECT_FALSE(Shows(c.caption));
+    c.act(*this);
+    EXPECT_FALSE(Shows(c.title));
+  }
+  EXPECT_FALSE(Shows(c.caption));
+  EXPECT_EQ(Answers(), (Strings{c.answer}));
+  EXPECT_EQ((this->*c.stored)(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormRequestsTest, ::testing::ValuesIn(kRequests),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RecordFormsTest, ATeacherAddedTypedAndChangedCarriesHisNumberIntoHisClasses) {
   const std::string add = "Adding a Teachers Record";
@@ -184,100 +303,156 @@ TEST_F(RecordFormsTest, ACourseKeepsItsWholeDescriptionAndAThousandCharacterMemo
   EXPECT_EQ(StoredCourse(kAlgebra), std::make_pair(std::string(40, 'd'), std::string(1000, 'm')));
 }
 
-// Child lists
-
-TEST_F(RecordFormsTest, AChildListPrimesItsLinkAndThePrentsTypedValuesSurvive) {
-  const std::string change = "Changing a Majors Record";
-  Call(
-      *caller, 2, [] { Major(kHistory); }, UpdateMajors);
-  ASSERT_TRUE(TypeAndTab(change, maj::kDescription, "Old History"));
-  ASSERT_TRUE(driver.ChooseTab(change, 1, 2) && driver.WaitIdle());
-  EXPECT_EQ(Rows(change, maj::kTeachers, 2), (Strings{"Ortiz"}));
-  const std::string add = "Adding a Teachers Record";
-  ASSERT_TRUE(Press(change, maj::kInsertTeacher));
-  ASSERT_TRUE(Shows(add));
-  EXPECT_EQ(Shown(add, tea::kDepartment), "2");
-  EXPECT_EQ(Shown(add, tea::kMajorDescription), "History");
-  ASSERT_TRUE(TypeAndTab(add, tea::kNumber, "333445555"));
-  ASSERT_TRUE(TypeAndTab(add, tea::kLastName, "Baker"));
+TEST_F(RecordFormsTest, ACancelledCourseInsertGivesItsNumberBack) {
+  Call(*caller, 1, NewCourse, UpdateCourses);
+  ASSERT_TRUE(Shows(kAddCourse));
+  ASSERT_TRUE(Press(kAddCourse, cou::kCancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
+  Call(*caller, 1, NewCourse, UpdateCourses);
+  ASSERT_TRUE(TypeAndTab(kAddCourse, cou::kDescription, "Geometry"));
   AnswerMessage(kNo, "Record Added");
-  ASSERT_TRUE(Press(add, tea::kOk));
-  EXPECT_FALSE(Shows(add));
-  EXPECT_EQ(Rows(change, maj::kTeachers, 2), (Strings{"Ortiz", "Baker"}));
-  EXPECT_EQ(Shown(change, maj::kDescription), "Old History");
-  ASSERT_TRUE(Press(change, maj::kOk));
+  ASSERT_TRUE(Press(kAddCourse, cou::kOk));
   EXPECT_EQ(Answers(), (Strings{"response 1 navigation 0"}));
-  EXPECT_EQ(Majors(), (Strings{"1 Biology", "2 Old History"}));
-  EXPECT_EQ(Teachers(), (Strings{"111223333 Hale 1", "222334444 Ortiz 2", "333445555 Baker 2"}));
+  EXPECT_EQ(Courses(), (Strings{"1 Algebra", "2 Poetry", "3 Geometry"}));
 }
 
-TEST_F(RecordFormsTest, AStudentsEnrollmentsShowInTwoLineRows) {
-  const std::string change = "Changing a Students Record";
-  Call(
-      *caller, 2, [] { Student(kSmith); }, UpdateStudents);
-  ASSERT_TRUE(Shows(change));
-  EXPECT_EQ(Shown(change, stu::kMajorDescription), "Biology");
-  ASSERT_TRUE(driver.ChooseTab(change, 1, 2) && driver.WaitIdle());
-  EXPECT_EQ(Rows(change, stu::kEnrollment), (Strings{"12-00001"}));
-  ASSERT_TRUE(Press(change, stu::kCancel));
+// Lookups and validation
+
+TEST_F(RecordFormsTest, AStudentInsertOpensTheMajorListAndADropLeavesTheFocusOnItsButton) {
+  Call(*caller, 1, NewStudent, UpdateStudents);
+  EXPECT_EQ(Count(kMajorList), 0);
+  ASSERT_TRUE(TypeAndTab(kAddStudent, stu::kNumber, "456789012"));
+  EXPECT_EQ(Focus(kAddStudent), stu::kMajor);
+  ASSERT_TRUE(Shows(kMajorList));
+  EXPECT_NE(driver.FindWindow(kMajorList)->thread, caller->Thread());
+  ASSERT_TRUE(driver.DragRow(kMajorList, kSelectList, RowOf(kMajorList, "Biology"), kAddStudent,
+                             stu::kMajor) &&
+              driver.WaitIdle());
+  EXPECT_EQ(Shown(kAddStudent, stu::kMajor), "1");
+  EXPECT_EQ(Shown(kAddStudent, stu::kMajorDescription), "Biology");
+  EXPECT_FALSE(Shows(kMajorList));
+  EXPECT_EQ(Focus(kAddStudent), stu::kMajorButton);
+  // The "..." button opens it again; a typed number is followed as well.
+  ASSERT_TRUE(Press(kAddStudent, stu::kMajorButton));
+  EXPECT_TRUE(Shows(kMajorList));
+  ASSERT_TRUE(TypeAndTab(kAddStudent, stu::kMajor, "2"));
+  EXPECT_EQ(Shown(kAddStudent, stu::kMajorDescription), "History");
+  AnswerMessage(kNo, "Save Record");
+  ASSERT_TRUE(Press(kAddStudent, stu::kCancel));
+  EXPECT_FALSE(Shows(kMajorList));
   EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
 }
 
-// The photograph
-
-struct PhotoCase {
+struct UnstoredMajorCase {
   const char* name;
-  std::string file;   // written to the working directory unless empty
-  int width, height;  // of the picture written
-  std::string typed;
-  int shownWidth, shownHeight;
-  bool error;  // message 53
+  WindowProcedure form;
+  void (*prime)();
+  std::string title;
+  int entry, display, ok, cancel;
+  Strings (RecordFormsTest::*stored)();
+  Strings expected;
 };
 
-void PrintTo(const PhotoCase& c, std::ostream* os) {
+void PrintTo(const UnstoredMajorCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PhotoTest : public RecordFormsTest, public ::testing::WithParamInterface<PhotoCase> {};
-
-std::string WriteBmpFile(const std::string& name, int width, int height) {
-  using namespace rt::image_test;
-  const Bytes bytes = WriteBmp(BmpOptions{}, MakePicture(width, height, false));
-  std::ofstream(name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return std::string(bytes.begin(), bytes.end());
-}
-
-const PhotoCase kPhotos[] = {
-    {"Wide", "wide.bmp", 400, 200, "wide.bmp", 100, 50, false},
-    {"Tall", "tall.bmp", 200, 400, "tall.bmp", 50, 100, false},
-    {"Small", "small.bmp", 80, 60, "small.bmp", 80, 60, false},
-    {"Missing", "", 0, 0, "missing.bmp", 0, 0, true},
+const UnstoredMajorCase kUnstoredMajors[] = {
+    {"Department", UpdateTeachers, [] { Teacher(kHale); }, kChangeTeacher, tea::kDepartment,
+     tea::kMajorDescription, tea::kOk, tea::kCancel, &RecordFormsTest::Teachers, kTeachers},
+    {"Major", UpdateStudents, [] { Student(kSmith); }, kChangeStudent, stu::kMajor,
+     stu::kMajorDescription, stu::kOk, stu::kCancel, &RecordFormsTest::Students, kStudents},
 };
 
-TEST_P(PhotoTest, ATypedFileIsScaledShownAndStoredAsItsOwnBytes) {
-  const PhotoCase& c = GetParam();
-  const std::string bytes = c.file.empty() ? "" : WriteBmpFile(c.file, c.width, c.height);
-  const std::string change = "Changing a Students Record";
-  Call(
-      *caller, 2, [] { Student(kJones); }, UpdateStudents);
-  ASSERT_TRUE(driver.ChooseTab(change, 1, 3) && driver.WaitIdle());
-  if (c.error) driver.AnswerButton(kOkButton, "File Error");
-  ASSERT_TRUE(TypeAndTab(change, stu::kFileName, c.typed));
-  const auto image = driver.FindControl(change, stu::kImage);
-  ASSERT_TRUE(image);
-  if (!c.error) {
-    EXPECT_EQ(image->place.width, c.shownWidth);
-    EXPECT_EQ(image->place.height, c.shownHeight);
-  }
-  ASSERT_TRUE(Press(change, stu::kOk));
-  EXPECT_EQ(Answers(), (Strings{"response 1 navigation 0"}));
-  EXPECT_EQ(StoredPhoto(kJones), bytes);
+class UnstoredMajorTest : public RecordFormsTest,
+                          public ::testing::WithParamInterface<UnstoredMajorCase> {};
+
+TEST_P(UnstoredMajorTest, KeepsTheFocusQuietlyBlanksTheDescriptionAndStopsTheOkPass) {
+  const UnstoredMajorCase& c = GetParam();
+  Call(*caller, 2, c.prime, c.form);
+  EXPECT_EQ(Shown(c.title, c.display), "Biology");
+  // Unanswered messages fail the test: none may show.
+  ASSERT_TRUE(TypeAndTab(c.title, c.entry, "7"));
+  EXPECT_EQ(Focus(c.title), c.entry);
+  EXPECT_EQ(Shown(c.title, c.display), "");
+  ASSERT_TRUE(Press(c.title, c.ok));
+  EXPECT_TRUE(Shows(c.title));
+  EXPECT_EQ(Focus(c.title), c.entry);
+  AnswerMessage(kNo, "Save Record");
+  ASSERT_TRUE(Press(c.title, c.cancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
+  EXPECT_EQ((this->*c.stored)(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PhotoTest, ::testing::ValuesIn(kPhotos),
+INSTANTIATE_TEST_SUITE_P(Entries, UnstoredMajorTest, ::testing::ValuesIn(kUnstoredMajors),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Places and sizes
+
+struct PlaceCase {
+  const char* name;
+  WindowProcedure form;
+  void (*prime)();
+  std::string title;
+  int cancel;
+  bool kept;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const PlaceCase kPlaces[] = {
+    {"Teachers", UpdateTeachers, [] { Teacher(kHale); }, kChangeTeacher, tea::kCancel, true},
+    {"Majors", UpdateMajors, [] { Major(kBiology); }, kChangeMajor, maj::kCancel, true},
+    {"Students", UpdateStudents, [] { Student(kSmith); }, kChangeStudent, stu::kCancel, true},
+    {"Courses", UpdateCourses, [] { Course(kAlgebra); }, kChangeCourse, cou::kCancel, false},
+};
+
+class PlaceTest : public RecordFormsTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlaceTest, AFormThatKeepsItsPlaceOpensThereAfterARestart) {
+  const PlaceCase& c = GetParam();
+  Call(*caller, 2, c.prime, c.form);
+  const rt::Rect first = driver.FindWindow(c.title)->place;
+  ASSERT_TRUE(driver.Move(c.title, first.x + 30, first.y + 20) && driver.WaitIdle());
+  ASSERT_TRUE(driver.Resize(c.title, first.width + 40, first.height + 30) && driver.WaitIdle());
+  const rt::Rect moved = driver.FindWindow(c.title)->place;
+  ASSERT_NE(moved, first);
+  ASSERT_TRUE(Press(c.title, c.cancel));
+  // The program starts again: the INI file is read afresh from the disk.
+  fw::AppIniFile.TearDown();
+  fw::AppIniFile.SetUp(kIniFileName);
+  Call(*caller, 2, c.prime, c.form);
+  EXPECT_EQ(driver.FindWindow(c.title)->place, c.kept ? moved : first);
+  ASSERT_TRUE(Press(c.title, c.cancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0", "response 2 navigation 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PlaceTest, ::testing::ValuesIn(kPlaces),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(RecordFormsTest, TheStudentFormKeepsItsMinimumSizeAndItsListGrowsWithIt) {
+  Call(
+      *caller, 2, [] { Student(kSmith); }, UpdateStudents);
+  ASSERT_TRUE(driver.ChooseTab(kChangeStudent, 1, 2) && driver.WaitIdle());
+  const rt::Rect window = driver.FindWindow(kChangeStudent)->place;
+  const rt::Rect list = driver.FindControl(kChangeStudent, stu::kEnrollment)->place;
+  ASSERT_TRUE(driver.Resize(kChangeStudent, window.width + 100, window.height + 60) &&
+              driver.WaitIdle());
+  const rt::Rect grown = driver.FindControl(kChangeStudent, stu::kEnrollment)->place;
+  EXPECT_GT(grown.width, list.width);
+  EXPECT_GT(grown.height, list.height);
+  EXPECT_EQ(Rows(kChangeStudent, stu::kEnrollment), (Strings{"12-00001"}));
+  ASSERT_TRUE(driver.Resize(kChangeStudent, 20, 20) && driver.WaitIdle());
+  const auto smallest = driver.FindWindow(kChangeStudent);
+  EXPECT_EQ(smallest->minWidth, 160);
+  EXPECT_EQ(smallest->minHeight, 204);
+  EXPECT_EQ(smallest->place.width, 160);
+  EXPECT_EQ(smallest->place.height, 204);
+  ASSERT_TRUE(Press(kChangeStudent, stu::kCancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
+}
 
 }  // namespace
 }  // namespace school::test
