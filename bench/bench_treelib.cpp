@@ -1,16 +1,19 @@
 // The tree library's loading against raw SQLite over the tree tests' three levels (groups,
 // their members joined to a badge, the members' tasks) made at 2,000 groups x 10 members x
-// 30 tasks, and x 10 tasks: the top level, the children of one node (30, and the 1,000
-// tasks of one more member), and the whole tree exploded, with the bytes each display row
-// holds (display entry, field-cache entry and position snapshot). Each BM_X has its
-// BM_X_Baseline: the same rows read raw, with per row the one first-child probe the tree's
-// check read stands for. The program ends with a table of ratios and targets.
-// Flags besides Google Benchmark's: --smoke (tiny data in a fresh directory, one iteration
-// each; checks no time), --data-dir=PATH (where the data directory goes; /dev/shm when
-// present, else /tmp).
+// 30 tasks, and x 10 tasks: the top level, the children of one node opened through
+// ExpandRow (30, and the 1,000 tasks of one more member), the whole tree exploded, Explode
+// Tree and Collapse Tree after it, a reload with 200 groups open, and the bytes each
+// display row holds (display entry, field-cache entry and position snapshot) after one and
+// after ten reloads. Each BM_X has its BM_X_Baseline: the same rows read raw, with per row
+// the one first-child probe the tree's check read stands for. The program ends with a
+// table of ratios and targets.
+// Flags besides Google Benchmark's: --smoke (tiny data in a fresh directory, two
+// iterations each; checks no time, fails when a benchmark measured nothing),
+// --data-dir=PATH (where the data directory goes; /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,9 @@ using treelib::test::ThreeLevels;
 using treelib::test::TreeFiles;
 using treelib::test::TreeLoads;
 using treelib::test::TreeWindow;
+
+// Nodes open in the reload benchmark (fewer when there are fewer groups).
+constexpr int32_t kOpenGroups = 200;
 
 // Far beyond any run; reaching it means a thread hangs, and the state it uses is still live.
 constexpr std::chrono::seconds kEndTimeout{1200};
@@ -166,17 +172,8 @@ void TreeTopLevel(benchmark::State& state, const DataSets& data) {
   });
 }
 
-// Takes the rows of an expansion out again, with their snapshots and cache entries.
-void Collapse(TreeManager& t, ThreeLevels& l, int64_t row, int64_t count) {
-  for (int64_t n = 0; n < count && t.TREEQ->GetAt(row + 1); ++n) {
-    t.FreePositionSnapshot(static_cast<int32_t>(rt::AsInteger(t.TREEQ->Read(row + 1, t.POSQ))));
-    t.TREEQ->GetAt(row + 1);
-    t.TREEQ->Delete();
-  }
-  l.tasks.cacheQueue.Free();
-}
-
-// The tasks of one member: the first group's first member, or the extra group's member.
+// The tasks of one member opened through ExpandRow: the first group's first member, or
+// the extra group's member; closed again untimed, its tasks' cache entries dropped.
 void TreeChildren(benchmark::State& state, const DataSets& data) {
   const bench::TreeSize& size = data.All().many;
   const bool extra = state.range(0) == size.extraTasks;
@@ -191,27 +188,37 @@ void TreeChildren(benchmark::State& state, const DataSets& data) {
     for (auto _ : state) {
       const int64_t before = t.TREEQ->Records();
       const Clock::time_point start = Clock::now();
-      const int loaded = TreeLoads::ExpandRow(t, member);
+      t.ExpandRow(member, 0);
       state.SetIterationTime(Seconds(start));
       const int64_t added = t.TREEQ->Records() - before;
-      if (loaded != 0 || added != children)
+      if (added != children)
         return Fail(state, "the member opened over " + std::to_string(added) + " rows");
-      Collapse(t, l, member, added);
+      t.ContractRows(member, 1);
+      l.tasks.cacheQueue.Free();
     }
   });
 }
 
-// Heap bytes of the display rows with their field-cache entries and position snapshots.
-double BytesPerRow(TreeManager& t, ThreeLevels& l) {
+// Heap bytes of the display rows with their field-cache entries and position snapshots,
+// and of the memory of open nodes.
+std::size_t TreeBytes(TreeManager& t, ThreeLevels& l) {
   std::size_t bytes = t.TREEQ->HeapBytes() + l.groups.cacheQueue.HeapBytes() +
                       l.members.cacheQueue.HeapBytes() + l.tasks.cacheQueue.HeapBytes() +
-                      t.PQL->HeapBytes();
+                      t.PQL->HeapBytes() + t.ENQ->HeapBytes();
   for (int64_t i = 1; t.PQL->GetAt(i); ++i) {
     if (const treelib::PositionSnapshot* snapshot = t.PQL->record.PQ.Get())
       bytes += snapshot->HeapBytes();
   }
+  for (int64_t i = 1; t.ENQ->GetAt(i); ++i) {
+    if (const treelib::PositionSnapshot* snapshot = t.ENQ->record.PQ.Get())
+      bytes += snapshot->HeapBytes();
+  }
+  return bytes;
+}
+
+double BytesPerRow(TreeManager& t, ThreeLevels& l) {
   const int64_t rows = t.TREEQ->Records();
-  return rows > 0 ? static_cast<double>(bytes) / static_cast<double>(rows) : 0;
+  return rows > 0 ? static_cast<double>(TreeBytes(t, l)) / static_cast<double>(rows) : 0;
 }
 
 void TreeExploded(benchmark::State& state, const DataSets& data) {
@@ -231,6 +238,105 @@ void TreeExploded(benchmark::State& state, const DataSets& data) {
       return Fail(state, "the tree holds " + std::to_string(t.TREEQ->Records()) + " rows");
     state.counters["bytes_per_row"] = BytesPerRow(t, l);
     t.EXPLODE = 0;
+    Empty(t);
+  });
+}
+
+// The tree's window opened (reloads wait for it) over its top level, nothing open.
+void TopLevelOnly(TreeManager& t, ThreeLevels& l) {
+  t.WINDOWOPENED = 1;
+  t.EXPLODED = t.COLLAPSED = 0;
+  Empty(t);
+  TreeLoads::LoadRoots(t, l.groups.section);
+}
+
+// Explode Tree pressed over the top level: every node of every level opens.
+void TreeExplodeTree(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    for (auto _ : state) {
+      TopLevelOnly(t, l);
+      const Clock::time_point start = Clock::now();
+      t.ExplodeTree();
+      state.SetIterationTime(Seconds(start));
+      if (t.TREEQ->Records() != size.Rows())
+        return Fail(state, "the tree holds " + std::to_string(t.TREEQ->Records()) + " rows");
+    }
+    Empty(t);
+  });
+}
+
+// Collapse Tree pressed over the exploded tree: back to the top level, the memory gone.
+void TreeCollapseTree(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    for (auto _ : state) {
+      TopLevelOnly(t, l);
+      t.ExplodeTree();
+      const Clock::time_point start = Clock::now();
+      t.RefreshTree(2, 0);
+      state.SetIterationTime(Seconds(start));
+      if (t.TREEQ->Records() != size.groups + 1 || t.ENQ->Records() != 0)
+        return Fail(state, "the tree holds " + std::to_string(t.TREEQ->Records()) + " rows");
+    }
+    Empty(t);
+  });
+}
+
+// The first `open` groups of the top level opened (their members closed).
+int64_t OpenGroups(TreeManager& t, int32_t open, int32_t members) {
+  int64_t row = 1;
+  for (int32_t n = 0; n < open; ++n, row += 1 + members)
+    t.ExpandRow(row, 0);
+  return t.TREEQ->Records();
+}
+
+// A plain reload with that many groups open: they open again from the memory.
+void TreeReloadOpen(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  const auto open = static_cast<int32_t>(state.range(0));
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    TopLevelOnly(t, l);
+    const int64_t rows = OpenGroups(t, open, size.members);
+    if (rows != size.groups + 1 + int64_t{open} * size.members)
+      return Fail(state, "the open groups show " + std::to_string(rows) + " rows");
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      t.RefreshTree(0, 0);
+      state.SetIterationTime(Seconds(start));
+      if (t.TREEQ->Records() != rows)
+        return Fail(state, "the reload shows " + std::to_string(t.TREEQ->Records()) + " rows");
+    }
+    Empty(t);
+  });
+}
+
+// The exploded tree reloaded ten times holds what it held after the first reload: caches
+// and snapshots go at each reload. Counters only; the reloads' time is not compared.
+void TreeReloadMemory(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.Size(static_cast<int32_t>(state.range(0)));
+  OnTree(state, data.Directory(size.tasks), [&](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    std::size_t first = 0;
+    std::size_t tenth = 0;
+    for (auto _ : state) {
+      TopLevelOnly(t, l);
+      const Clock::time_point start = Clock::now();
+      t.ExplodeTree();
+      first = TreeBytes(t, l);
+      state.counters["bytes_per_row"] = BytesPerRow(t, l);
+      for (int reload = 2; reload <= 10; ++reload)
+        t.RefreshTree(4, 0);
+      state.SetIterationTime(Seconds(start));
+      tenth = TreeBytes(t, l);
+      if (t.TREEQ->Records() != size.Rows())
+        return Fail(state, "the reloads show " + std::to_string(t.TREEQ->Records()) + " rows");
+    }
+    state.counters["bytes_after_ten_over_one"] =
+        first > 0 ? static_cast<double>(tenth) / static_cast<double>(first) : 0;
     Empty(t);
   });
 }
@@ -383,6 +489,27 @@ void OnRaw(benchmark::State& state, const std::filesystem::path& directory,
   });
 }
 
+// The groups by name, each probed for its first member; the first `open` groups with
+// their members read, each member probed for its first task.
+int64_t RawOpenGroups(RawTree& raw, int32_t open) {
+  std::vector<GroupRow> groups;
+  std::vector<MemberRow> members, first;
+  std::vector<TaskRow> tasks;
+  int64_t rows = 0;
+  for (int32_t n = 0; sqlite3_step(*raw.groups) == SQLITE_ROW; ++rows, ++n) {
+    groups.resize(1);
+    ReadRow(*raw.groups, groups[0]);
+    ReadAll(*raw.firstMember, groups[0].number, first);
+    if (n >= open) continue;
+    const int64_t count = ReadAll(*raw.members, groups[0].number, members);
+    rows += count;
+    for (int64_t m = 0; m < count; ++m)
+      ReadAll(*raw.firstTask, members[static_cast<std::size_t>(m)].number, tasks);
+  }
+  sqlite3_reset(*raw.groups);
+  return rows;
+}
+
 // The groups by name, each probed for its first member; or with every member read, each
 // probed for its first task and every task read.
 int64_t RawLevels(RawTree& raw, bool whole) {
@@ -449,18 +576,35 @@ void RawExploded(benchmark::State& state, const DataSets& data) {
   });
 }
 
+void RawReloadOpen(benchmark::State& state, const DataSets& data) {
+  const bench::TreeSize& size = data.All().many;
+  const auto open = static_cast<int32_t>(state.range(0));
+  OnRaw(state, data.Directory(size.tasks), [&](RawTree& raw) {
+    int64_t rows = 0;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      rows = RawOpenGroups(raw, open);
+      state.SetIterationTime(Seconds(start));
+    }
+    if (rows != size.groups + 1 + int64_t{open} * size.members)
+      Fail(state, "raw reload of " + std::to_string(rows));
+  });
+}
+
 // ---- registration and the table printed at the end
 
+// A smoke run takes two iterations, so a benchmark also meets the state its first left.
+// iterations: a fixed count for the heavy ones (each needs an exploded tree first).
 void Register(const DataSets& data, bool smoke) {
   const auto add = [smoke](const std::string& name, int64_t arg, const char* label,
-                           std::function<void(benchmark::State&)> body) {
+                           std::function<void(benchmark::State&)> body, int iterations = 0) {
     auto* registered = benchmark::RegisterBenchmark(
         name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
           body(state);
           state.SetLabel(label);
         });
     registered->Arg(arg)->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (smoke) registered->Iterations(1);
+    if (smoke || iterations != 0) registered->Iterations(smoke ? 2 : iterations);
   };
   const Sizes& sizes = data.All();
   for (const int32_t tasks : {sizes.many.tasks, sizes.few.tasks}) {
@@ -479,6 +623,24 @@ void Register(const DataSets& data, bool smoke) {
       [&data](benchmark::State& state) { TreeExploded(state, data); });
   add("BM_ExplodedTree_Baseline", sizes.many.tasks, "",
       [&data](benchmark::State& state) { RawExploded(state, data); });
+  add(
+      "BM_ExplodeTree", sizes.many.tasks, "within 3x",
+      [&data](benchmark::State& state) { TreeExplodeTree(state, data); }, 1);
+  add("BM_ExplodeTree_Baseline", sizes.many.tasks, "",
+      [&data](benchmark::State& state) { RawExploded(state, data); });
+  add(
+      "BM_CollapseTree", sizes.many.tasks, "within 3x",
+      [&data](benchmark::State& state) { TreeCollapseTree(state, data); }, 2);
+  add("BM_CollapseTree_Baseline", sizes.many.tasks, "",
+      [&data](benchmark::State& state) { RawTopLevel(state, data); });
+  const int32_t open = std::min(kOpenGroups, sizes.many.groups);
+  add("BM_ReloadOpenNodes", open, "within 3x",
+      [&data](benchmark::State& state) { TreeReloadOpen(state, data); });
+  add("BM_ReloadOpenNodes_Baseline", open, "",
+      [&data](benchmark::State& state) { RawReloadOpen(state, data); });
+  add(
+      "BM_ReloadMemory", sizes.few.tasks, "after ten reloads as after one",
+      [&data](benchmark::State& state) { TreeReloadMemory(state, data); }, 1);
 }
 
 // Shows the runs as the chosen format does and keeps each one's time and counters.
@@ -506,7 +668,9 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
 
   int Errors() const { return errors_; }
 
-  void PrintTable(std::FILE* out, const Sizes& sizes) const {
+  // Answers how many lines measured nothing: a smoke run fails on them.
+  int PrintTable(std::FILE* out, const Sizes& sizes) const {
+    int unmeasured = 0;
     std::fprintf(out, "\n%-36s %10s %10s %7s %s\n", "tree load (milliseconds)", "tree", "raw",
                  "ratio", "target");
     const auto line = [&](const char* title, const std::string& name, int64_t arg) {
@@ -514,6 +678,7 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
       const double tree = Millis(name + suffix);
       const double raw = Millis(name + "_Baseline" + suffix);
       const double ratio = Ratio(tree, raw);
+      if (ratio == 0) ++unmeasured;
       std::fprintf(out, "%-36s %10.2f %10.2f %7.2f <= 3x %s\n", title, tree, raw, ratio,
                    Verdict(ratio, 3.0));
       return tree;
@@ -523,16 +688,33 @@ class SummaryReporter : public benchmark::BenchmarkReporter {
     line("children of one node, 30", "BM_ChildrenOfOneNode", sizes.many.tasks);
     line("children of one node, 1,000", "BM_ChildrenOfOneNode", sizes.many.extraTasks);
     line("whole tree exploded", "BM_ExplodedTree", sizes.many.tasks);
+    line("Explode Tree", "BM_ExplodeTree", sizes.many.tasks);
+    line("Collapse Tree after it", "BM_CollapseTree", sizes.many.tasks);
+    line("reload with 200 nodes open", "BM_ReloadOpenNodes",
+         std::min(kOpenGroups, sizes.many.groups));
     const double apart = Ratio(many, few);
     std::fprintf(out, "%-36s %10.2f %10s %7s <= 1.1 %s\n", "top level, 30 over 10 tasks", apart, "",
                  "", Verdict(apart > 0 && apart < 1 ? 1 / apart : apart, 1.1));
-    const auto found =
-        counters_.find("BM_ExplodedTree/" + std::to_string(sizes.many.tasks) + ":bytes_per_row");
-    const double bytes = found == counters_.end() ? 0 : found->second;
-    std::fprintf(out, "%-36s %10.0f %10s %7s < 400 %s\n", "bytes per display row", bytes, "", "",
-                 bytes == 0    ? "not measured"
-                 : bytes < 400 ? "met"
-                               : "MISSED");
+    const auto counter = [this](const std::string& name, int64_t arg, const char* which) {
+      const auto found = counters_.find(name + "/" + std::to_string(arg) + ":" + which);
+      return found == counters_.end() ? 0.0 : found->second;
+    };
+    const auto figure = [&](const char* title, double value, const char* target, bool met) {
+      if (value == 0) ++unmeasured;
+      std::fprintf(out, "%-36s %10.2f %10s %7s %s %s\n", title, value, "", "", target,
+                   value == 0 ? "not measured"
+                   : met      ? "met"
+                              : "MISSED");
+    };
+    const double bytes = counter("BM_ExplodedTree", sizes.many.tasks, "bytes_per_row");
+    figure("bytes per display row", bytes, "< 400", bytes < 400);
+    const double reloaded = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_per_row");
+    if (reloaded == 0) ++unmeasured;
+    std::fprintf(out, "%-36s %10.2f\n", "bytes per row, exploded (10 tasks)", reloaded);
+    // The queues keep their blocks: a reload may leave a block more than the first load.
+    const double grown = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_after_ten_over_one");
+    figure("memory after ten reloads over one", grown, "<= 1.01", grown > 0 && grown <= 1.01);
+    return unmeasured;
   }
 
  private:
@@ -583,8 +765,8 @@ int RunIn(const std::filesystem::path& base, const Sizes& sizes, bool smoke) {
   SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::fflush(stdout);
-  reporter.PrintTable(stdout, sizes);
-  return reporter.Errors() == 0 ? 0 : 1;
+  const int unmeasured = reporter.PrintTable(stdout, sizes);
+  return reporter.Errors() == 0 && unmeasured == 0 ? 0 : 1;
 }
 
 std::filesystem::path DataDirectory(const Options& options) {
