@@ -1,11 +1,15 @@
 #include "school/procedures/procedures.h"
 
+#include "school/frame/frame_commands.h"
 #include "school/reports/reports.h"
+#include "school/windows/relation_tree.h"
 
 namespace school {
 
 void RegisterProcedures() {
   RegisterReports();
+  RegisterFrameProcedure(menu::kClassRelationTree, ClassTree);
+  RegisterFrameProcedure(menu::kStudentsRelationTree, StudentTree);
 }
 
 }  // namespace school
