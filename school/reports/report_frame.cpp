@@ -114,6 +114,7 @@ fw::Level SchoolReportController::SetUp() {
   if (!spec_.filter.empty()) PROCESS.DefineFilter(spec_.filter);
   AddButton(kCancel, fw::ResponseCancelled);
   fw::ReportController::SetUp(PROCESS, run_.report, PREVIEWER);
+  ROWSPERSLICE = ReportRowsPerSlice;
   rt::SetControlProperty(kUserString, rt::Prop::Text, "");
   relations.SetFastScan(true, true);
   SKIPPREVIEW = 0;

@@ -3,6 +3,7 @@
 // (computed fields, then the detail band), all driven by a table of per-report values.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -110,10 +111,15 @@ inline constexpr char kProgressLabel[] = "P1$PROGRESSWINDOW";
 inline constexpr char kReportLabel[] = "P1$REPORT";
 inline constexpr int kProgressBar = 1, kUserString = 2, kPercentText = 3, kCancel = 4;
 
+// The most records a slice of any report takes; 0: only the slice's time budget. Under a
+// hand clock a slice never spends its budget, so tests and benchmarks set this to have a
+// report take several ticks.
+inline std::atomic<int> ReportRowsPerSlice{0};
+
 // Runs the report on the calling thread; its response goes to LastResponse.
 void RunReport(const ReportSpec& spec);
 
-// The computed fields of Part-given rules, kept apart so tests reach them.
+// The computed fields, kept apart so tests reach them.
 // FINALGRADE = (midterm + 2 x final + term paper) / 4 in exact decimals; the letter by its
 // band (the grade / 10, toward zero): 10 or 9 A, 8 B, 7 C, 6 D, 0-5 F; a band outside 0-10
 // (grades stored outside 0-100) has no letter.

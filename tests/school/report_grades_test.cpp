@@ -8,7 +8,10 @@
 #include <tuple>
 #include <vector>
 
+// The fixture brings the runtime's picture header before the record fields.
 #include "tests/school/report_fixture.h"
+
+#include "school/reports/report_frame.h"
 
 namespace school::test {
 namespace {
@@ -158,6 +161,57 @@ TEST_F(GradesTest, CoursesSharingATitleStayApart) {
   const auto attendance = Preview(AttendanceSheets);
   ASSERT_NE(attendance, nullptr);
   EXPECT_EQ(attendance->pages.size(), 2u);
+}
+
+// Grades written by another thread between two reports' slices: each report sees the
+// changed and the added enrollment when it reaches them, record by record.
+TEST_F(GradesTest, TwoReportsSeeWhatAFormChangesWhileTheyRead) {
+  OnFrame([] {
+    ASSERT_EQ(AddCourse("Algebra"), 0);
+    ASSERT_EQ(AddTeacher(kHale, "Hale", kBiology), 0);
+    ASSERT_EQ(AddClass(kAlgebraClass, kAlgebra, kHale), 0);
+    ASSERT_EQ(AddClass(kLateClass, kAlgebra, kHale), 0);
+    for (int32_t student = 1; student <= 4; ++student)
+      ASSERT_EQ(AddStudent(student, "S" + std::to_string(student), "", kBiology), 0);
+    AddGrades(1, kAlgebraClass, 80, 80, 80);
+    AddGrades(2, kLateClass, 80, 80, 80);
+    AddGrades(3, kLateClass, 80, 80, 80);
+  });
+  struct OneRowASlice {
+    OneRowASlice() { ReportRowsPerSlice = 1; }
+    ~OneRowASlice() { ReportRowsPerSlice = 0; }
+  } slices;
+  driver.AnswerPreview(false);
+  driver.AnswerPreview(false);
+  Start(CourseEnrollment);
+  Start(FinalGrades);
+  Tick();  // each has printed student 1, in the first class
+  OnFrame([] {
+    ASSERT_EQ(EnrollmentTableRef->Open(), 0);
+    EnrollmentRecord& enrollment = EnrollmentTableRef->Rec();
+    enrollment.StudentNumber = 2;
+    enrollment.ClassNumber = kLateClass;
+    ASSERT_EQ(EnrollmentTableRef->FetchQuietly(EnrollmentTableRef->FILE->Key("ENR:StuSeq")), 0);
+    enrollment.MidtermExam = enrollment.FinalExam = enrollment.TermPaper = 100;
+    ASSERT_EQ(EnrollmentTableRef->Update(), 0);
+    EnrollmentTableRef->Close();
+    AddGrades(4, kLateClass, 60, 60, 60);
+  });
+  for (int tick = 0; tick < 10 && Previews().size() < 2; ++tick)
+    Tick();
+  const auto previews = Previews();
+  ASSERT_EQ(previews.size(), 2u);
+  Lines counts;
+  for (const auto& preview : previews) {
+    SCOPED_TRACE(preview->pages->title);
+    for (const std::string& line : LinesWith(*preview->pages, "in this C"))
+      counts.push_back(line);
+    EXPECT_EQ(LinesWith(*preview->pages, "80 80 80").size(), 2u);
+    EXPECT_EQ(LinesWith(*preview->pages, "100.00 A").size(), 1u);
+    EXPECT_EQ(LinesWith(*preview->pages, "60.00 D").size(), 1u);
+  }
+  EXPECT_EQ(counts, (Lines{"1 Students Enrolled in this Class", "3 Students Enrolled in this Class",
+                           "4 Students Enrolled in this Course"}));
 }
 
 class CardsTest : public SchoolReportTest {

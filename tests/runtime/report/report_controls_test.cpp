@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/runtime/image/fixtures.h"
 #include "tests/runtime/report/report_fixture.h"
 
 namespace rt::report_test {
@@ -47,6 +48,34 @@ ReportResource EveryKind() {
 }
 
 constexpr int kImage = 7;
+
+std::string Text(const image_test::Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// A real JPEG wider than any picture a control takes.
+std::string WideJpeg() {
+  constexpr int kWidth = 20000, kHeight = 8;
+  const std::vector<std::uint8_t> gray(std::size_t{kWidth} * kHeight, 128);
+  return Text(image_test::WriteJpeg(image_test::JpegKind::Gray, kWidth, kHeight, gray));
+}
+
+// A small JPEG whose frame header claims another size: nothing may be allocated for it.
+std::string JpegClaiming(int width, int height) {
+  std::string bytes =
+      Text(image_test::WriteJpeg(image_test::JpegKind::Gray, 8, 8, std::vector<std::uint8_t>(64)));
+  const std::size_t frame = bytes.find("\xFF\xC0");
+  if (frame == std::string::npos) return bytes;
+  bytes[frame + 5] = static_cast<char>(height >> 8);
+  bytes[frame + 6] = static_cast<char>(height & 0xFF);
+  bytes[frame + 7] = static_cast<char>(width >> 8);
+  bytes[frame + 8] = static_cast<char>(width & 0xFF);
+  return bytes;
+}
+
+std::string GifBytes() {
+  return Text(image_test::WriteGif({}, image_test::MakeIndexed(40, 40, 16)));
+}
 
 TEST_F(ReportTest, EachKindPrintsInItsPlaceWithinTheBand) {
   Report* report = Build(EveryKind());
@@ -98,8 +127,12 @@ TEST_F(ReportTest, AFailedLoadLeavesNoPictureButTheBandPrints) {
     const char* name;
     std::string bytes;
   };
-  for (const Case& c : {Case{"empty", ""}, Case{"garbage", "not a picture at all"},
-                        Case{"truncated", BmpBytes(40, 40).substr(0, 200)}}) {
+  for (const Case& c :
+       {Case{"empty", ""}, Case{"garbage", "not a picture at all"},
+        Case{"truncated", BmpBytes(40, 40).substr(0, 200)}, Case{"20 000 pixels wide", WideJpeg()},
+        Case{"claiming 20 000 x 20 000", JpegClaiming(20000, 20000)},
+        Case{"truncated GIF", GifBytes().substr(0, GifBytes().size() / 2)},
+        Case{"GIF header alone", GifBytes().substr(0, 13)}}) {
     SetReportProperty(report, kImage, Prop::ImageBlob, Cell::OfText(BmpBytes(96, 96)));
     ASSERT_EQ(ErrorCode(), 0) << ErrorText();
     SetReportProperty(report, kImage, Prop::ImageBlob, Cell::OfText(c.bytes));
