@@ -72,6 +72,28 @@ void IdentificationCard(ReportRun& run) {
   FitPhoto(run.report);
 }
 
+// How a report reads: its primary file's relations object, the key it reads in and the
+// text field its progress is measured on (text steps, case ignored).
+struct Reading {
+  fw::RelationManager* (*relations)();
+  const rt::FileDeclaration* file;
+  std::string_view order;
+  std::string_view progressField;
+};
+
+const Reading kByCourseTitle{CoursesPrimary, &Courses(), "COU:KeyDescription", "COU:DESCRIPTION"};
+const Reading kByLastName{StudentsPrimary, &Students(), "STU:KeyLastName", "STU:LASTNAME"};
+
+// A report over `reading`: the rest of its values as `spec` gives them.
+ReportSpec ReadBy(const Reading& reading, ReportSpec spec) {
+  spec.relations = reading.relations;
+  spec.orderFile = reading.file;
+  spec.order = reading.order;
+  spec.progressField = reading.progressField;
+  spec.textSteps = true;
+  return spec;
+}
+
 const ReportSpec kClassSchedules1{
     .procedure = "ClassSchedules1",
     .module = "RUDAZARO$RUDAZARO024",
@@ -84,20 +106,16 @@ const ReportSpec kClassSchedules1{
     .report = ClassSchedules1Report,
 };
 
-const ReportSpec kClassSchedules2{
-    .procedure = "ClassSchedules2",
-    .module = "RUDAZARO$RUDAZARO028",
-    .view = ClassSchedules2View,
-    .relations = TeachersPrimary,
-    .orderFile = &Teachers(),
-    .order = "TEA:KeyLastName",
-    .filter = "CLA:TeacherNumber <> 0",
-    .progressField = "TEA:LASTNAME",
-    .textSteps = true,
-    .detail = 7,
-    .report = ClassSchedules2Report,
-};
+const ReportSpec kClassSchedules2 =
+    ReadBy({TeachersPrimary, &Teachers(), "TEA:KeyLastName", "TEA:LASTNAME"},
+           {.procedure = "ClassSchedules2",
+            .module = "RUDAZARO$RUDAZARO028",
+            .view = ClassSchedules2View,
+            .filter = "CLA:TeacherNumber <> 0",
+            .detail = 7,
+            .report = ClassSchedules2Report});
 
+// Measured against a fixed count of records instead of a field.
 const ReportSpec kAttendanceSheets{
     .procedure = "AttendanceSheets",
     .module = "RUDAZARO$RUDAZARO023",
@@ -111,63 +129,35 @@ const ReportSpec kAttendanceSheets{
     .report = AttendanceSheetsReport,
 };
 
-const ReportSpec kCourseEnrollment{
-    .procedure = "CourseEnrollment",
-    .module = "RUDAZARO$RUDAZARO022",
-    .view = CourseEnrollmentView,
-    .relations = CoursesPrimary,
-    .orderFile = &Courses(),
-    .order = "COU:KeyDescription",
-    .filter = kEnrolledOnly,
-    .progressField = "COU:DESCRIPTION",
-    .textSteps = true,
-    .detail = 8,
-    .report = CourseEnrollmentReport,
-    .compute = FinalGradeOnly,
-};
+const ReportSpec kCourseEnrollment = ReadBy(kByCourseTitle, {.procedure = "CourseEnrollment",
+                                                             .module = "RUDAZARO$RUDAZARO022",
+                                                             .view = CourseEnrollmentView,
+                                                             .filter = kEnrolledOnly,
+                                                             .detail = 8,
+                                                             .report = CourseEnrollmentReport,
+                                                             .compute = FinalGradeOnly});
 
-const ReportSpec kEnrollSummary{
-    .procedure = "EnrollSummary",
-    .module = "RUDAZARO$RUDAZARO025",
-    .view = EnrollSummaryView,
-    .relations = CoursesPrimary,
-    .orderFile = &Courses(),
-    .order = "COU:KeyDescription",
-    .filter = kEnrolledOnly,
-    .progressField = "COU:DESCRIPTION",
-    .textSteps = true,
-    .detail = 8,
-    .report = EnrollSummaryReport,
-};
+const ReportSpec kEnrollSummary = ReadBy(kByCourseTitle, {.procedure = "EnrollSummary",
+                                                          .module = "RUDAZARO$RUDAZARO025",
+                                                          .view = EnrollSummaryView,
+                                                          .filter = kEnrolledOnly,
+                                                          .detail = 8,
+                                                          .report = EnrollSummaryReport});
 
-const ReportSpec kFinalGrades{
-    .procedure = "FinalGrades",
-    .module = "RUDAZARO$RUDAZARO026",
-    .view = FinalGradesView,
-    .relations = StudentsPrimary,
-    .orderFile = &Students(),
-    .order = "STU:KeyLastName",
-    .filter = kEnrolledOnly,
-    .progressField = "STU:LASTNAME",
-    .textSteps = true,
-    .detail = 12,
-    .report = FinalGradesReport,
-    .compute = FinalGradeAndName,
-};
+const ReportSpec kFinalGrades = ReadBy(kByLastName, {.procedure = "FinalGrades",
+                                                     .module = "RUDAZARO$RUDAZARO026",
+                                                     .view = FinalGradesView,
+                                                     .filter = kEnrolledOnly,
+                                                     .detail = 12,
+                                                     .report = FinalGradesReport,
+                                                     .compute = FinalGradeAndName});
 
-const ReportSpec kStudentIDs{
-    .procedure = "StudentIDs",
-    .module = "RUDAZARO$RUDAZARO027",
-    .view = StudentIDsView,
-    .relations = StudentsPrimary,
-    .orderFile = &Students(),
-    .order = "STU:KeyLastName",
-    .progressField = "STU:LASTNAME",
-    .textSteps = true,
-    .detail = 1,
-    .report = StudentIDsReport,
-    .compute = IdentificationCard,
-};
+const ReportSpec kStudentIDs = ReadBy(kByLastName, {.procedure = "StudentIDs",
+                                                    .module = "RUDAZARO$RUDAZARO027",
+                                                    .view = StudentIDsView,
+                                                    .detail = 1,
+                                                    .report = StudentIDsReport,
+                                                    .compute = IdentificationCard});
 
 }  // namespace
 
