@@ -2,11 +2,13 @@
 
 #include "school/frame/frame_commands.h"
 #include "school/reports/reports.h"
+#include "school/windows/quillmark_tree.h"
 #include "school/windows/relation_tree.h"
 
 namespace school {
 
 void RegisterProcedures() {
+  RegisterFrameProcedure(menu::kCourseTree, QMClasses);
   RegisterReports();
   RegisterFrameProcedure(menu::kClassRelationTree, ClassTree);
   RegisterFrameProcedure(menu::kStudentsRelationTree, StudentTree);

@@ -6,7 +6,7 @@
 namespace school {
 
 // Registers the entry point of every procedure built (RegisterFrameProcedure): the seven
-// reports and the two relation trees; the items of the others stay disabled.
+// reports, the two relation trees and the course tree; the items of the others stay disabled.
 void RegisterProcedures();
 
 }  // namespace school

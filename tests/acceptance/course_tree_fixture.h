@@ -1,0 +1,128 @@
+// The course tree under the headless display: hand-made records written through the
+// driver on a thread of their own, the window opened from the frame's menu, and its cells
+// read back as the user sees them.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/text/text.h"
+#include "school/dictionary/dictionary.h"
+#include "school/frame/frame_commands.h"
+#include "school/windows/quillmark_tree.h"
+#include "tests/acceptance/program_fixture.h"
+
+namespace school::test {
+
+inline constexpr char kCourseTree[] = "Quillmark of Classes and Enrollments";
+
+// Records as the driver stores them, without the forms' checks (grades above 100 too).
+struct SchoolRecords {
+  static void Major(int32_t number, const std::string& description) {
+    MajorRecord& r = MajorsTableRef->Rec();
+    MajorsTableRef->FILE->Clear();
+    r.Number = number;
+    r.Description = description;
+    EXPECT_TRUE(MajorsTableRef->FILE->Add()) << rt::ErrorText();
+  }
+  static void Course(int32_t number, const std::string& description) {
+    CourseRecord& r = CoursesTableRef->Rec();
+    CoursesTableRef->FILE->Clear();
+    r.Number = number;
+    r.Description = description;
+    EXPECT_TRUE(CoursesTableRef->FILE->Add()) << rt::ErrorText();
+  }
+  static void Teacher(int32_t number, const std::string& first, const std::string& last) {
+    TeacherRecord& r = TeachersTableRef->Rec();
+    TeachersTableRef->FILE->Clear();
+    r.Number = number;
+    r.FirstName = first;
+    r.LastName = last;
+    EXPECT_TRUE(TeachersTableRef->FILE->Add()) << rt::ErrorText();
+  }
+  static void Class(int32_t number, int32_t course, int32_t teacher, int32_t room,
+                    const std::string& time) {
+    ClassRecord& r = ClassesTableRef->Rec();
+    ClassesTableRef->FILE->Clear();
+    r.ClassNumber = number;
+    r.CourseNumber = course;
+    r.TeacherNumber = teacher;
+    r.RoomNumber = room;
+    r.ScheduledTime = time;
+    EXPECT_TRUE(ClassesTableRef->FILE->Add()) << rt::ErrorText();
+  }
+  static void Student(int32_t number, const std::string& first, const std::string& last,
+                      int32_t major = 1, int32_t gradYear = 2027,
+                      const std::string& telephone = "555-0100") {
+    StudentRecord& r = StudentsTableRef->Rec();
+    StudentsTableRef->FILE->Clear();
+    r.Number = number;
+    r.FirstName = first;
+    r.LastName = last;
+    r.Major = major;
+    r.GradYear = gradYear;
+    r.Telephone = telephone;
+    EXPECT_TRUE(StudentsTableRef->FILE->Add()) << rt::ErrorText();
+  }
+  static void Enrolled(int32_t student, int32_t klass, int midterm, int final, int paper) {
+    EnrollmentRecord& r = EnrollmentTableRef->Rec();
+    EnrollmentTableRef->FILE->Clear();
+    r.StudentNumber = student;
+    r.ClassNumber = klass;
+    r.MidtermExam = static_cast<int16_t>(midterm);
+    r.FinalExam = static_cast<int16_t>(final);
+    r.TermPaper = static_cast<int16_t>(paper);
+    EXPECT_TRUE(EnrollmentTableRef->FILE->Add()) << rt::ErrorText();
+  }
+};
+
+class CourseTreeTest : public ProgramTest {
+ protected:
+  // Runs the body on a thread of its own with the school's files open, and waits for it.
+  void Write(const std::function<void()>& body) {
+    rt::StartThread(
+        [body] {
+          const std::vector<fw::FileManager*> tables = {MajorsTableRef,   CoursesTableRef,
+                                                        TeachersTableRef, ClassesTableRef,
+                                                        StudentsTableRef, EnrollmentTableRef};
+          for (fw::FileManager* table : tables)
+            EXPECT_EQ(table->Open(), fw::LevelContinue);
+          body();
+          for (fw::FileManager* table : tables)
+            table->Close();
+        },
+        0);
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+
+  // The frame's "Course Tree" in the running program.
+  void OpenTree() {
+    ASSERT_TRUE(driver.MenuItem(menu::kCourseTree));
+    ASSERT_TRUE(driver.WaitIdle());
+    ASSERT_NE(driver.FindWindow(kCourseTree), nullptr);
+  }
+
+  std::optional<rt::TestDriver::ListCellView> Cell(int64_t entry, int column) const {
+    return driver.ListCell(kCourseTree, quillmark::kList, entry, column);
+  }
+  // The nine column texts of a row, trailing blanks cut.
+  std::vector<std::string> Texts(int64_t entry) const {
+    std::vector<std::string> texts;
+    for (int column = 1; column <= 9; ++column) {
+      const auto cell = Cell(entry, column);
+      texts.push_back(cell ? std::string(rt::Clip(cell->text)) : "?");
+    }
+    return texts;
+  }
+  // Column 1 of every row shown.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const int64_t entry : driver.ListShownEntries(kCourseTree, quillmark::kList))
+      names.push_back(Texts(entry)[0]);
+    return names;
+  }
+};
+
+}  // namespace school::test
