@@ -642,6 +642,20 @@ void BrowseManager::RefreshSelectedRow() {
   queue_->Put();
 }
 
+bool BrowseManager::RecordBeyond(int64_t row, bool down) {
+  if (row < 1 || row > queue_->Records()) return false;
+  if (down ? row < queue_->Records() : row > 1) return true;
+  if (down ? atEnd_ : atStart_) return false;
+  if (EnsureSet() != LevelContinue || !VIEW->Reset(RowPosition(row))) return false;
+  const auto read = [this, down] {
+    Level level = LevelCancel;
+    while (level == LevelCancel)
+      level = down ? ReadNext() : ReadPrevious();
+    return level == LevelContinue;
+  };
+  return read() && read();  // the row itself, then the one beyond it
+}
+
 void BrowseManager::Ask(int request) {
   if (!Alive() || request == 0) return;
   if (request == RequestChange && EIP) {

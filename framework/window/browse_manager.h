@@ -118,6 +118,9 @@ class BrowseManager : public ViewManager,
   Level ReadSelected();
   // The selected row re-read from the view into its queue entry.
   void RefreshSelectedRow();
+  // Whether a record follows (down) or precedes the row in the current order; the view is
+  // read only at the page's edge, into the buffers.
+  bool RecordBeyond(int64_t row, bool down);
   int Thumb() const { return thumb_; }
 
   // Asking the form: request 1, 2, 3 or 6.

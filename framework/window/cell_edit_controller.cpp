@@ -402,6 +402,9 @@ Level CellEditController::ActOnKey(int key) {
   state.column = column_;
   state.columns = static_cast<int>(editable_.size());
   state.changed = RowChanged();
+  const bool arrow = key == rt::key::Down || key == rt::key::Up;
+  if (arrow && (list_->ARROWACTION & ArrowMoves) != 0)
+    state.rowToMoveTo = list_->RecordBeyond(row_, key == rt::key::Down);
   const EditKeyPlan plan = PlanEditKey(key, state, Actions());
   if (!plan.taken) return LevelContinue;
   if (Finish(plan.finish) != LevelContinue) {

@@ -193,6 +193,46 @@ TEST_F(EditInPlaceTest, DownAtThePagesLastRowScrollsAndEditsOn) {
   EXPECT_EQ(stored_, Stored({"D Dunn 44"}));
 }
 
+// With no row to move to, Down and Up keep the row in editing with what was typed and write
+// nothing, whether the page ends at the data's end already or only the view can tell;
+// Enter then writes it.
+TEST_F(EditInPlaceTest, AnArrowWithNoRowToMoveToWritesNothing) {
+  Start(kSix, true, MoveAndKeepColumn);
+  ASSERT_TRUE(EditGrade(1));
+  ASSERT_TRUE(TypeInEditor("15"));
+  ASSERT_TRUE(Key(rt::key::Up));
+  EXPECT_TRUE(Editing());
+  EXPECT_EQ(Selection(), 1);
+  ASSERT_TRUE(Key(rt::key::Escape));
+  for (const bool rowByRow : {true, false}) {
+    // Scrolled down row by row, the page ends at the last record without having read past it.
+    On([rowByRow](ParentBrowse& b) {
+      if (!rowByRow) {
+        b.list.FetchRows(FetchHow::LastPage);
+        return;
+      }
+      b.list.FetchRows(FetchHow::FirstPage);
+      b.list.FetchRows(FetchHow::RowDown);
+      b.list.FetchRows(FetchHow::RowDown);
+    });
+    ASSERT_EQ(Cell(kPageRows, kNameColumn), "Fry");
+    ASSERT_TRUE(EditGrade(kPageRows));
+    ASSERT_TRUE(TypeInEditor("66"));
+    ASSERT_TRUE(Key(rt::key::Down));
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Selection(), kPageRows);
+    ASSERT_TRUE(Key(rt::key::Escape));
+  }
+  ASSERT_TRUE(EditGrade(kPageRows));
+  ASSERT_TRUE(TypeInEditor("66"));
+  ASSERT_TRUE(Key(rt::key::Down));
+  ASSERT_TRUE(Key(rt::key::Enter));
+  EXPECT_FALSE(Editing());
+  End();
+  EXPECT_EQ(stored_, Stored({"F Fry 66"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(EditInPlaceTest, ReadOnlyCellsWithColoursAreGreyWhileEditing) {
   Start(kSix, true);
   const auto textColour = [this](int64_t row) {
