@@ -4,6 +4,7 @@
 #include "school/reports/reports.h"
 #include "school/windows/quillmark_tree.h"
 #include "school/windows/relation_tree.h"
+#include "school/windows/update_grades.h"
 
 namespace school {
 
@@ -12,6 +13,7 @@ void RegisterProcedures() {
   RegisterReports();
   RegisterFrameProcedure(menu::kClassRelationTree, ClassTree);
   RegisterFrameProcedure(menu::kStudentsRelationTree, StudentTree);
+  RegisterFrameProcedure(menu::kUpdateGrades, UpdateGrades);
 }
 
 }  // namespace school

@@ -6,7 +6,8 @@
 namespace school {
 
 // Registers the entry point of every procedure built (RegisterFrameProcedure): the seven
-// reports, the two relation trees and the course tree; the items of the others stay disabled.
+// reports, the relation trees, the course tree and the grade entry window; the items of
+// the others stay disabled.
 void RegisterProcedures();
 
 }  // namespace school
