@@ -280,7 +280,8 @@ bool CloseWindow(Window* window) {
   ClearError();
   if (w->kind == WindowKind::Frame && !CloseOtherThreads()) return false;
   ThreadWindows& t = CurrentThreadWindows();
-  const bool running = t.Running() == w;
+  // A window never opened (its procedure stopped before) never ran: the one below it runs on.
+  const bool running = w->open && t.Running() == w;
   const int64_t id = w->id;
   w->closed = true;
   w->open = false;

@@ -35,7 +35,8 @@ Window* ConstructApplicationFrame(std::string_view module, std::string_view labe
 // Refused (false, ProgramIsEnding) on any thread but the frame's while the frame's close
 // is closing the other threads' windows.
 bool OpenWindow(Window* window);
-// Ends the window: Accept answers "closed", its events are dropped. Closing the frame
+// Ends the window: Accept answers "closed", its events are dropped; a window never opened
+// just goes, and the window below it runs on. Closing the frame
 // first closes every other thread's windows and waits for those threads to end; it is
 // abandoned (false) when one of them keeps its window open.
 bool CloseWindow(Window* window);

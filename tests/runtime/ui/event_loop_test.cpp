@@ -58,13 +58,18 @@ struct Form {
   int32_t number = 0;
   EventLog* log = nullptr;
   int cancelPreAlert = 0;
+  bool nestedOpens = true;  // false: the nested form stops before opening its window
 
-  void Run(const std::string& label, int postsBeforeOpen = 0) {
+  void Run(const std::string& label, int postsBeforeOpen = 0, bool opens = true) {
     Window* w = ConstructWindow("TEST$LOOP", label,
                                 {{"NAME", ValueRef(TextType(Kind::String, 10), name.data())},
                                  {"N", ValueRef(SimpleType(Kind::Long), &number)}});
     for (int i = 1; i <= postsBeforeOpen; ++i)
       PostEvent(event::FirstProgramEvent + i);
+    if (!opens) {
+      DisposeWindow(w);
+      return;
+    }
     OpenWindow(w);
     while (Accept()) {
       log->Add(label + " " + Current());
@@ -72,7 +77,7 @@ struct Form {
       if (AcceptedControl() == kOk || CurrentEvent() == event::CloseWindow) CloseWindow(w);
       if (AcceptedControl() == kNested) {
         Form inner{.log = log};
-        inner.Run("INNER");
+        inner.Run("INNER", 0, nestedOpens);
       }
     }
     DisposeWindow(w);
@@ -117,6 +122,20 @@ TEST_F(EventLoopTest, EventsForTheLowerWindowWaitForTheNestedOneThenArriveInOrde
   ASSERT_TRUE(driver.Click("Outer", kOk));
   ASSERT_TRUE(driver.WaitEnd());
   PostEvent(event::FirstProgramEvent, 0, thread);  // an ended thread: nothing
+}
+
+TEST_F(EventLoopTest, ANestedWindowDisposedUnopenedLeavesTheLowerOneRunning) {
+  Form form{.log = &log, .nestedOpens = false};
+  driver.Run([&] { form.Run("OUTER"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click("Outer", kNested));
+  ASSERT_TRUE(driver.WaitIdle());
+  log.Take();
+  ASSERT_NE(driver.FindWindow("Outer"), nullptr);
+  EXPECT_FALSE(driver.RefusesInput(*driver.FindWindow("Outer")));
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 257:5", "OUTER 1:5"}));
 }
 
 TEST_F(EventLoopTest, LeavingAChangedEntryStoresAndAcceptsItUnchangedRaisesNothing) {
