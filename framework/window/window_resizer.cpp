@@ -135,8 +135,12 @@ void WindowResizer::Resize() {
   for (const auto& [number, d] : designed_) {
     const auto rule = rules_.find(number);
     const bool ruled = strategy_ == ResizeRuled && rule != rules_.end();
-    rt::SetControlPosition(
-        number, Clamped(ruled ? Ruled(d, rule->second, dW, dH) : Automatic(number, d, dW, dH)));
+    rt::Rect place = ruled ? Ruled(d, rule->second, dW, dH) : Automatic(number, d, dW, dH);
+    // A size the program gave a control that does not grow (a scaled picture) is kept.
+    const rt::Rect current = rt::GetControlPosition(number);
+    if (!GrowsWidth(number)) place.width = current.width;
+    if (!GrowsHeight(number)) place.height = current.height;
+    rt::SetControlPosition(number, Clamped(place));
   }
 }
 

@@ -34,7 +34,8 @@ class WindowResizer {
   // Records every control's designed place; otherwise done by the first rule or Resize.
   void PrepareControls();
   void SetControlRule(int control, int position, int resize);
-  // Lays the running window out for its current client size; nothing while minimised.
+  // Lays the running window out for its current client size; nothing while minimised. A
+  // control that does not grow keeps its current size, whoever set it.
   void Resize();
 
   // 1: controls move only when the user's resize ends (every Sized event here).

@@ -92,6 +92,7 @@ struct ResizeCase {
   const char* name;
   int strategy;
   std::vector<std::array<int, 3>> rules;  // control, position, resize
+  std::vector<std::array<int, 3>> sized;  // control, width, height the program gave it
   int width;
   int height;
   std::map<int, rt::Rect> expected;
@@ -100,6 +101,7 @@ struct ResizeCase {
 const ResizeCase kResizeCases[] = {
     {"AutomaticGrowsTheBoxAndMovesWhatLiesBeyondIt",
      ResizeAutomatic,
+     {},
      {},
      240,
      120,
@@ -111,6 +113,7 @@ const ResizeCase kResizeCases[] = {
     {"AutomaticShrinkKeepsSizesAndPlacesPositive",
      ResizeAutomatic,
      {},
+     {},
      60,
      30,
      {{kBox, {10, 20, 1, 1}},
@@ -120,21 +123,31 @@ const ResizeCase kResizeCases[] = {
     {"RuledFixedBoxLeavesItsNeighboursWhereTheyAre",
      ResizeRuled,
      {{{kBox, 0x101, 3}}},
+     {},
      240,
      120,
      {{kBox, {10, 20, 100, 50}}, {kBelow, {10, 75, 40, 14}}, {kRight, {120, 20, 40, 14}}}},
     {"RuledOnlyTheBoxStillPushesItsButtons",
      ResizeRuled,
      {{{kBox, 0x101, 0xC}}},
+     {},
      240,
      120,
      {{kBox, {10, 20, 140, 70}}, {kBelow, {10, 95, 40, 14}}, {kRight, {160, 20, 40, 14}}}},
     {"RuledPositionsFollowTheirRules",
      ResizeRuled,
      {{{kBelow, 0x202, 3}, {kRight, 0x204, 0x4}}},
+     {},
      240,
      120,
      {{kBelow, {50, 95, 40, 14}}, {kRight, {144, 40, 80, 14}}}},
+    {"SizesTheProgramGaveAreKeptGrowingOnesFollowTheWindow",
+     ResizeRuled,
+     {{{kRight, 0x202, 0x4}}},
+     {{{kBelow, 60, 30}, {kRight, 50, 20}, {kBox, 30, 30}}},
+     240,
+     120,
+     {{kBelow, {10, 95, 60, 30}}, {kRight, {160, 40, 80, 20}}, {kBox, {10, 20, 140, 70}}}},
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* os) {
@@ -192,6 +205,10 @@ TEST_P(ResizerTest, LaysOutForTheNewClientSize) {
     w.resizer.SetUp(c.strategy);
     for (const auto& [control, position, resize] : c.rules) {
       w.resizer.SetControlRule(control, position, resize);
+    }
+    for (const auto& [control, width, height] : c.sized) {
+      const rt::Rect place = rt::GetControlPosition(control);
+      rt::SetControlPosition(control, {place.x, place.y, width, height});
     }
   };
   const int thread = StartProcedure([&window] { window.Execute(); });
