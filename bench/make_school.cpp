@@ -1,6 +1,7 @@
 // Writes a populated school into the working directory, to try the program on real data:
 //   make_school [students] [seed]
 // Without arguments: 1000 students, seed 1. Existing data of the same size and seed is kept.
+// The placeholder picture a new student is given is written too, unless one is there.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   }
   const school::SchoolSize size = school::SchoolSize::ForStudents(static_cast<int32_t>(students));
   std::string error;
-  if (!school::EnsureSchoolData(size, static_cast<uint64_t>(seed), error)) {
+  if (!school::EnsureSchoolData(size, static_cast<uint64_t>(seed), error) ||
+      !school::EnsurePlaceholderPhoto(error)) {
     std::fprintf(stderr, "make_school: %s\n", error.c_str());
     return 1;
   }

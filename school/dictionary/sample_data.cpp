@@ -115,14 +115,40 @@ Colour PickColour(std::mt19937_64& random, const std::array<Colour, 4>& colours)
   return colours[static_cast<std::size_t>(Between(random, 0, 3))];
 }
 
-// A tiny portrait as an uncompressed 24-bit BMP: a background, a face and hair, in colours
-// drawn from the seed, so every student's picture decodes and most differ.
-std::string Photograph(std::mt19937_64& random) {
-  constexpr int kWidth = 8;
-  constexpr int kHeight = 10;
-  constexpr int kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+// An uncompressed 24-bit BMP of `width` by `height`, each pixel coloured by `at` (x, y from
+// the top left).
+template <typename At>
+std::string Bitmap(int width, int height, At at) {
   constexpr int kHeaderBytes = 54;
-  constexpr int kBytes = kHeaderBytes + kRowBytes * kHeight;
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  const int size = kHeaderBytes + rowBytes * height;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutLittleEndian(bytes, 2, static_cast<uint32_t>(size), 4);
+  PutLittleEndian(bytes, 10, kHeaderBytes, 4);
+  PutLittleEndian(bytes, 14, 40, 4);  // the info header's size
+  PutLittleEndian(bytes, 18, static_cast<uint32_t>(width), 4);
+  PutLittleEndian(bytes, 22, static_cast<uint32_t>(height), 4);  // positive: bottom row first
+  PutLittleEndian(bytes, 26, 1, 2);                              // planes
+  PutLittleEndian(bytes, 28, 24, 2);                             // bits per pixel
+  PutLittleEndian(bytes, 34, static_cast<uint32_t>(rowBytes * height), 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Colour pixel = at(x, y);
+      const auto place =
+          static_cast<std::size_t>(kHeaderBytes + (height - 1 - y) * rowBytes + x * 3);
+      bytes[place] = static_cast<char>(pixel.blue);
+      bytes[place + 1] = static_cast<char>(pixel.green);
+      bytes[place + 2] = static_cast<char>(pixel.red);
+    }
+  }
+  return bytes;
+}
+
+// A tiny portrait: a background, a face and hair, in colours drawn from the seed, so every
+// student's picture decodes and most differ.
+std::string Photograph(std::mt19937_64& random) {
   static const std::array<Colour, 4> kBackgrounds = {
       {{180, 200, 230}, {200, 200, 200}, {210, 230, 200}, {240, 220, 190}}};
   static const std::array<Colour, 4> kSkins = {
@@ -132,30 +158,25 @@ std::string Photograph(std::mt19937_64& random) {
   const Colour background = PickColour(random, kBackgrounds);
   const Colour skin = PickColour(random, kSkins);
   const Colour hair = PickColour(random, kHair);
-  std::string bytes(kBytes, '\0');
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  PutLittleEndian(bytes, 2, kBytes, 4);
-  PutLittleEndian(bytes, 10, kHeaderBytes, 4);
-  PutLittleEndian(bytes, 14, 40, 4);  // the info header's size
-  PutLittleEndian(bytes, 18, kWidth, 4);
-  PutLittleEndian(bytes, 22, kHeight, 4);  // positive: bottom row first
-  PutLittleEndian(bytes, 26, 1, 2);        // planes
-  PutLittleEndian(bytes, 28, 24, 2);       // bits per pixel
-  PutLittleEndian(bytes, 34, kRowBytes * kHeight, 4);
-  for (int y = 0; y < kHeight; ++y) {  // y counts from the top
-    for (int x = 0; x < kWidth; ++x) {
-      const bool face = y >= 3 && y <= 8 && x >= 2 && x <= 5;
-      const bool onHead = y >= 1 && y <= 3 && x >= 1 && x <= 6;
-      const Colour pixel = face ? skin : (onHead ? hair : background);
-      const auto at =
-          static_cast<std::size_t>(kHeaderBytes + (kHeight - 1 - y) * kRowBytes + x * 3);
-      bytes[at] = static_cast<char>(pixel.blue);
-      bytes[at + 1] = static_cast<char>(pixel.green);
-      bytes[at + 2] = static_cast<char>(pixel.red);
-    }
-  }
-  return bytes;
+  return Bitmap(8, 10, [&](int x, int y) {
+    const bool face = y >= 3 && y <= 8 && x >= 2 && x <= 5;
+    const bool onHead = y >= 1 && y <= 3 && x >= 1 && x <= 6;
+    return face ? skin : (onHead ? hair : background);
+  });
+}
+
+// A grey head and shoulders on a pale ground: no one's picture yet.
+std::string Silhouette() {
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 80;
+  return Bitmap(kWidth, kHeight, [](int x, int y) {
+    const int dx = x - kWidth / 2;
+    const int head = y - 28;
+    const int shoulders = y - 82;
+    const bool onHead = dx * dx + head * head <= 15 * 15;
+    const bool onShoulders = dx * dx + shoulders * shoulders * 2 <= 30 * 30 * 2 && y >= 50;
+    return onHead || onShoulders ? Colour{150, 150, 150} : Colour{230, 230, 230};
+  });
 }
 
 // Unique under case folding, as the majors' description key demands.
@@ -445,6 +466,18 @@ bool EnsureSchoolData(const SchoolSize& size, uint64_t seed, std::string& error)
   CloseAll();
   if (made) std::ofstream(kStampName, std::ios::binary) << stamp;
   return made;
+}
+
+bool EnsurePlaceholderPhoto(std::string& error) {
+  std::error_code ignored;
+  if (std::filesystem::exists(kPlaceholderPhotoName, ignored)) return true;
+  const std::string bytes = Silhouette();
+  std::ofstream file(kPlaceholderPhotoName, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (file) return true;
+  error = std::string("cannot write ") + kPlaceholderPhotoName;
+  return false;
 }
 
 }  // namespace school

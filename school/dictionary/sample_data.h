@@ -51,4 +51,13 @@ void FillStudent(StudentRecord& record, const StudentValues& values);
 // the size is impossible or the driver fails.
 bool EnsureSchoolData(const SchoolSize& size, uint64_t seed, std::string& error);
 
+// The picture the student form shows and stores for a new student, read from the working
+// directory under this name.
+inline constexpr char kPlaceholderPhotoName[] = "NoPhoto.BMP";
+
+// Writes a placeholder portrait (a grey silhouette, a 24-bit BMP) under
+// kPlaceholderPhotoName unless the working directory holds a file of that name already,
+// which is kept whatever it is. False with the reason when it cannot be written.
+bool EnsurePlaceholderPhoto(std::string& error);
+
 }  // namespace school

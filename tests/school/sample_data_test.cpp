@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
 
 #include "runtime/files/collation.h"
@@ -149,6 +151,19 @@ TEST_F(SampleDataTest, EveryRecordPassesTheDictionarysRules) {
                                                           {"Students", size.students},
                                                           {"Enrollment", size.Enrollments()}}));
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SampleDataTest, APlaceholderPhotoIsWrittenWhenThereIsNoneAndKeptOtherwise) {
+  std::string error;
+  ASSERT_TRUE(EnsurePlaceholderPhoto(error)) << error;
+  const auto image = rt::DecodeImageFile(kPlaceholderPhotoName);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 64);
+  EXPECT_EQ(image->height, 80);
+  { std::ofstream(kPlaceholderPhotoName, std::ios::trunc) << "mine"; }
+  ASSERT_TRUE(EnsurePlaceholderPhoto(error)) << error;
+  std::ifstream kept(kPlaceholderPhotoName);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
 }
 
 }  // namespace
