@@ -2,6 +2,7 @@
 // runs them as a list does, and the files are read back through the frame's thread.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,12 +77,13 @@ class RecordFormsTest : public SchoolWindowTest {
   }
   Strings Answers() { return caller->answers.Take(); }
 
-  // One column of a list's rows as shown.
+  // One column of a list's rows as shown, without the blanks that align them.
   Strings Rows(const std::string& title, int list, int column = 1) const {
     Strings rows;
     for (const int64_t entry : driver.ListShownEntries(title, list)) {
       const auto cell = driver.ListCell(title, list, entry, column);
-      rows.push_back(cell ? Clip(cell->text) : "?");
+      const std::string text = cell ? Clip(cell->text) : "?";
+      rows.push_back(text.substr(std::min(text.size(), text.find_first_not_of(' '))));
     }
     return rows;
   }
