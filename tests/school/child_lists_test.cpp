@@ -322,12 +322,19 @@ TEST_P(ChildListTest, ShowsTheRecordsChildrenInOrderAndRunsTheirFormByRequest) {
   ASSERT_TRUE(driver.Close(c.title) && driver.WaitIdle());
   EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
 
-  // Viewed, the list shows the same rows and its buttons start nothing.
+  // Viewed, the list shows the same rows and its buttons, keys and popup start nothing.
   Call(*caller, 6, c.parent, c.form);
   ASSERT_TRUE(driver.ChooseTab(kView, 1, c.tab) && driver.WaitIdle());
   EXPECT_EQ(Rows(kView, c.list, c.column), c.removed);
   for (const int button : {c.insertButton, c.changeButton, c.deleteButton})
     ASSERT_TRUE(Press(kView, button));
+  const int64_t first = driver.ListShownEntries(kView, c.list).front();
+  ASSERT_TRUE(driver.SelectRow(kView, c.list, first) && driver.WaitIdle());
+  for (const int key : {rt::key::Insert, rt::key::Delete, rt::key::CtrlEnter})
+    ASSERT_TRUE(driver.Key(kView, key) && driver.WaitIdle());
+  // No popup shows (an unanswered one fails the test) and a double-click changes nothing.
+  ASSERT_TRUE(driver.RightClickRow(kView, c.list, first) && driver.WaitIdle());
+  ASSERT_TRUE(driver.DoubleClickRow(kView, c.list, first) && driver.WaitIdle());
   EXPECT_FALSE(Shows(c.add.title));
   EXPECT_FALSE(Shows(c.change.title));
   ASSERT_TRUE(driver.Close(kView) && driver.WaitIdle());
