@@ -1,14 +1,18 @@
-// The enrollment form with its student list beside it, drawn by the Qt display over a
-// generated school and kept as a picture for review.
+// The enrollment form with its student list beside it, and the student form on its Photo
+// tab, drawn by the Qt display over a generated school and kept as pictures for review.
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <QTabBar>
+#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gui/widgets/frame_window.h"
 #include "school/dictionary/dictionary.h"
@@ -17,6 +21,7 @@
 #include "school/frame/program.h"
 #include "school/windows/update_forms.h"
 #include "tests/gui/display_fixture.h"
+#include "tests/runtime/image/fixtures.h"
 
 namespace gui::test {
 namespace {
@@ -71,6 +76,49 @@ TEST_F(FormsScreenshotTest, TheEnrollmentFormWithItsStudentListIsSavedAsAPicture
   const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
   std::filesystem::create_directories(artifacts);
   const std::filesystem::path path = artifacts / "school-enrollment-form-with-student-list.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
+  std::printf("screenshot: %s\n", path.string().c_str());
+  EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+}
+
+TEST_F(FormsScreenshotTest, TheStudentFormOnItsPhotoTabWithAScaledPictureIsSavedAsAPicture) {
+  using namespace rt::image_test;
+  const Bytes bmp = WriteBmp(BmpOptions{}, MakePicture(240, 160, false));
+  // The first student's photograph, larger than the form shows it.
+  rt::StartThread(
+      [&bmp] {
+        rt::FileInstance& file = *school::StudentsTableRef->FILE;
+        school::StudentsTableRef->Open();
+        if (file.Set(file.Key("STU:KeyStudentNumber")) && file.Next()) {
+          file.Blob() = std::string(bmp.begin(), bmp.end());
+          school::StudentsTableRef->Update();
+          school::PendingRequest = 2;
+          school::UpdateStudents();
+        }
+        school::StudentsTableRef->Close();
+      },
+      0);
+  ASSERT_TRUE(Settle());
+  const QString title = "Changing a Students Record";
+  QWidget* form = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->windowTitle() == title) form = widget;
+  }
+  ASSERT_NE(form, nullptr);
+  QTabBar* tabs = form->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 3);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  EXPECT_EQ(tabs->tabText(2), "Photo");
+
+  const QImage shot = form->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
+  std::filesystem::create_directories(artifacts);
+  const std::filesystem::path path = artifacts / "school-student-form-photo-tab.png";
   std::filesystem::remove(path);
   ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
   std::printf("screenshot: %s\n", path.string().c_str());
