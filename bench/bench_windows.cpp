@@ -1,8 +1,9 @@
-// The school's lookup lists and enrollment form as a user meets them, over generated schools
+// The school's lookup lists and record forms as a user meets them, over generated schools
 // of two sizes in one run: each BM_X at the large school beside BM_X_Baseline at the small
 // one (the target: within 2x, so every read is an index's), and each BM_XOverRaw beside the
-// raw SQLite time of the same reads and write (reported). The windows run on runtime threads
-// under the headless display; a user's action is timed until every thread is idle again.
+// raw SQLite time of the same reads and write (reported). The major form's lists are
+// measured over two one-major schools, of 10 and of 10 000 students. The windows run on runtime
+// threads under the headless display; a user's action is timed until every thread is idle again.
 // Flags besides Google Benchmark's: --smoke (tiny schools in a fresh directory, one
 // iteration each; checks no time), --data-dir=PATH (where the data directories go;
 // /dev/shm when present, else /tmp).
@@ -46,6 +47,8 @@ constexpr uint64_t kSeed = 1;
 constexpr char kStudentList[] = "Select Student to Enroll";
 constexpr char kClassList[] = "Drag Class to Enroll in";
 constexpr char kForm[] = "Adding a Enrollment Record";
+constexpr char kStudentForm[] = "Changing a Students Record";
+constexpr char kView[] = "View Record";
 constexpr std::string_view kStudentsLocated = "SMI";
 constexpr std::string_view kClassLocated = "100";  // a class both schools have
 constexpr std::chrono::seconds kEndTimeout{120};
@@ -62,12 +65,15 @@ struct Options {
   std::filesystem::path root = DefaultDataRoot();
 };
 
-// One generated school: its directory, a student and a class not enrolled together.
+// One generated school: its directory, a student and a class not enrolled together, a
+// student with a photograph.
 struct School {
   int32_t students = 0;
+  int32_t majors = 0;  // 0: the default proportions
   std::filesystem::path directory;
   int32_t student = 0;
   int32_t klass = 0;
+  int32_t photographed = 0;
 };
 
 // ---- the program: the test frame, the windows started beside it
@@ -232,6 +238,48 @@ void EnrollmentInsert(benchmark::State& state, const School& school) {
   }
 }
 
+// The student form opening for a change on a student with ten enrollments and a
+// photograph: the record, its major, a page of its enrollments, the picture.
+void StudentFormOpen(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  const int32_t student = school.photographed;
+  for (auto _ : state) {
+    const bool opened = Timed(state, [student] {
+      return program->Start([student] {
+        school::StudentsTableRef->Rec().Number = student;
+        if (school::StudentsTableRef->FetchQuietly(
+                school::StudentsTableRef->FILE->Key("STU:KeyStudentNumber")) != 0)
+          return;
+        school::PendingRequest = fw::RequestChange;
+        school::UpdateStudents();
+      });
+    });
+    if (!opened || !program->Close(kStudentForm)) break;
+  }
+}
+
+// The major form viewing the school's one major: its Teachers list and a page of its
+// Students list, the tab chosen.
+void MajorStudentsPage(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  for (auto _ : state) {
+    const bool shown = Timed(state, [&driver] {
+      return program->Start([] {
+        school::MajorsTableRef->Rec().Number = 1;
+        if (school::MajorsTableRef->FetchQuietly(
+                school::MajorsTableRef->FILE->Key("MAJ:KeyNumber")) != 0)
+          return;
+        school::PendingRequest = fw::RequestView;
+        school::UpdateMajors();
+      }) && driver.ChooseTab(kView, 1, 3) &&
+             driver.WaitIdle() &&
+             !driver.ListShownEntries(kView, school::majors_form::kStudents).empty();
+    });
+    if (!shown || !program->Close(kView)) break;
+  }
+}
+
 // ---- the raw twins: the same reads and write on the driver's own connection
 
 constexpr int kPageRows = 10;  // about what a list's page reads
@@ -293,7 +341,8 @@ class Statement {
 struct RawSchool {
   sqlite3* db = nullptr;
   std::string students, majors, classes, teachers, courses, enrollment;
-  std::string byMajor, byLastName, byClassNumber, byStudentClass;  // partial indexes' WHERE
+  std::string byMajor, byLastName, byClassNumber, byStudentClass, byDepartment;  // partial
+                                                                                 // indexes' WHERE
 
   bool Open() {
     for (const rt::FileDeclaration* file :
@@ -312,6 +361,7 @@ struct RawSchool {
     byLastName = IndexCondition(db, rt::ThreadFile(school::Students()), "key_KeyLastName");
     byClassNumber = IndexCondition(db, rt::ThreadFile(school::Classes()), "key_KeyClassNumber");
     byStudentClass = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_StuSeq");
+    byDepartment = IndexCondition(db, rt::ThreadFile(school::Teachers()), "key_KeyDepartment");
     return true;
   }
 
@@ -461,6 +511,64 @@ RawIteration EnrollmentInsertRaw(RawSchool& raw, const School& school) {
           }};
 }
 
+// The form's reads: the student with his photograph, his major, the enrollments' first
+// page with their classes and courses, and the last one (the list's thumb).
+RawIteration StudentFormOpenRaw(RawSchool& raw, const School& school) {
+  const std::string student = std::to_string(school.photographed);
+  auto record = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.students +
+                  R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
+  auto major = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.majors +
+                  R"( INDEXED BY "key_KeyNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = )"
+                  R"((SELECT "Major" FROM )" +
+                  raw.students + R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" = ?1))");
+  // The student's enrollments by the key's own condition, then joined.
+  const auto page = [&raw](const std::string& direction) {
+    return R"(SELECT e.id, e."ClassNumber", e."MidtermExam", e."FinalExam", e."TermPaper", )"
+           R"(e."StudentNumber", c."ClassNumber", c."SCHEDULEDTIME", c."CourseNumber", )"
+           R"(o."DESCRIPTION", o."NUMBER" FROM (SELECT * FROM )" +
+           raw.enrollment + R"( INDEXED BY "key_StuSeq" WHERE )" + raw.byStudentClass +
+           R"( AND "StudentNumber" = ?1 ORDER BY "StudentNumber" )" + direction +
+           R"(, "ClassNumber" )" + direction + ", id " + direction + " LIMIT " +
+           std::to_string(kPageRows) + R"() AS e LEFT JOIN )" + raw.classes +
+           R"( AS c INDEXED BY "key_KeyClassNumber" ON c."ClassNumber" = e."ClassNumber" AND )"
+           R"(c."ClassNumber" <> 0 LEFT JOIN )" +
+           raw.courses +
+           R"( AS o INDEXED BY "key_KeyNumber" ON o."NUMBER" = c."CourseNumber" AND )"
+           R"(o."NUMBER" <> 0)";
+  };
+  auto first = std::make_shared<Statement>(raw.db, page("ASC"));
+  auto last = std::make_shared<Statement>(raw.db, page("DESC"));
+  return {[=] {
+    return record->Run({student}) + major->Run({student}) + first->Run({student}) +
+           last->Run({student}) + first->Run({student});
+  }};
+}
+
+// The major, a page of its teachers, and the first and last page of its students.
+RawIteration MajorStudentsPageRaw(RawSchool& raw) {
+  auto major = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.majors +
+                  R"( INDEXED BY "key_KeyNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = 1)");
+  auto teachers = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.teachers + R"( INDEXED BY "key_KeyDepartment" WHERE )" +
+                  raw.byDepartment + R"( AND "Department" = 1 ORDER BY "Department", id LIMIT )" +
+                  std::to_string(kPageRows));
+  const auto page = [&raw](const std::string& direction) {
+    return R"(SELECT id, "FIRSTNAME", "LASTNAME", "ADDRESS", "ADDRESS2", "CITY", "STATE", )"
+           R"("ZIP", "TELEPHONE", "GRADYEAR", "NUMBER", "Major" FROM )" +
+           raw.students + R"( INDEXED BY "key_MajorKey" WHERE )" + raw.byMajor +
+           R"( AND "Major" = 1 ORDER BY "Major" )" + direction + R"(, "LASTNAME" )" + direction +
+           R"(, "FIRSTNAME" )" + direction + ", id " + direction + " LIMIT " +
+           std::to_string(kPageRows);
+  };
+  auto first = std::make_shared<Statement>(raw.db, page("ASC"));
+  auto last = std::make_shared<Statement>(raw.db, page("DESC"));
+  return {
+      [=] { return major->Run() + teachers->Run() + first->Run() + last->Run() + first->Run(); }};
+}
+
 // ---- the schools and the run
 
 // A student and a class the school does not have together.
@@ -477,14 +585,24 @@ bool FindNewEnrollment(School& school) {
       record.ClassNumber = klass;
       if (!file.Get(file.Key("ENR:StuSeq"))) target->klass = klass;
     }
+    rt::FileInstance& students = rt::ThreadFile(school::Students());
+    auto& student = students.BufferAs<school::StudentRecord>();
+    if (!students.Open()) return;
+    for (int32_t number = target->student; target->photographed == 0; ++number) {
+      student.Number = number;
+      if (!students.Get(students.Key("STU:KeyStudentNumber"))) break;
+      if (!students.Blob().empty()) target->photographed = number;
+    }
   });
-  return school.klass != 0;
+  return school.klass != 0 && school.photographed != 0;
 }
 
 bool Generate(School& school) {
   InDirectory here(school.directory);
   std::string error;
-  if (!school::EnsureSchoolData(school::SchoolSize::ForStudents(school.students), kSeed, error)) {
+  school::SchoolSize size = school::SchoolSize::ForStudents(school.students);
+  if (school.majors != 0) size.majors = school.majors;
+  if (!school::EnsureSchoolData(size, kSeed, error)) {
     std::fprintf(stderr, "bench_windows: generating %d students: %s\n", school.students,
                  error.c_str());
     return false;
@@ -510,9 +628,15 @@ const Kind kKinds[] = {
      [](RawSchool& r, const School&) { return ClassesLocateRaw(r); }},
     {"EnrollmentInsert", EnrollmentInsert,
      [](RawSchool& r, const School& school) { return EnrollmentInsertRaw(r, school); }},
+    {"StudentFormOpen", StudentFormOpen,
+     [](RawSchool& r, const School& school) { return StudentFormOpenRaw(r, school); }},
 };
 
-void Register(const School& small, const School& large, bool smoke) {
+const Kind kMajorKind = {"MajorStudentsPage", MajorStudentsPage,
+                         [](RawSchool& r, const School&) { return MajorStudentsPageRaw(r); }};
+
+void Register(const Kind& kind, const School& small, const School& large, const char* target,
+              bool smoke) {
   const auto add = [smoke](const std::string& name, const School& school, const char* label,
                            std::function<void(benchmark::State&)> body) {
     auto* registered = benchmark::RegisterBenchmark(
@@ -523,20 +647,18 @@ void Register(const School& small, const School& large, bool smoke) {
     registered->Arg(school.students)->UseManualTime()->Unit(benchmark::kMicrosecond);
     if (smoke) registered->Iterations(1);
   };
-  for (const Kind& kind : kKinds) {
-    const std::string name = std::string("BM_") + kind.name;
-    const auto windows = [&kind](const School& school) {
-      return [&kind, &school](benchmark::State& state) { kind.windows(state, school); };
-    };
-    add(name + "_Baseline", small, "", windows(small));
-    add(name, large, "100k within 2x of 1k", windows(large));
-    for (const School* school : {&small, &large}) {
-      add(name + "OverRaw", *school, "reported", windows(*school));
-      add(name + "OverRaw_Baseline", *school, "", [&kind, school](benchmark::State& state) {
-        RawOnThread(state, *school,
-                    [&kind, school](RawSchool& raw) { return kind.raw(raw, *school); });
-      });
-    }
+  const std::string name = std::string("BM_") + kind.name;
+  const auto windows = [&kind](const School& school) {
+    return [&kind, &school](benchmark::State& state) { kind.windows(state, school); };
+  };
+  add(name + "_Baseline", small, "", windows(small));
+  add(name, large, target, windows(large));
+  for (const School* school : {&small, &large}) {
+    add(name + "OverRaw", *school, "reported", windows(*school));
+    add(name + "OverRaw_Baseline", *school, "", [&kind, school](benchmark::State& state) {
+      RawOnThread(state, *school,
+                  [&kind, school](RawSchool& raw) { return kind.raw(raw, *school); });
+    });
   }
 }
 
@@ -554,8 +676,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-std::filesystem::path DataDirectory(const Options& options, int32_t students) {
-  if (!options.smoke) return options.root / ("rudazaro-windows-" + std::to_string(students));
+std::filesystem::path DataDirectory(const Options& options, const School& school) {
+  if (!options.smoke) {
+    return options.root / ("rudazaro-windows-" + std::to_string(school.students) +
+                           (school.majors != 0 ? "-majors-" + std::to_string(school.majors) : ""));
+  }
   std::string pattern = (options.root / "rudazaro-windows-smoke-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
@@ -566,8 +691,15 @@ int Run(const Options& options) {
   small.students = options.smoke ? 60 : 1'000;
   School large;
   large.students = options.smoke ? 120 : 100'000;
-  for (School* school : {&small, &large}) {
-    school->directory = DataDirectory(options, school->students);
+  School oneMajorSmall;
+  oneMajorSmall.students = 10;
+  oneMajorSmall.majors = 1;
+  School oneMajorLarge;
+  oneMajorLarge.students = options.smoke ? 120 : 10'000;
+  oneMajorLarge.majors = 1;
+  const std::vector<School*> schools = {&small, &large, &oneMajorSmall, &oneMajorLarge};
+  for (School* school : schools) {
+    school->directory = DataDirectory(options, *school);
     std::error_code failed;
     if (school->directory.empty() ||
         (std::filesystem::create_directories(school->directory, failed), failed)) {
@@ -578,13 +710,19 @@ int Run(const Options& options) {
   }
   int result = 1;
   {
-    bench::DirectoryLock smallLock(small.directory);
-    bench::DirectoryLock largeLock(large.directory);
-    if (smallLock.Held() && largeLock.Held() && Generate(small) && Generate(large)) {
+    std::vector<std::unique_ptr<bench::DirectoryLock>> locks;
+    bool ready = true;
+    for (School* school : schools) {
+      locks.push_back(std::make_unique<bench::DirectoryLock>(school->directory));
+      ready = ready && locks.back()->Held() && Generate(*school);
+    }
+    if (ready) {
       Program running;
       program = &running;
       if (FindNewEnrollment(small) && FindNewEnrollment(large)) {
-        Register(small, large, options.smoke);
+        for (const Kind& kind : kKinds)
+          Register(kind, small, large, "100k within 2x of 1k", options.smoke);
+        Register(kMajorKind, oneMajorSmall, oneMajorLarge, "10 000 within 2x of 10", options.smoke);
         benchmark::RunSpecifiedBenchmarks();
         result = 0;
       }
@@ -593,7 +731,7 @@ int Run(const Options& options) {
   }
   if (options.smoke) {
     std::error_code ignored;
-    for (const School* school : {&small, &large})
+    for (const School* school : schools)
       std::filesystem::remove_all(school->directory, ignored);
   }
   return result;
