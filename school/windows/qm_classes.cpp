@@ -305,7 +305,8 @@ struct QMClassesRun {
 }  // namespace
 
 void QMClasses() {
-  RegisterQuillmarkResource({.module = kModule, .caption = kCaption, .gradeIndent = 2});
+  RegisterQuillmarkResource(
+      {.module = kModule, .caption = kCaption, .helpId = "~QMClasses", .gradeIndent = 2});
   QMClassesRun run;
   rt::Window* window =
       rt::ConstructMdiWindow(kModule, kQuillmarkLabel, {{"TREEQ", {}, &run.display}});

@@ -133,6 +133,7 @@ void RegisterQuillmarkResource(const QuillmarkLook& look) {
   w.kind = rt::WindowKind::MdiChild;
   w.caption = look.caption;
   w.font = {"Tahoma", 8, 400};
+  w.helpId = look.helpId;
   w.place = {4, 4, 440, 142 + kToolbarHeight};
   rt::ControlResource toolbar =
       parts::Control(rt::ControlKind::Toolbar, "?TOOLBAR1", "", {0, 0, 440, kToolbarHeight});

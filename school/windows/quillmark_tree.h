@@ -140,7 +140,8 @@ struct EnrollmentCacheQueue : rt::Record {
 struct QuillmarkLook {
   std::string_view module;
   std::string_view caption;
-  int gradeIndent = 2;  // right indent of the grade columns
+  std::string_view helpId;  // the help topic, "~" and the procedure's name
+  int gradeIndent = 2;      // right indent of the grade columns
 };
 void RegisterQuillmarkResource(const QuillmarkLook& look);
 

@@ -58,6 +58,16 @@ TEST_F(CourseTreeTest, CourseTreeChosenTwiceOpensTwoWindowsOnThreadsOfTheirOwn) 
   EXPECT_EQ(list->kind, rt::ControlKind::List);
 }
 
+TEST_F(CourseTreeTest, HelpNamesTheProgramsHelpFileAndTheWindowsTopic) {
+  StartProgram();
+  OpenTree();
+  driver.AnswerButton(rt::DisplayRequest::kOk, "Help",
+                      "Help file \"RIVIZO.HLP\" is not available (topic \"~QMClasses\").");
+  ASSERT_TRUE(driver.Click(kCourseTree, kHelp));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.Requests().size(), 1u);
+}
+
 // Close answers "completed", or "cancelled" to a caller that asked for a selection.
 TEST_F(CourseTreeTest, CloseEndsTheWindowWithTheAnswerTheRequestCallsFor) {
   StartProgram();
