@@ -333,6 +333,17 @@ class Statement {
     }
     return step == SQLITE_DONE ? rows : -1;
   }
+  // The first row's first column as text; empty when there is none.
+  std::string First(const std::vector<std::string>& texts) {
+    if (!statement_) return "";
+    sqlite3_reset(statement_);
+    for (std::size_t n = 0; n < texts.size(); ++n)
+      sqlite3_bind_text(statement_, static_cast<int>(n + 1), texts[n].c_str(), -1,
+                        SQLITE_TRANSIENT);
+    if (sqlite3_step(statement_) != SQLITE_ROW) return "";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, 0));
+    return text ? text : "";
+  }
 
  private:
   sqlite3_stmt* statement_ = nullptr;
@@ -518,11 +529,17 @@ RawIteration StudentFormOpenRaw(RawSchool& raw, const School& school) {
   auto record = std::make_shared<Statement>(
       raw.db, "SELECT * FROM " + raw.students +
                   R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
+  // The form reads the major by the number the student's record holds.
+  std::string majorNumber = "0";
+  {
+    Statement lookup(raw.db, R"(SELECT "Major" FROM )" + raw.students +
+                                 R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND )"
+                                 R"("NUMBER" = ?1)");
+    majorNumber = lookup.First({student});
+  }
   auto major = std::make_shared<Statement>(
       raw.db, "SELECT * FROM " + raw.majors +
-                  R"( INDEXED BY "key_KeyNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = )"
-                  R"((SELECT "Major" FROM )" +
-                  raw.students + R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" = ?1))");
+                  R"( INDEXED BY "key_KeyNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
   // The student's enrollments by the key's own condition, then joined.
   const auto page = [&raw](const std::string& direction) {
     return R"(SELECT e.id, e."ClassNumber", e."MidtermExam", e."FinalExam", e."TermPaper", )"
@@ -541,7 +558,7 @@ RawIteration StudentFormOpenRaw(RawSchool& raw, const School& school) {
   auto first = std::make_shared<Statement>(raw.db, page("ASC"));
   auto last = std::make_shared<Statement>(raw.db, page("DESC"));
   return {[=] {
-    return record->Run({student}) + major->Run({student}) + first->Run({student}) +
+    return record->Run({student}) + major->Run({majorNumber}) + first->Run({student}) +
            last->Run({student}) + first->Run({student});
   }};
 }

@@ -416,7 +416,7 @@ struct NewParentCase {
   std::string title;
   std::vector<std::pair<int, std::string>> typed;
   std::vector<std::string> shown;  // the typed entries afterwards, through their pictures
-  int tab, insert;
+  int tab, list, insert;           // the list, ranged on the number the new record holds, is empty
   std::string child;
   int childCancel, ok;
   Strings (RecordFormsTest::*stored)();
@@ -435,6 +435,7 @@ const NewParentCase kNewParents[] = {
      {{maj::kDescription, "Chemistry"}},
      {"Chemistry"},
      2,
+     maj::kTeachers,
      maj::kInsertTeacher,
      kAddTeacher,
      tea::kCancel,
@@ -448,6 +449,7 @@ const NewParentCase kNewParents[] = {
      {{tea::kNumber, "333445555"}, {tea::kLastName, "Baker"}, {tea::kDepartment, "1"}},
      {"333-44-5555", "Baker", "1"},
      2,
+     tea::kClasses,
      tea::kInsert,
      kAddClass,
      classes_form::kCancel,
@@ -461,6 +463,7 @@ const NewParentCase kNewParents[] = {
      {{stu::kLastName, "Brown"}, {stu::kNumber, "456789012"}, {stu::kMajor, "2"}},
      {"Brown", "456-78-9012", "2"},
      2,
+     stu::kEnrollment,
      stu::kInsert,
      kAddEnrollment,
      enrollment_form::kCancel,
@@ -478,6 +481,7 @@ TEST_P(NewParentTest, KeepsWhatWasTypedThroughAChildFormAndSavesIt) {
   for (const auto& [entry, text] : c.typed)
     ASSERT_TRUE(TypeAndTab(c.title, entry, text));
   ASSERT_TRUE(driver.ChooseTab(c.title, 1, c.tab) && driver.WaitIdle());
+  EXPECT_TRUE(driver.ListShownEntries(c.title, c.list).empty());
   ASSERT_TRUE(Press(c.title, c.insert));
   ASSERT_TRUE(Shows(c.child));
   ASSERT_TRUE(Press(c.child, c.childCancel));
