@@ -10,7 +10,8 @@
 //   (reported; its floor is the interval over the slice's budget, 1.25);
 // - BM_StudentIDs per card beside the raw read of the students with their photographs
 //   (reported).
-// Counters: ns per detail, page-list bytes per page. Flags besides Google Benchmark's:
+// Counters: ns per detail, page-list bytes per page (0 for raw reads). Flags besides Google
+// Benchmark's:
 // --smoke (a tiny school in a fresh directory, one iteration each; checks no time),
 // --data-dir=PATH (where the data directory goes; /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
@@ -190,8 +191,7 @@ void RunReports(benchmark::State& state, const std::filesystem::path& directory,
   }
   state.counters["ns_per_detail"] =
       seconds * 1e9 / static_cast<double>(state.iterations() * std::max<int64_t>(details, 1));
-  if (pace == Pace::BackToBack)
-    state.counters["bytes_per_page"] = static_cast<double>(bytesPerPage);
+  state.counters["bytes_per_page"] = static_cast<double>(bytesPerPage);
 }
 
 // ---- the raw twins: the same rows on the driver's own connection
@@ -327,6 +327,7 @@ void RawReads(benchmark::State& state, const std::filesystem::path& directory, M
     }
     state.counters["ns_per_detail"] =
         seconds * 1e9 / static_cast<double>(state.iterations() * std::max<int64_t>(rows, 1));
+    state.counters["bytes_per_page"] = 0;  // every run carries every counter
   });
   if (!ran) state.SkipWithError("the raw statement did not run");
 }
