@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runtime/data/error.h"
+#include "runtime/files/collation.h"
 #include "runtime/files/cursor.h"
 #include "runtime/files/position.h"
 #include "runtime/filter/pushdown.h"
@@ -556,10 +557,60 @@ bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& fail
   return true;
 }
 
-// The next combination of the joins' matches for the primary record in point.
+// The matches of a join looked up on its own still follow the read-ahead rule: no write
+// seen since, young enough.
+bool ViewInstance::MatchesAreFresh(int node) const {
+  if (std::find(folded_.begin(), folded_.end(), node) != folded_.end()) return true;
+  const JoinLookup& lookup = lookups_[node];
+  const AttachedFile* file = files_[node]->Attached();
+  if (!lookup.valid || file != lookup.file || !(file->Stamp() == lookup.stamp)) return false;
+  const long age = MonotonicHundredths() - lookup.tick;
+  return age >= 0 && age <= kBatchAgeHundredths;
+}
+
+// Looks the join's matches up again and puts the node where its current match was (or
+// would be): the next step reads what now follows it, as a re-seek on the key would.
+bool ViewInstance::RefetchAround(int node, bool backward, FileFailure& failure) {
+  const StoredRow current = matches_[node][index_[node]];
+  lookups_[node].valid = false;
+  if (!FetchMatches(node, failure)) return false;
+  const std::vector<StoredRow>& rows = matches_[node];
+  int at = 0;
+  while (at < static_cast<int>(rows.size()) && CompareInKey(node, rows[at], current) < 0)
+    ++at;
+  const bool found = at < static_cast<int>(rows.size()) && rows[at].id == current.id;
+  // Forward: the row before the first one after the current; backward: the first one
+  // not before it. None left: cleared, and the step moves on to an outer join.
+  index_[node] = rows.empty() ? -1 : backward || found ? at : at - 1;
+  return true;
+}
+
+// The join key's order of two matches, then their row ids, as its reads are ordered.
+int ViewInstance::CompareInKey(int node, const StoredRow& a, const StoredRow& b) const {
+  const ViewNode& joined = declaration_.Nodes()[node];
+  const KeyDeclaration& key = joined.file->Key(joined.key);
+  for (const KeyComponent& component : key.Components()) {
+    const int field = component.field - 1;
+    int order = 0;
+    if (!component.text) {
+      order = a.numbers[field] < b.numbers[field] ? -1 : a.numbers[field] > b.numbers[field];
+    } else if (key.IsNoCase()) {
+      order = NoCaseKeyCompare(a.texts[field], b.texts[field]);
+    } else {
+      order = a.texts[field].compare(b.texts[field]);
+    }
+    if (order != 0) return (order < 0) == component.ascending ? -1 : 1;
+  }
+  return a.id < b.id ? -1 : a.id > b.id;
+}
+
+// The next combination of the joins' matches for the primary record in point. A join
+// whose matches went stale is looked up again around its current match, so a report
+// sees another thread's writes to the matches it has not reached yet.
 bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
   for (int n = FileCount() - 1; n >= 1; --n) {
     if (index_[n] < 0) continue;
+    if (!MatchesAreFresh(n) && !RefetchAround(n, backward, failure)) return false;
     const int next = index_[n] + (backward ? -1 : 1);
     if (next < 0 || next >= static_cast<int>(matches_[n].size())) continue;
     index_[n] = next;

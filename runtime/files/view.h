@@ -1,6 +1,9 @@
 // Views: a primary file read in one key order with a tree of outer joins, through a
 // filter, row by row; each thread reads through its own instance, bound to that
-// thread's file and key instances. Every operation sets the thread's error code.
+// thread's file and key instances. Every operation sets the thread's error code. What
+// was read ahead (primary records in batches, a join's matches for its parent) serves
+// only while no write has touched its file and it is young; a join's matches going stale
+// are read again around the current one, so writes show record by record.
 #pragma once
 
 #include <cstdint>
@@ -136,6 +139,9 @@ class ViewInstance {
   void Restore(const std::vector<FileState>& saved);
   bool FetchMatches(int node, FileFailure& failure);
   bool LookupIsFresh(int node, const StoredRow& parentRow) const;
+  bool MatchesAreFresh(int node) const;
+  bool RefetchAround(int node, bool backward, FileFailure& failure);
+  int CompareInKey(int node, const StoredRow& a, const StoredRow& b) const;
   void NoteLookup(int node, const StoredRow& parentRow, ChangeStamp stamp, long tick);
   void ForgetLookups();
   bool FetchRows(const std::string& sql, int node, std::vector<StoredRow>& rows,

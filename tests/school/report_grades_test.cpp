@@ -170,12 +170,10 @@ TEST_F(GradesTest, TwoReportsSeeWhatAFormChangesWhileTheyRead) {
     ASSERT_EQ(AddCourse("Algebra"), 0);
     ASSERT_EQ(AddTeacher(kHale, "Hale", kBiology), 0);
     ASSERT_EQ(AddClass(kAlgebraClass, kAlgebra, kHale), 0);
-    ASSERT_EQ(AddClass(kLateClass, kAlgebra, kHale), 0);
     for (int32_t student = 1; student <= 4; ++student)
       ASSERT_EQ(AddStudent(student, "S" + std::to_string(student), "", kBiology), 0);
-    AddGrades(1, kAlgebraClass, 80, 80, 80);
-    AddGrades(2, kLateClass, 80, 80, 80);
-    AddGrades(3, kLateClass, 80, 80, 80);
+    for (int32_t student = 1; student <= 3; ++student)
+      AddGrades(student, kAlgebraClass, 80, 80, 80);
   });
   struct OneRowASlice {
     OneRowASlice() { ReportRowsPerSlice = 1; }
@@ -185,17 +183,17 @@ TEST_F(GradesTest, TwoReportsSeeWhatAFormChangesWhileTheyRead) {
   driver.AnswerPreview(false);
   Start(CourseEnrollment);
   Start(FinalGrades);
-  Tick();  // each has printed student 1, in the first class
+  Tick();  // each has printed student 1
   OnFrame([] {
     ASSERT_EQ(EnrollmentTableRef->Open(), 0);
     EnrollmentRecord& enrollment = EnrollmentTableRef->Rec();
     enrollment.StudentNumber = 2;
-    enrollment.ClassNumber = kLateClass;
+    enrollment.ClassNumber = kAlgebraClass;
     ASSERT_EQ(EnrollmentTableRef->FetchQuietly(EnrollmentTableRef->FILE->Key("ENR:StuSeq")), 0);
     enrollment.MidtermExam = enrollment.FinalExam = enrollment.TermPaper = 100;
     ASSERT_EQ(EnrollmentTableRef->Update(), 0);
     EnrollmentTableRef->Close();
-    AddGrades(4, kLateClass, 60, 60, 60);
+    AddGrades(4, kAlgebraClass, 60, 60, 60);
   });
   for (int tick = 0; tick < 10 && Previews().size() < 2; ++tick)
     Tick();
@@ -210,8 +208,8 @@ TEST_F(GradesTest, TwoReportsSeeWhatAFormChangesWhileTheyRead) {
     EXPECT_EQ(LinesWith(*preview->pages, "100.00 A").size(), 1u);
     EXPECT_EQ(LinesWith(*preview->pages, "60.00 D").size(), 1u);
   }
-  EXPECT_EQ(counts, (Lines{"1 Students Enrolled in this Class", "3 Students Enrolled in this Class",
-                           "4 Students Enrolled in this Course"}));
+  EXPECT_EQ(counts,
+            (Lines{"4 Students Enrolled in this Class", "4 Students Enrolled in this Course"}));
 }
 
 class CardsTest : public SchoolReportTest {

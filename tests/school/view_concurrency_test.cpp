@@ -163,6 +163,103 @@ TEST_F(ViewThreadsTest, JoinedRecordsShowWritesMadeAfterTheRowBefore) {
   rt::CloseThreadFiles();
 }
 
+// The enrollment of student in class, fetched through the calling thread's files.
+void FetchEnrollment(int student, int klass) {
+  rt::FileInstance& file = rt::ThreadFile(Enrollment());
+  file.BufferAs<EnrollmentRecord>().StudentNumber = student;
+  file.BufferAs<EnrollmentRecord>().ClassNumber = klass;
+  ASSERT_TRUE(file.Get(file.Key("ENR:StuSeq"))) << rt::ErrorText();
+}
+
+// Class 1000's enrollments are one join's matches, looked up together when its first
+// row is read: writes to the later ones made after that row show when they are reached,
+// in both directions, as a re-seek on the join's key would show them.
+TEST_F(ViewThreadsTest, AJoinsLaterMatchesShowWritesMadeAfterAnEarlierOne) {
+  const auto elsewhere = [](std::function<void()> work) {
+    return [work] { OnThreadWithAllFiles(work); };
+  };
+  const auto enrol = [](int student) {
+    return [student] {
+      rt::FileInstance& file = rt::ThreadFile(Enrollment());
+      file.Clear();
+      file.BufferAs<EnrollmentRecord>().StudentNumber = student;
+      file.BufferAs<EnrollmentRecord>().ClassNumber = 1000;
+      ASSERT_TRUE(file.Add()) << rt::ErrorText();
+    };
+  };
+  const auto withdraw = [](int student) {
+    return [student] {
+      FetchEnrollment(student, 1000);
+      ASSERT_TRUE(rt::ThreadFile(Enrollment()).Delete()) << rt::ErrorText();
+    };
+  };
+  const auto grade = [](int student) {
+    return [student] {
+      FetchEnrollment(student, 1000);
+      rt::ThreadFile(Enrollment()).BufferAs<EnrollmentRecord>().MidtermExam = 99;
+      ASSERT_TRUE(rt::ThreadFile(Enrollment()).Put()) << rt::ErrorText();
+    };
+  };
+  struct JoinCase {
+    const char* what;
+    bool backward;  // from the end: class 1000's student 2 read first
+    std::function<void()> change;
+    Rows after;
+  };
+  const JoinCase cases[] = {
+      {"another thread enrols a student after",
+       false,
+       elsewhere(enrol(3)),
+       {"1000|2|20", "1000|3|0", "1001|3|30", "1002|1|10", "1002|2|20"}},
+      {"another thread withdraws the next student",
+       false,
+       elsewhere(withdraw(2)),
+       {"1001|3|30", "1002|1|10", "1002|2|20"}},
+      {"another thread grades the next student",
+       false,
+       elsewhere(grade(2)),
+       {"1000|2|99", "1001|3|30", "1002|1|10", "1002|2|20"}},
+      {"this thread enrols a student after",
+       false,
+       enrol(3),
+       {"1000|2|20", "1000|3|0", "1001|3|30", "1002|1|10", "1002|2|20"}},
+      {"another thread withdraws the student read",
+       false,
+       elsewhere(withdraw(1)),
+       {"1000|2|20", "1001|3|30", "1002|1|10", "1002|2|20"}},
+      {"backward, another thread withdraws the next student", true, elsewhere(withdraw(1)), {}},
+      {"backward, another thread grades the next student",
+       true,
+       elsewhere(grade(1)),
+       {"1000|1|99"}},
+  };
+  const std::vector<std::string> labels = {"ENR:ClassNumber", "ENR:StudentNumber",
+                                           "ENR:MidtermExam"};
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::CloseThreadFiles();
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      std::filesystem::remove(entry.path());
+    ASSERT_NO_FATAL_FAILURE(OpenAllFiles());
+    ASSERT_NO_FATAL_FAILURE(AddSchool());
+    rt::ViewInstance& view = rt::ThreadView(AttendanceSheetsView());
+    ASSERT_TRUE(view.Open()) << rt::ErrorText();
+    view.SetOrder("+COU:DESCRIPTION");
+    view.SetFilter("ENR:StudentNumber <> 0");
+    ASSERT_TRUE(view.Set()) << rt::ErrorText();
+    const std::string first = c.backward ? "1000|2|20" : "1000|1|10";
+    while ((c.backward ? view.Previous() : view.Next()) && Values(labels) != first) {
+    }
+    ASSERT_EQ(Values(labels), first);
+    ASSERT_NO_FATAL_FAILURE(c.change());
+    Rows after;
+    while (c.backward ? view.Previous() : view.Next())
+      after.push_back(Values(labels));
+    EXPECT_EQ(after, c.after);
+  }
+  rt::CloseThreadFiles();
+}
+
 // Each thread has its own buffers, filter and reading point, so interleaved reads of the
 // same view on two threads never disturb each other.
 TEST_F(ViewThreadsTest, TwoThreadsReadOneViewWithoutDisturbingEachOther) {
