@@ -73,14 +73,14 @@ void RegisterResource() {
   w.caption = kUpdateGradesCaption;
   w.font = {"MS Sans Serif", 8, 400};
   w.helpId = "~UpdateGrades";
-  w.place = {20, 10, 282, 176};
-  rt::ControlResource list = parts::Control(rt::ControlKind::List, "?LIST", "", {4, 4, 274, 148});
+  w.place = {20, 10, 292, 176};
+  rt::ControlResource list = parts::Control(rt::ControlKind::List, "?LIST", "", {4, 4, 284, 148});
   list.format = kFormat;
   list.use = kQueue;
   list.message = "Browsing Records";
-  w.controls = {list, parts::Button("?CHANGE", "&Change", {138, 158, 42, 14}),
-                parts::Button("?CLOSE", "Close", {186, 158, 42, 14}),
-                parts::HelpButton({234, 158, 42, 14})};
+  w.controls = {list, parts::Button("?CHANGE", "&Change", {148, 158, 42, 14}),
+                parts::Button("?CLOSE", "Close", {196, 158, 42, 14}),
+                parts::HelpButton({244, 158, 42, 14})};
   if (!rt::RegisterWindowResource(kUpdateGradesModule, kUpdateGradesLabel, std::move(w)))
     std::fprintf(stderr, "rudazaro: %s\n", rt::ErrorText().c_str());
 }
