@@ -192,6 +192,19 @@ const RequestCase kRequests[] = {
      &RecordFormsTest::Students,
      {"123456789 Smith 1", "234567890 Johns 1", "345678901 Adams 9"},
      "Update the Students File"},
+    {"StudentsNumberChangedCarriesIntoHisEnrollments",
+     UpdateStudents,
+     2,
+     [] { Student(kSmith); },
+     kChangeStudent,
+     [](RecordFormsTest& t) {
+       ASSERT_TRUE(t.TypeAndTab(kChangeStudent, stu::kNumber, "123456780"));
+       ASSERT_TRUE(t.Press(kChangeStudent, stu::kOk));
+     },
+     "response 1 navigation 0",
+     &RecordFormsTest::Enrollments,
+     {"123456780 1200001 80 80 80"},
+     "Update the Students File"},
     {"StudentDeleted",
      UpdateStudents,
      3,
