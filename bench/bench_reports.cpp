@@ -397,7 +397,7 @@ void Register(const std::filesystem::path& directory, bool smoke) {
     };
     add(name + "_Baseline", "",
         [&directory, &report](benchmark::State& state) { RawReads(state, directory, report.raw); });
-    add(name, report.paced ? "at most 3x per detail" : "per card, reported",
+    add(name, report.paced ? "at most 3x per detail" : "per card; reported",
         paced(Pace::BackToBack));
     if (!report.paced) continue;
     add(name + "Timer_Baseline", "", paced(Pace::BackToBack));
