@@ -1,9 +1,10 @@
-// The school's lookup lists and record forms as a user meets them, over generated schools
-// of two sizes in one run: each BM_X at the large school beside BM_X_Baseline at the small
-// one (the target: within 2x, so every read is an index's), and each BM_XOverRaw beside the
-// raw SQLite time of the same reads and write (reported). The major form's lists are
-// measured over two one-major schools, of 10 and of 10 000 students. The windows run on runtime
-// threads under the headless display; a user's action is timed until every thread is idle again.
+// The school's lookup lists, record forms and grade entry window as a user meets them, over
+// generated schools of two sizes in one run: each BM_X at the large school beside
+// BM_X_Baseline at the small one (the target: within 2x, so every read is an index's), and
+// each BM_XOverRaw beside the raw SQLite time of the same reads and write (reported). The
+// major form's lists are measured over two one-major schools, of 10 and of 10 000 students.
+// The windows run on runtime threads under the headless display; a user's action is timed
+// until every thread is idle again.
 // Flags besides Google Benchmark's: --smoke (tiny schools in a fresh directory, one
 // iteration each; checks no time), --data-dir=PATH (where the data directories go;
 // /dev/shm when present, else /tmp).
@@ -37,6 +38,7 @@
 #include "school/frame/program.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
+#include "school/windows/update_grades.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ constexpr char kStudentForm[] = "Changing a Students Record";
 constexpr char kView[] = "View Record";
 constexpr std::string_view kStudentsLocated = "SMI";
 constexpr std::string_view kClassLocated = "100";  // a class both schools have
+constexpr char kGrades[] = "Update Grades for a Class";
 constexpr std::chrono::seconds kEndTimeout{120};
 
 std::filesystem::path DefaultDataRoot() {
@@ -280,6 +283,80 @@ void MajorStudentsPage(benchmark::State& state, const School& school) {
   }
 }
 
+// ---- the grade entry window
+
+bool GradesStarted() {
+  return program->Start(school::UpdateGrades);
+}
+
+void GradesOpen(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  for (auto _ : state) {
+    if (!Timed(state, GradesStarted)) break;
+    program->Close(kGrades);
+  }
+}
+
+// The next page, from the first.
+void GradesPage(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  namespace grades = school::grades_window;
+  GradesStarted();
+  for (auto _ : state) {
+    driver.ScrollList(kGrades, grades::kList, rt::ListScrollAction::Top);
+    driver.WaitIdle();
+    if (!Timed(state, [&driver] {
+          return driver.ScrollList(kGrades, grades::kList, rt::ListScrollAction::PageDown) &&
+                 driver.WaitIdle();
+        })) {
+      break;
+    }
+  }
+  program->Close(kGrades);
+}
+
+// A class number typed into the list, one digit a locate.
+void GradesLocate(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  GradesStarted();
+  for (auto _ : state) {
+    driver.ScrollList(kGrades, school::grades_window::kList, rt::ListScrollAction::Top);
+    driver.WaitIdle();
+    program->Pause();
+    if (!Timed(state, [] { return program->Type(kGrades, kClassLocated); })) break;
+  }
+  program->Close(kGrades);
+}
+
+// The first row's midterm typed, then Down: the row validated and written, and the next
+// row in editing. The grade alternates, so every iteration writes.
+void GradesWriteDown(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  rt::TestDriver& driver = program->driver;
+  namespace grades = school::grades_window;
+  GradesStarted();
+  int grade = 50;
+  for (auto _ : state) {
+    const bool editing = driver.SelectRow(kGrades, grades::kList, 1) &&
+                         driver.Click(kGrades, grades::kChange) && driver.WaitIdle();
+    const auto window = driver.FindWindow(kGrades);
+    grade = grade == 50 ? 51 : 50;
+    if (!editing || !window || window->focus == grades::kList ||
+        !driver.Type(kGrades, window->focus, std::to_string(grade)) || !driver.WaitIdle()) {
+      state.SkipWithError("no grade typed");
+      break;
+    }
+    if (!Timed(state,
+               [&driver] { return driver.Key(kGrades, rt::key::Down) && driver.WaitIdle(); }))
+      break;
+    driver.Key(kGrades, rt::key::Escape);
+    driver.WaitIdle();
+  }
+  program->Close(kGrades);
+}
+
 // ---- the raw twins: the same reads and write on the driver's own connection
 
 constexpr int kPageRows = 10;  // about what a list's page reads
@@ -352,8 +429,8 @@ class Statement {
 struct RawSchool {
   sqlite3* db = nullptr;
   std::string students, majors, classes, teachers, courses, enrollment;
-  std::string byMajor, byLastName, byClassNumber, byStudentClass, byDepartment;  // partial
-                                                                                 // indexes' WHERE
+  // The partial indexes' WHERE.
+  std::string byMajor, byLastName, byClassNumber, byStudentClass, byClassStudent, byDepartment;
 
   bool Open() {
     for (const rt::FileDeclaration* file :
@@ -372,6 +449,7 @@ struct RawSchool {
     byLastName = IndexCondition(db, rt::ThreadFile(school::Students()), "key_KeyLastName");
     byClassNumber = IndexCondition(db, rt::ThreadFile(school::Classes()), "key_KeyClassNumber");
     byStudentClass = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_StuSeq");
+    byClassStudent = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_SeqStu");
     byDepartment = IndexCondition(db, rt::ThreadFile(school::Teachers()), "key_KeyDepartment");
     return true;
   }
@@ -586,6 +664,131 @@ RawIteration MajorStudentsPageRaw(RawSchool& raw) {
       [=] { return major->Run() + teachers->Run() + first->Run() + last->Run() + first->Run(); }};
 }
 
+// ---- the grade entry window's raw twins
+
+constexpr int kGradesPageRows = 13;  // the rows the grade list shows
+
+// The enrollment index's condition on the enrollments aliased e.
+std::string OnEnrollments(std::string condition) {
+  for (const std::string column : {"\"ClassNumber\"", "\"StudentNumber\""}) {
+    for (std::size_t at = condition.find(column); at != std::string::npos;
+         at = condition.find(column, at + column.size() + 2))
+      condition.insert(at, "e.");
+  }
+  return condition;
+}
+
+// The grade list's rows: enrollments by class and student with class, course and student,
+// the enrollments of a class not stored left out; from a bound on, or one row by id.
+std::string GradesRows(const RawSchool& raw, const std::string& where, int rows) {
+  return R"(SELECT e.id, e."StudentNumber", e."ClassNumber", e."MidtermExam", e."FinalExam", )"
+         R"(e."TermPaper", c."ClassNumber", c."SCHEDULEDTIME", c."CourseNumber", o."DESCRIPTION", )"
+         R"(o."NUMBER", s."LASTNAME", s."FIRSTNAME", s."NUMBER" FROM )" +
+         raw.enrollment + R"( AS e INDEXED BY "key_SeqStu" LEFT JOIN )" + raw.classes +
+         R"( AS c INDEXED BY "key_KeyClassNumber" ON c."ClassNumber" = e."ClassNumber" AND )"
+         R"(c."ClassNumber" <> 0 LEFT JOIN )" +
+         raw.courses +
+         R"( AS o INDEXED BY "key_KeyNumber" ON o."NUMBER" = c."CourseNumber" AND )"
+         R"(o."NUMBER" <> 0 LEFT JOIN )" +
+         raw.students +
+         R"( AS s INDEXED BY "key_KeyStudentNumber" ON s."NUMBER" = e."StudentNumber" AND )"
+         R"(s."NUMBER" <> 0 WHERE )" +
+         OnEnrollments(raw.byClassStudent) + R"( AND c."ClassNumber" IS NOT NULL )" + where +
+         R"( ORDER BY e."ClassNumber", e."StudentNumber", e.id LIMIT )" + std::to_string(rows);
+}
+
+// The first and last rows (the thumb's ends), then the first page.
+RawIteration GradesOpenRaw(RawSchool& raw) {
+  auto first = std::make_shared<Statement>(raw.db, GradesRows(raw, "", kGradesPageRows));
+  auto last = std::make_shared<Statement>(
+      raw.db, "SELECT \"ClassNumber\", \"StudentNumber\" FROM " + raw.enrollment +
+                  " INDEXED BY \"key_SeqStu\" WHERE " + raw.byClassStudent +
+                  " ORDER BY \"ClassNumber\" DESC, \"StudentNumber\" DESC, id DESC LIMIT 1");
+  return {[first, last] { return first->Run() + last->Run() + first->Run(); }};
+}
+
+// The first page's last row read again, then the page after it.
+RawIteration GradesPageRaw(RawSchool& raw) {
+  auto anchor = std::make_shared<Statement>(raw.db, GradesRows(raw, "AND e.id = ?1", 1));
+  auto page = std::make_shared<Statement>(
+      raw.db, GradesRows(raw,
+                         R"(AND (e."ClassNumber" > ?1 OR (e."ClassNumber" = ?1 AND )"
+                         R"(e."StudentNumber" > ?2)))",
+                         kGradesPageRows));
+  // The first page's last row.
+  std::vector<std::string> bound = {"0", "0", "0"};
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql = GradesRows(raw, "", kGradesPageRows);
+  if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int c = 0; c < 3; ++c)
+        bound[static_cast<std::size_t>(c)] =
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+    }
+  }
+  sqlite3_finalize(statement);
+  return {[anchor, page, bound] {
+    return anchor->Run({bound[0]}) + page->Run({bound[2], bound[1]});
+  }};
+}
+
+// A page at or after each prefix of the class number typed.
+RawIteration GradesLocateRaw(RawSchool& raw) {
+  auto page = std::make_shared<Statement>(
+      raw.db, GradesRows(raw, R"(AND e."ClassNumber" >= ?1)", kGradesPageRows));
+  return {[page] {
+    int rows = 0;
+    for (std::size_t n = 1; n <= kClassLocated.size(); ++n)
+      rows += page->Run({std::string(kClassLocated.substr(0, n))});
+    return rows;
+  }};
+}
+
+// Down on an edited first row: the student and class validated, the record read again and
+// changed in a transaction, the row read again, and the next row read to edit it.
+RawIteration GradesWriteRaw(RawSchool& raw) {
+  std::vector<std::string> first = {"0", "0", "0", "0"};  // id, student, class, next id
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql = GradesRows(raw, "", 2);
+  if (sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    for (int row = 0; sqlite3_step(statement) == SQLITE_ROW; ++row) {
+      const auto text = [statement](int c) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+      };
+      if (row == 0) {
+        first = {text(0), text(1), text(2), "0"};
+      } else {
+        first[3] = text(0);
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  auto student = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.students +
+                  R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
+  auto klass = std::make_shared<Statement>(
+      raw.db, "SELECT * FROM " + raw.classes +
+                  R"( INDEXED BY "key_KeyClassNumber" WHERE "ClassNumber" <> 0 AND )"
+                  R"("ClassNumber" = ?1)");
+  auto record =
+      std::make_shared<Statement>(raw.db, "SELECT * FROM " + raw.enrollment + " WHERE id = ?1");
+  auto update = std::make_shared<Statement>(
+      raw.db, "UPDATE " + raw.enrollment +
+                  R"( SET "MidtermExam" = ?2, version = version + 1 WHERE id = ?1)");
+  auto row = std::make_shared<Statement>(raw.db, GradesRows(raw, "AND e.id = ?1", 1));
+  auto begin = std::make_shared<Statement>(raw.db, "BEGIN IMMEDIATE");
+  auto commit = std::make_shared<Statement>(raw.db, "COMMIT");
+  auto grade = std::make_shared<int>(50);
+  return {[=] {
+    *grade = *grade == 50 ? 51 : 50;
+    const int read = student->Run({first[1]}) + klass->Run({first[2]});
+    const int wrote = begin->Run() + record->Run({first[0]}) +
+                      update->Run({first[0], std::to_string(*grade)}) + commit->Run();
+    const int shown = row->Run({first[0]}) + row->Run({first[3]});
+    return read < 0 || wrote < 0 || shown < 0 ? -1 : read + shown;
+  }};
+}
+
 // ---- the schools and the run
 
 // A student and a class the school does not have together.
@@ -647,6 +850,11 @@ const Kind kKinds[] = {
      [](RawSchool& r, const School& school) { return EnrollmentInsertRaw(r, school); }},
     {"StudentFormOpen", StudentFormOpen,
      [](RawSchool& r, const School& school) { return StudentFormOpenRaw(r, school); }},
+    {"GradesOpen", GradesOpen, [](RawSchool& r, const School&) { return GradesOpenRaw(r); }},
+    {"GradesPage", GradesPage, [](RawSchool& r, const School&) { return GradesPageRaw(r); }},
+    {"GradesLocate", GradesLocate, [](RawSchool& r, const School&) { return GradesLocateRaw(r); }},
+    {"GradesWriteDown", GradesWriteDown,
+     [](RawSchool& r, const School&) { return GradesWriteRaw(r); }},
 };
 
 const Kind kMajorKind = {"MajorStudentsPage", MajorStudentsPage,
