@@ -110,8 +110,13 @@ TEST_F(CourseTreeTest, ResizingGrowsTheListAndMovesTheButtonsByTheirRules) {
     const rt::Rect now = driver.FindControl(kCourseTree, control)->place;
     rt::Rect expected = was;
     if (control == kList) {
+      // The height grows from the designed one, which the first load fitted to whole lines
+      // and so shortened by less than a line.
+      const int line = driver.FindControl(kCourseTree, kList)->list->geometry.lineHeight;
+      EXPECT_GE(now.height, was.height + dH);
+      EXPECT_LT(now.height, was.height + dH + line);
       expected.width += dW;
-      expected.height += dH;
+      expected.height = now.height;
     } else if (control == kHelp || control == kClose) {
       expected.x += dW;
       expected.y += dH;

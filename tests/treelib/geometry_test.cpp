@@ -16,6 +16,7 @@ class FixedSizes : public QMStyleManager {
   void Reload() override {}
   int32_t MaxFontSize() override { return size_; }
   int32_t StyleNumber(std::string_view) override { return 0; }
+  void HandleStyleButton(int32_t) override {}
 
  private:
   int32_t size_;

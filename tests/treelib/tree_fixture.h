@@ -18,6 +18,7 @@
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
 #include "framework/window/popup_menu.h"
+#include "framework/window/toolbar.h"
 #include "framework/window/window_controller.h"
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
@@ -316,13 +317,74 @@ inline void RegisterTreeWindow() {
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREE", w)) << rt::ErrorText();
 }
 
-// A tree whose Configure the test chooses.
+// The framed window: the list (1) below its own toolbar (2) with the tree's buttons
+// 3119-3123, 3119 at x 100 and 14 wide, then a button for each of the tree's control
+// members.
+inline constexpr int kInsertButton = 3, kChangeButton = 4, kDeleteButton = 5, kViewButton = 6,
+                     kSelectButton = 7, kExplodeNodeButton = 8, kCollapseNodeButton = 9,
+                     kExplodeTreeButton = 10, kCollapseTreeButton = 11;
+
+inline void RegisterFramedTreeWindow() {
+  using rt::ControlKind;
+  using rt::test::MakeControl;
+  const auto placed = [](rt::ControlResource c, int x, int y, int width, int height) {
+    c.place = {x, y, width, height};
+    return c;
+  };
+  rt::WindowResource w;
+  w.kind = rt::WindowKind::MdiChild;
+  w.caption = kCaption;
+  w.place = {0, 0, 300, 180};
+  rt::ControlResource list = placed(MakeControl(ControlKind::List, "?TREE"), 0, 16, 200, 100);
+  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
+  list.use = "TREEQ";
+  list.dragId = "Nodes";
+  list.dropId = "Nodes";
+  rt::ControlResource toolbar =
+      placed(MakeControl(ControlKind::Toolbar, "?TOOLBAR"), 0, 0, 300, 15);
+  const char* tips[] = {"Refresh", "Expand All", "Contract All", "Expand Branch",
+                        "Contract Branch"};
+  for (int number = 3119; number <= 3123; ++number) {
+    rt::ControlResource button =
+        placed(MakeControl(ControlKind::Button, "?TREEBUTTON" + std::to_string(number)),
+               150 + 16 * (number - 3119), 1, 14, 13);
+    button.number = number;
+    button.tip = tips[number - 3119];
+    button.icon = "TB" + std::to_string(number) + ".ICO";
+    if (number == 3119) button.place.x = 100;
+    toolbar.children.push_back(button);
+  }
+  w.controls = {list, toolbar};
+  int y = 16;
+  for (const char* text : {"Insert", "Change", "Delete", "View", "Select", "Open Branch",
+                           "Close Branch", "Open All", "Close All"}) {
+    w.controls.push_back(
+        placed(MakeControl(ControlKind::Button, std::string("?") + text, text), 205, y, 90, 12));
+    y += 14;
+  }
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREEMDI", w)) << rt::ErrorText();
+}
+
+// A tree whose Configure, popup items and drag hooks the test chooses; the hooks log
+// "dragged row id" and "dropped row id".
 class TestTree : public TreeManager {
  public:
   std::function<void(TestTree&)> configure;
+  std::function<void(fw::PopupMenu&)> definePopup;
+  std::vector<std::string> drags;
   void Configure() override {
     TreeManager::Configure();
     if (configure) configure(*this);
+  }
+  void DefinePopup() override {
+    TreeManager::DefinePopup();
+    if (definePopup) definePopup(*POPUP);
+  }
+  void NodeDragged(int64_t row, const std::string& dragId) override {
+    drags.push_back("dragged " + std::to_string(row) + " " + dragId);
+  }
+  void NodeDropped(int64_t row, const std::string& dropId) override {
+    drags.push_back("dropped " + std::to_string(row) + " " + dropId);
   }
 };
 
@@ -348,6 +410,8 @@ struct FileLevel {
 
 // The window procedure: builds the window, sets the tree up, registers the node fields and
 // both columns, lets `registerTree` add sections, then runs `body` (if any) and closes.
+// Framed, it builds the MDI child with its toolbar, serves the tree's buttons and registers
+// the alert keys, as a tree window's procedure does.
 class TreeWindow : public fw::WindowController {
  public:
   explicit TreeWindow(TreeFiles& files) : files_(files) {}
@@ -359,17 +423,22 @@ class TreeWindow : public fw::WindowController {
   TreeProgress* progress = nullptr;
   std::function<void(TreeWindow&)> registerTree;
   std::function<void(TreeWindow&)> body;
+  bool framed = false;
+  fw::Toolbar toolbar;
 
   TreeFiles& Files() { return files_; }
 
   fw::Level SetUp() override {
     WindowController::SetUp();
-    rt::Window* window = rt::ConstructWindow(kModule, "TREE", {{"TREEQ", {}, &queue}});
+    const std::vector<rt::Binding> bindings = {{"TREEQ", {}, &queue}};
+    rt::Window* window = framed ? rt::ConstructMdiWindow(kModule, "TREEMDI", bindings)
+                                : rt::ConstructWindow(kModule, "TREE", bindings);
     EXPECT_NE(window, nullptr) << rt::ErrorText();
     if (!window) return fw::LevelFatal;
     windowId = rt::WindowId(window);
     OpenWindow(window);
     tree.SetUp(kList, queue, *this, popup, progress);
+    if (framed) ServeButtons();
     tree.AddField(0, kLevel, TreeFieldLevel);
     tree.AddField(0, kPosition, TreeFieldPosition);
     tree.AddField(0, kPosQ, TreeFieldPosQ);
@@ -379,6 +448,7 @@ class TreeWindow : public fw::WindowController {
     tree.AddField(1, kName, 0);
     tree.AddField(2, kCount, 0);
     if (registerTree) registerTree(*this);
+    if (framed) RegisterAlertKeys();
     if (body) {
       body(*this);
       rt::PostEvent(rt::event::CloseWindow);
@@ -396,6 +466,20 @@ class TreeWindow : public fw::WindowController {
       return fw::LevelNotify;
     }
     return WindowController::OnEvent();
+  }
+
+  void ServeButtons() {
+    SetToolbar(toolbar);
+    tree.AddToolbar(toolbar);
+    tree.INSERTCONTROL = kInsertButton;
+    tree.CHANGECONTROL = kChangeButton;
+    tree.DELETECONTROL = kDeleteButton;
+    tree.VIEWCONTROL = kViewButton;
+    tree.SELECTCONTROL = kSelectButton;
+    tree.EXPLODENODECONTROL = kExplodeNodeButton;
+    tree.COLLAPSENODECONTROL = kCollapseNodeButton;
+    tree.EXPLODETREECONTROL = kExplodeTreeButton;
+    tree.COLLAPSETREECONTROL = kCollapseTreeButton;
   }
 
   int AddLevel(FileLevel& level, fw::RelationManager& relations) {

@@ -59,6 +59,8 @@ class LevelSection : public TreeFileSection {
   std::function<std::string()> name;
   std::function<std::string()> count;
   std::function<int()> filter;
+  std::function<int(int)> update;  // the form of a request: its response
+  int insertChild = 0;             // the level an insert on this level's node adds to
   int read = 0;
   int completed = 0;  // totals completed
 
@@ -70,6 +72,10 @@ class LevelSection : public TreeFileSection {
     return filter ? filter() : 0;
   }
   void TotalCompleted(std::string_view) override { ++completed; }
+  int InsertChildSection() override { return insertChild; }
+  int UpdateRecord(int request) override {
+    return update ? update(request) : TreeFileSection::UpdateRecord(request);
+  }
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
     TreeFileSection::FormatNode(level, expanded, contracted, leaf);
     if (name) SetText(rt::Cell::OfText(name()), kName, 1);

@@ -116,6 +116,8 @@ void OpenAndLoad(TreeWindow& w, GroupLevel& level, GroupHeader& header, GroupFoo
   header.OPENEXPANDED = 1;
   header.LOADINDEX = 1;
   header.Load(1);
+  // Loaded by hand: the load the opening posts would read the level's view, which it has not.
+  t.REFRESHPOSTED = 1;
 }
 
 TEST_F(TreeTest, AWindowShowsItsHeaderANodeAndAFooterInTheirStylesAndColours) {

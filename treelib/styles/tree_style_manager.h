@@ -68,7 +68,7 @@ class TreeStyleManager : public QMStyleManager {
   void Reload() override;
   int32_t MaxFontSize() override;
   int32_t StyleNumber(std::string_view styleName) override;
-  virtual void HandleStyleButton(int32_t control);
+  void HandleStyleButton(int32_t control) override;
   virtual void SetFont(std::string_view styleName, std::string_view face, int32_t size,
                        int32_t weight);
   virtual void SetColors(std::string_view styleName, int32_t text, int32_t background,

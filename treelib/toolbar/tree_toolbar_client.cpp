@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "runtime/ui/window/operations.h"
+#include "treelib/tree_manager/tree_manager.h"
+
 namespace treelib {
 
 void TreeToolbarClient::SetUp(TreeManager& tree) {
@@ -31,6 +34,74 @@ void TreeToolbarClient::SetTip(int32_t control, std::string_view tipText) {
   } else {
     TIPS->AddByKey({TIPS->record.C});
   }
+}
+
+// The frame's tips go on first: a tree sets only some, and must not show those another
+// window left on the rest.
+void TreeToolbarClient::Activate() {
+  SetFrameTips();
+  if (TIPS) {
+    for (int64_t i = 1; i <= TIPS->Records(); ++i) {
+      TIPS->GetAt(i);
+      SetButtonTip(TIPS->record.C, rt::AsText(TIPS->record.T.Slot().Read()));
+    }
+  }
+  rt::EnableControls(kTreeRefreshButton);
+  const rt::Rect refresh = rt::GetControlPosition(kTreeRefreshButton);
+  rt::SetControlPosition(TBUTTON,
+                         {refresh.x + refresh.width, refresh.y, refresh.width, refresh.height});
+  rt::SetControlPosition(NBUTTON,
+                         {refresh.x + 2 * refresh.width, refresh.y, refresh.width, refresh.height});
+  TBUTTON == kTreeExplodeButton ? ShowExplodeTreeButton() : ShowCollapseTreeButton();
+  NBUTTON == kTreeExplodeNodeButton ? ShowExplodeNodeButton() : ShowCollapseNodeButton();
+  rt::UnhideControls(kTreeRefreshButton);
+  rt::EnableControls(kTreeRefreshButton);
+  EnableButtons(fw::kToolbarBottom, fw::kToolbarUp, true);
+  rt::UnhideControls(TBUTTON);
+  rt::UnhideControls(NBUTTON);
+  EnableButton(fw::kToolbarHistory, false);
+  EnableButton(fw::kToolbarHelp, true);
+  EnableRecordButtons(false, false, false, false);
+}
+
+int TreeToolbarClient::ActivateIfVisible() {
+  if (TREE == nullptr || TREE->IsVisible() == 0) return 0;
+  Activate();
+  return 1;
+}
+
+void TreeToolbarClient::OnToolbarButton(int button) {
+  if (TREE != nullptr) TREE->HandleToolbarButton();
+  fw::ToolbarClient::OnToolbarButton(button);
+}
+
+void TreeToolbarClient::ShowExplodeTreeButton() {
+  ShowButton(TBUTTON, kTreeExplodeButton, kTreeCollapseButton);
+}
+
+void TreeToolbarClient::ShowCollapseTreeButton() {
+  ShowButton(TBUTTON, kTreeCollapseButton, kTreeExplodeButton);
+}
+
+void TreeToolbarClient::ShowExplodeNodeButton() {
+  ShowButton(NBUTTON, kTreeExplodeNodeButton, kTreeCollapseNodeButton);
+  rt::DisplayControls(NBUTTON);
+}
+
+void TreeToolbarClient::ShowCollapseNodeButton() {
+  ShowButton(NBUTTON, kTreeCollapseNodeButton, kTreeExplodeNodeButton);
+  rt::DisplayControls(NBUTTON);
+}
+
+void TreeToolbarClient::ShowButton(int32_t& shown, int32_t show, int32_t other) {
+  const rt::Rect place = rt::GetControlPosition(shown);
+  rt::HideControls(other);
+  rt::DisableControls(other);
+  rt::SetControlPosition(other, {0, 0, 1, 1});
+  rt::SetControlPosition(show, place);
+  rt::UnhideControls(show);
+  rt::EnableControls(show);
+  shown = show;
 }
 
 }  // namespace treelib

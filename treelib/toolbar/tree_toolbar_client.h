@@ -1,6 +1,7 @@
-// Connects a tree to the window's shared toolbar: the tree's tips and its own buttons
-// (3119 refresh, 3120/3121 explode or collapse the tree, 3122/3123 the node). Here: its
-// set-up and tear-down by the tree, and its tips.
+// Connects a tree to the window's shared toolbar: while the tree's list is the current
+// client it puts the tree's tips on the frame's buttons, lays out the tree's own buttons
+// (3119 refresh; beside it one of 3120/3121, explode or collapse the tree, and one of
+// 3122/3123, the node), enables what the tree serves and hands presses to the tree.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@ class TreeManager;
 
 inline constexpr int kTreeRefreshButton = 3119;
 inline constexpr int kTreeExplodeButton = 3120;
+inline constexpr int kTreeCollapseButton = 3121;
 inline constexpr int kTreeExplodeNodeButton = 3122;
+inline constexpr int kTreeCollapseNodeButton = 3123;
 
 // TIPS: one tip text per control.
 struct TipRecord : rt::Record {
@@ -29,6 +32,8 @@ struct TipRecord : rt::Record {
 };
 using TipQueue = RecordQueue<TipRecord>;
 
+// The record button members stay 0: the frame's 3001-3003 act only through the tree, so
+// one press opens one form.
 class TreeToolbarClient : public fw::ToolbarClient {
  public:
   TreeManager* TREE = nullptr;
@@ -37,11 +42,27 @@ class TreeToolbarClient : public fw::ToolbarClient {
   int32_t TBUTTON = 0;  // the tree button shown
   int32_t NBUTTON = 0;  // the node button shown
 
+  // Every frame tip the frame's own, then the tree's; the tree's buttons laid out with
+  // the pair state they had; the record buttons disabled until the tree enables them.
+  void Activate() override;
+  int ActivateIfVisible() override;
+  // The tree acts first, then the framework's handling (help).
+  void OnToolbarButton(int button) override;
+
   // Drops the tips of an earlier set-up first.
   void SetUp(TreeManager& tree);
   void TearDown();
   // At most 254 characters, trailing blanks removed; replaces the control's tip.
   void SetTip(int32_t control, std::string_view tipText);
+  // One button of a pair takes the place of the one shown; the other is hidden, disabled
+  // and parked as a 1 by 1 control at the window's corner.
+  void ShowExplodeTreeButton();
+  void ShowCollapseTreeButton();
+  void ShowExplodeNodeButton();
+  void ShowCollapseNodeButton();
+
+ private:
+  static void ShowButton(int32_t& shown, int32_t show, int32_t other);
 };
 
 }  // namespace treelib

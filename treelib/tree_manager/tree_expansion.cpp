@@ -7,6 +7,7 @@
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/sections/tree_file_section.h"
+#include "treelib/toolbar/tree_toolbar_client.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {
@@ -20,18 +21,22 @@ int64_t ScrollPosition(int32_t list) {
 
 void TreeManager::ExpandNode(int64_t row) {
   ExpandRow(row, 0);
+  EnableTreeCommands();
 }
 
 void TreeManager::ExplodeNode(int64_t row) {
   ExpandRow(row, 1);
+  EnableTreeCommands();
 }
 
 void TreeManager::ContractNode(int64_t row) {
   ContractRows(row, 0);
+  EnableTreeCommands();
 }
 
 void TreeManager::CollapseNode(int64_t row) {
   ContractRows(row, 1);
+  EnableTreeCommands();
 }
 
 void TreeManager::RefreshNode(int64_t row) {
@@ -47,6 +52,7 @@ void TreeManager::RefreshNode(int64_t row) {
 void TreeManager::ExpandRow(int64_t row, int explode) {
   COLLAPSED = 0;
   if (row < 1 || row > TREEQ->Records() || IsLeaf(row) != 0) return;
+  SyncLocator();
   const int64_t saved = TREEQ->Pointer();
   ReadRow(row);
   if (GetLevelField() > 0) {
@@ -95,6 +101,8 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
   } else if (choice != 0) {
     FetchNodeRecord(choice, 0);
   }
+  if (ACCEPTTOOLBAR != 0 && TOOLBARITEM && row == CURRENTCHOICE)
+    TOOLBARITEM->ShowCollapseNodeButton();
 }
 
 // Answers whether the node was removed as childless.
@@ -184,6 +192,8 @@ void TreeManager::ContractRows(int64_t row, int collapse) {
   } else if (choice != 0 && choice < row) {
     FetchNodeRecord(choice, 0);
   }
+  if (ACCEPTTOOLBAR != 0 && TOOLBARITEM && row == rt::ListChoice(LISTBOX))
+    TOOLBARITEM->ShowExplodeNodeButton();
 }
 
 void TreeManager::CloseSelfLoadingRows(int64_t row, int32_t depth, int collapse) {

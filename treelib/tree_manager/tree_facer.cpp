@@ -28,16 +28,6 @@ fw::Level TreeManager::NeedsRefresh() {
   return RESETFIELDS->Matches() == 0 ? 1 : 0;
 }
 
-// The key map is registered with the tree's key actions; without them the tree alerts
-// no key of its own.
-void TreeManager::RegisterAlertKeys() {}
-
-// The event dispatcher comes with the tree's event handling; until then every event is
-// left to the window's other components.
-fw::Level TreeManager::HandleEvent() {
-  return fw::LevelContinue;
-}
-
 void TreeManager::UpdateBuffers() {
   if (const int64_t selected = rt::ListChoice(LISTBOX); selected != 0) {
     FetchNodeRecord(selected, 0);
@@ -45,7 +35,7 @@ void TreeManager::UpdateBuffers() {
 }
 
 void TreeManager::UpdateDisplay() {
-  if (LOCATORVM != nullptr) rt::SelectControl(LISTBOX);
+  SyncLocator();
 }
 
 // TreeFacer.
@@ -86,12 +76,6 @@ int TreeManager::IsVisible() {
 
 void TreeManager::FetchNodeRecord(int64_t row) {
   FetchNodeRecord(row, 0);
-}
-
-void TreeManager::ExplodeTree() {
-  RefreshTree(5, 0);
-  EXPLODED = 1;
-  COLLAPSED = 0;
 }
 
 int TreeManager::IsLeaf(int64_t row) {

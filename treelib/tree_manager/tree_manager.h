@@ -52,6 +52,32 @@ inline constexpr int TreeRefreshKeepSelectionEvent = 4065;
 // The runtime's wait cursor (any cursor number but 0).
 inline constexpr int TreeWaitCursor = 1;
 
+// The key actions, by number: action n owns the list's alert slot n.
+namespace KeyAction {
+inline constexpr int ChangeByClick = 1;
+inline constexpr int Insert = 2;
+inline constexpr int Change = 3;
+inline constexpr int Delete = 4;
+inline constexpr int ContractNode = 5;
+inline constexpr int ExpandNode = 6;
+inline constexpr int CollapseNode = 7;
+inline constexpr int ExplodeNode = 8;
+inline constexpr int CollapseTree = 9;
+inline constexpr int NextBranch = 10;
+inline constexpr int ParentBranch = 11;
+inline constexpr int ExplodeTree = 12;
+inline constexpr int PageFirst = 13;
+inline constexpr int PageLast = 14;
+inline constexpr int PagePrior = 15;
+inline constexpr int PageNext = 16;
+inline constexpr int PageLocate = 17;
+inline constexpr int PageLocateEntry = 18;
+inline constexpr int ColumnSort = 19;
+inline constexpr int SelectByClick = 20;
+inline constexpr int RefreshTree = 21;
+}  // namespace KeyAction
+inline constexpr int kKeyActions = 21;
+
 class TreeManager : public fw::WindowComponent,
                     public TreeFacer,
                     public ColumnFormats,
@@ -252,7 +278,8 @@ class TreeManager : public fw::WindowComponent,
   void SetFontLeadingFactor(double leading);
   // Binds one key to one key action and to the list's alert slot of that action.
   void SetAlert(int action, int32_t keyCode);
-  virtual void DefineKeys() {}
+  // The base binds the default keys; an override calls it, then rebinds with SetAlert.
+  virtual void DefineKeys();
   virtual void Configure() {}
   virtual void DefinePopup() {}
 
@@ -307,9 +334,87 @@ class TreeManager : public fw::WindowComponent,
   virtual void ScrollToRow(int64_t row, int64_t line);
   virtual void ReportLostSelection();
 
+  // Keys, popup items and commands (tree_keys.cpp).
+  void RegisterKeyMap();
+  void SetDefaultKeys();
+  // 5: handled (a key with no action too, swallowed); 0: not.
+  virtual fw::Level DoKeyAction(int32_t keyCode);
+  int MoveUpLevel();
+  int MoveDownLevel();
+  virtual void DoPopupAction(const std::string& itemName);
+  // 0 when a header click may sort that column.
+  int ColumnSortRefused(int32_t column);
+  virtual void CollapseTree();
+
+  // The selected node (tree_node_state.cpp).
+  void HandleNewSelection(int withPopup);
+  void SetCurrentNode();
+  void ComputeNodeState();
+  virtual void ResetControls();
+  void UpdateControls();
+  void EnableControl(int32_t control, int enable);
+
+  // Record requests (tree_records.cpp): 1 insert, 2 change, 3 delete, 6 view. A request
+  // runs the node's section's form inside the event that asked for it.
+  void UpdateRecord(int request);
+  // 1: no insert possible at the selected node.
+  int ChooseInsertSection();
+  void LocateInserted();
+  void LocateChanged();
+  // In select mode on a node that may be selected, closes the window as completed.
+  void CompleteSelection();
+  virtual int FetchSelectedRecord(int64_t row);
+  int RegetSelectedRecord();
+
+  // Window opening and events (tree_events.cpp). Answers are level bytes: 0 leaves the
+  // event to the window's next component, 5 ends it.
+  fw::Level HandleEventAndTags();
+  fw::Level HandleEventBody();
+  fw::Level HandleOpenWindow();
+  void PreparePopup();
+  void FindParentSheet();
+  void FindLinkedLists();
+  // A press of a toolbar button the tree serves (the accepted control); always 5.
+  fw::Level HandleToolbarButton();
+  // Types the key of a frame navigation button into the list.
+  virtual void NavigationButton(int32_t control);
+  // 1 first page, 2 last, 3 prior, 4 next, 5 locate the entry's value, 6 focus the entry.
+  void PageCommand(int command);
+  void SyncLocator();
+  virtual void NodeDragged(int64_t row, const std::string& dragId);
+  virtual void NodeDropped(int64_t row, const std::string& dropId);
+  virtual void BeforeLeftClick() {}
+  // Not 0: the header click does not sort, and this is the event's answer.
+  virtual fw::Level BeforeColumnSort() { return fw::LevelContinue; }
+
  private:
+  void EnableTreeCommands();
+  bool RequestAllowed(int request) const;
+  void InsertIntoEmptyTree();
+  void ReportRecordGone();
+  void RemoveDeletedNode();
+  void RefreshBelow(int64_t parent);
+  void SelectInserted(int64_t start, int header, const std::string& position);
+  void ForgetCurrentNode();
+  int FileNodeInsertOk(const TreeFileSection* file);
+
+  // The parts of the event table.
+  fw::Level HandleListEvent(int event);
+  fw::Level HandleAlertKey();
+  fw::Level HandleClick();
+  void SortByHeader(int32_t listColumn);
+  bool HandleTiedControlEvent(int event, int32_t control, fw::Level& level);
+  bool HandleLinkedListEvent(int event, int32_t control);
+  void ReloadForLinkedControl();
+  fw::Level HandleAcceptedControl(int32_t control);
+  fw::Level HandleWindowEvent(int event);
+
   std::unique_ptr<TreeProgress> ownProgress_;  // PROGRESS when the tree made it
   int reloadMode_ = 0;                         // mode of the reload under way
+  // The request under way: the selected row, its parent record row, the insert section.
+  int64_t requestRow_ = 0;
+  int64_t requestParent_ = 0;
+  int insertSection_ = 0;
 
   bool LoadChildren(int64_t row, int32_t depth, int explode, TreeFileSection& section);
   void OpenSelfLoadingRows(int64_t row, int32_t depth, int explode);

@@ -9,6 +9,7 @@
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/sections/tree_file_section.h"
+#include "treelib/toolbar/tree_toolbar_client.h"
 #include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {
@@ -69,6 +70,9 @@ void TreeManager::Reload(int mode, int depth) {
         rt::PostEvent(rt::event::NewSelection, LISTBOX);
       }
     }
+  }
+  if (ACCEPTTOOLBAR != 0 && TOOLBARITEM) {
+    EXPLODE != 0 ? TOOLBARITEM->ShowCollapseTreeButton() : TOOLBARITEM->ShowExplodeTreeButton();
   }
   endLoadOptions();
   AfterRefresh();
@@ -135,6 +139,7 @@ void TreeManager::ScrollToRow(int64_t row, int64_t line) {
   const int64_t top = std::max(DisplayLineOfRow(row), line);
   rt::SetControlProperty(LISTBOX, rt::Prop::Selected, row);
   rt::SetControlProperty(LISTBOX, rt::Prop::VScrollPos, top - line);
+  HandleNewSelection(0);
 }
 
 void TreeManager::RefreshParent(int64_t row) {
