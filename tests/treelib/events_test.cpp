@@ -98,6 +98,59 @@ TEST_F(OpeningTest, NewSelectionsTakeNoNodeBeforeTheOpeningOrWhileTheListIsHidde
   EXPECT_EQ(current(), 3);
 }
 
+// Hidden on its tab the list loads nothing; choosing the tab loads it.
+TEST_F(OpeningTest, ATreeOnASheetsTabLoadsWhenItsTabIsChosen) {
+  OpenTree({}, [](TreeWindow& w) {
+    w.label = "TREETABS";
+    w.listControl = kTabbedList;
+  });
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    EXPECT_EQ(w.tree.MYSHEET, kSheet);
+    EXPECT_EQ(w.tree.MYTAB, kTreeTab);
+  });
+  ASSERT_TRUE(driver.ChooseTab(kCaption, kSheet, 2));
+  EXPECT_EQ(Shown(), kClosedSchool);
+}
+
+// A linked tree loads on its list's selections, and after scroll events only on the
+// selection that ends them.
+TEST_F(OpeningTest, ALinkedTreeLoadsWhenItsListSelectsAfterItsScrolling) {
+  LinkRow link;
+  rt::Queue links{link};
+  for (const int number : {1, 2, 3}) {
+    link.Number = number;
+    links.Add();
+  }
+  LinkRow linked;
+  rt::Queue linkedControls{linked};
+  linked.Number = kLinkedList;
+  linkedControls.Add();
+  OpenTree([&linkedControls](TreeWindow& w, ThreeLevels&) { w.tree.LCQ = &linkedControls; },
+           [&links](TreeWindow& w) {
+             w.label = "TREELINKED";
+             w.moreBindings = {{"LINKQ", {}, &links}};
+           });
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  ASSERT_TRUE(driver.SelectRow(kCaption, kLinkedList, 1));
+  EXPECT_EQ(Shown(), kClosedSchool);
+  const auto loads = [this] {
+    int count = 0;
+    OnTree([&count](TreeWindow& w, ThreeLevels&) { count = w.refreshEvents; });
+    return count;
+  };
+  EXPECT_EQ(loads(), 1);
+  OnTree([](TreeWindow&, ThreeLevels&) {
+    rt::PostEvent(rt::event::ScrollDown, kLinkedList);
+    rt::PostEvent(rt::event::PageDown, kLinkedList);
+  });
+  ASSERT_TRUE(driver.SelectRow(kCaption, kLinkedList, 2));
+  EXPECT_EQ(loads(), 1);
+  ASSERT_TRUE(driver.SelectRow(kCaption, kLinkedList, 3));
+  EXPECT_EQ(loads(), 2);
+  CloseTree();  // before the queues go
+}
+
 using MouseTest = TreeFrameTest;
 
 struct BoxCase {

@@ -365,6 +365,44 @@ inline void RegisterFramedTreeWindow() {
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREEMDI", w)) << rt::ErrorText();
 }
 
+// Two more shapes of the window: the tree's list (4) on the second tab (3) of a sheet (1)
+// whose first tab (2) is chosen; and the tree's list (1) beside a list it is linked to (2),
+// which shows LinkRow's queue.
+inline constexpr int kSheet = 1, kFirstTab = 2, kTreeTab = 3, kTabbedList = 4, kLinkedList = 2;
+
+struct LinkRow : rt::Record {
+  rt::Long Number{this, "Number"};
+};
+
+inline void RegisterShapedTreeWindows() {
+  using rt::ControlKind;
+  using rt::test::MakeControl;
+  const auto placed = [](rt::ControlResource c, int x, int y, int width, int height) {
+    c.place = {x, y, width, height};
+    return c;
+  };
+  rt::WindowResource w;
+  w.kind = rt::WindowKind::Plain;
+  w.caption = kCaption;
+  w.place = {0, 0, 300, 160};
+  rt::ControlResource list = placed(MakeControl(ControlKind::List, "?TREE"), 4, 20, 200, 100);
+  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
+  list.use = "TREEQ";
+  rt::ControlResource sheet = placed(MakeControl(ControlKind::Sheet, "?SHEET"), 0, 0, 260, 140);
+  rt::ControlResource treeTab = MakeControl(ControlKind::Tab, "?TREETAB", "Tree");
+  treeTab.children = {list};
+  sheet.children = {MakeControl(ControlKind::Tab, "?FIRSTTAB", "First"), treeTab};
+  w.controls = {sheet};
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREETABS", w)) << rt::ErrorText();
+
+  rt::ControlResource linked = placed(MakeControl(ControlKind::List, "?LINKED"), 210, 0, 80, 80);
+  linked.format = "40L(2)~Number~@n5@";
+  linked.use = "LINKQ";
+  list.place = {0, 0, 200, 100};
+  w.controls = {list, linked};
+  ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREELINKED", w)) << rt::ErrorText();
+}
+
 // A tree whose Configure, popup items and drag hooks the test chooses; the hooks log
 // "dragged row id" and "dropped row id".
 class TestTree : public TreeManager {
@@ -425,19 +463,24 @@ class TreeWindow : public fw::WindowController {
   std::function<void(TreeWindow&)> body;
   bool framed = false;
   fw::Toolbar toolbar;
+  // Another shape of the plain window: its label, list and further bindings.
+  std::string label = "TREE";
+  int32_t listControl = kList;
+  std::vector<rt::Binding> moreBindings;
 
   TreeFiles& Files() { return files_; }
 
   fw::Level SetUp() override {
     WindowController::SetUp();
-    const std::vector<rt::Binding> bindings = {{"TREEQ", {}, &queue}};
+    std::vector<rt::Binding> bindings = {{"TREEQ", {}, &queue}};
+    bindings.insert(bindings.end(), moreBindings.begin(), moreBindings.end());
     rt::Window* window = framed ? rt::ConstructMdiWindow(kModule, "TREEMDI", bindings)
-                                : rt::ConstructWindow(kModule, "TREE", bindings);
+                                : rt::ConstructWindow(kModule, label, bindings);
     EXPECT_NE(window, nullptr) << rt::ErrorText();
     if (!window) return fw::LevelFatal;
     windowId = rt::WindowId(window);
     OpenWindow(window);
-    tree.SetUp(kList, queue, *this, popup, progress);
+    tree.SetUp(listControl, queue, *this, popup, progress);
     if (framed) ServeButtons();
     tree.AddField(0, kLevel, TreeFieldLevel);
     tree.AddField(0, kPosition, TreeFieldPosition);

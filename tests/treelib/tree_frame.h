@@ -19,6 +19,7 @@ class TreeFrameTest : public TreeTest {
     TreeTest::SetUp();
     rt::test::RegisterFrame();
     RegisterFramedTreeWindow();
+    RegisterShapedTreeWindows();
     frameThread_ = driver.Run([this] {
       rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
       rt::OpenWindow(frame);
@@ -33,19 +34,19 @@ class TreeFrameTest : public TreeTest {
     TreeTest::TearDown();
   }
 
-  // Starts the tree window from the frame: the school of AddSchool over the three levels
-  // (the tasks with their header and footers when decorated), `configure` run after the
-  // levels are registered; waits until it has opened and loaded.
+  // Starts the tree window from the frame: the school of AddSchool over the three levels,
+  // `configure` run after the levels are registered; waits until it has opened and loaded.
+  // `shape` chooses another shape of the window (then not framed) before it is built.
   void OpenTree(std::function<void(TreeWindow&, ThreeLevels&)> configure = {},
-                bool decorate = false) {
-    rt::test::RunOn(frameThread_, [this, configure, decorate] {
+                std::function<void(TreeWindow&)> shape = {}) {
+    rt::test::RunOn(frameThread_, [this, configure, shape] {
       rt::StartThread(
-          [this, configure, decorate] {
+          [this, configure, shape] {
             TreeFiles files;
             ThreeLevels levels;
-            levels.decorate = decorate;
             TreeWindow window(files);
-            window.framed = true;
+            window.framed = !shape;
+            if (shape) shape(window);
             window.registerTree = [&](TreeWindow& w) {
               levels.Register(w);
               AddSchool(files);
@@ -71,6 +72,12 @@ class TreeFrameTest : public TreeTest {
     ASSERT_NE(window, nullptr);
     rt::test::RunOn(treeThread_, [window, this, &task] { task(*window, *levels_); });
     ASSERT_TRUE(driver.WaitIdle());
+  }
+
+  void CloseTree() {
+    ASSERT_TRUE(driver.Close(kCaption));
+    ASSERT_TRUE(driver.WaitIdle());
+    ASSERT_EQ(window_.load(), nullptr);
   }
 
   std::vector<std::string> Shown() {
