@@ -245,6 +245,10 @@ using StudentTreeResizer = fw::WindowResizer;
 void ClassTree();
 void StudentTree();
 
+// The two windows' descriptions.
+const RelationTreeSpec& ClassTreeSpec();
+const RelationTreeSpec& StudentTreeSpec();
+
 // Runs a tree window on the calling thread.
 void RunRelationTree(const RelationTreeSpec& spec);
 

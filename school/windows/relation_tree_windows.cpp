@@ -115,6 +115,8 @@ rt::WindowResource ClassTreeResource() {
                        .expandFirst = true});
 }
 
+}  // namespace
+
 const RelationTreeSpec& ClassTreeSpec() {
   static const RelationTreeSpec spec{
       .procedure = "ClassTree",
@@ -152,6 +154,8 @@ const RelationTreeSpec& ClassTreeSpec() {
   return spec;
 }
 
+namespace {
+
 // StudentTree
 
 RowLook StudentTreeFormatStudent() {
@@ -181,6 +185,8 @@ rt::WindowResource StudentTreeResource() {
                        .buttonsY = 168,
                        .expandFirst = false});
 }
+
+}  // namespace
 
 const RelationTreeSpec& StudentTreeSpec() {
   static const RelationTreeSpec spec{
@@ -212,8 +218,6 @@ const RelationTreeSpec& StudentTreeSpec() {
            .form = UpdateEnrollment}}};
   return spec;
 }
-
-}  // namespace
 
 void ClassTree() {
   RunRelationTree(ClassTreeSpec());

@@ -1,5 +1,7 @@
 #include "tests/acceptance/relation_tree_fixture.h"
 
+#include <cstdlib>
+
 #include "runtime/text/text.h"
 #include "school/dictionary/dictionary.h"
 
@@ -25,6 +27,7 @@ void RelationTreeTest::AddClass(int32_t number, int32_t course, std::string_view
   ClassRecord& klass = ClassesTableRef->Rec();
   klass.ClassNumber = number;
   klass.CourseNumber = course;
+  klass.TeacherNumber = 77;
   klass.ScheduledTime = time;
   Add(*ClassesTableRef);
 }
@@ -59,6 +62,10 @@ void RelationTreeTest::DeleteClass(int32_t number) {
 
 void RelationTreeTest::WriteSchool() {
   OnAThread([] {
+    TeachersTableRef->FILE->Clear();
+    TeachersTableRef->Rec().Number = 77;
+    TeachersTableRef->Rec().LastName = "Hale";
+    Add(*TeachersTableRef);
     AddCourse(30, "Zoology");
     AddCourse(10, "Algebra");
     AddCourse(20, "Botany");
@@ -89,6 +96,15 @@ std::vector<ShownRow> RelationTreeTest::Rows(const char* caption) const {
     rows.push_back({std::string(rt::Clip(cell->text)), cell->level, cell->icon, cell->colors});
   }
   return rows;
+}
+
+std::vector<std::string> RelationTreeTest::Outline(const char* caption) const {
+  std::vector<std::string> lines;
+  for (const ShownRow& row : Rows(caption)) {
+    lines.push_back(std::string(2 * static_cast<std::size_t>(std::abs(row.level)), ' ') +
+                    (row.level < 0 ? "+ " : "") + row.text);
+  }
+  return lines;
 }
 
 std::string RelationTreeTest::SelectedText(const char* caption) const {

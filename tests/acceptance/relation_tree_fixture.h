@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/ui/list/list_cells.h"
+#include "runtime/ui/window/event_codes.h"
 #include "school/frame/frame_commands.h"
 #include "school/windows/relation_tree.h"
 #include "tests/acceptance/program_fixture.h"
@@ -19,6 +20,8 @@ namespace school::test {
 inline constexpr char kClassTree[] = "Tree List of Classes and Enrollments";
 inline constexpr char kStudentTree[] = "Students and Classes";
 inline constexpr int kTreeList = 1;
+inline constexpr int kCtrlRight = rt::key::Ctrl + rt::key::Right;
+inline constexpr int kCtrlLeft = rt::key::Ctrl + rt::key::Left;
 
 // The controls of each window.
 namespace class_tree {
@@ -68,11 +71,11 @@ class RelationTreeTest : public ProgramTest {
                             int16_t paper);
   static void DeleteClass(int32_t number);
 
-  // Courses 30 Zoology (classes 502 and 501), 10 Algebra (none), 20 Botany (class 503
-  // without enrollment), 40 Chemistry (only class -7); students 300 Young, 100 Adams, 200
-  // Miller, 400 Zed (only an enrollment in class -2). Class 501 has Adams (69), Miller (a
-  // negative grade) and Young (70, 70, 70); class 502 a student 999 that does not exist and
-  // one numbered -3; Adams is also enrolled in class 888, which does not exist.
+  // A teacher 77 gives every class; courses 30 Zoology (classes 502 and 501), 10 Algebra (none), 20
+  // Botany (class 503 without enrollment), 40 Chemistry (only class -7); students 300 Young, 100
+  // Adams, 200 Miller, 400 Zed (only an enrollment in class -2). Class 501 has Adams (69), Miller
+  // (a negative grade) and Young (70, 70, 70); class 502 a student 999 that does not exist and one
+  // numbered -3; Adams is also enrolled in class 888, which does not exist.
   void WriteSchool();
 
   void Open(int item, const char* caption) {
@@ -82,6 +85,8 @@ class RelationTreeTest : public ProgramTest {
   }
 
   std::vector<ShownRow> Rows(const char* caption) const;
+  // The rows shown, two blanks of indent per level, "+ " before a closed branch.
+  std::vector<std::string> Outline(const char* caption) const;
   // The selected row's text.
   std::string SelectedText(const char* caption) const;
   // The entry showing the text; 0 for none.
