@@ -469,6 +469,30 @@ TEST_F(TreeActionsTest, WithNoRowSelectedNoButtonKeyOrMenuItemDoesAnything) {
   EndProgram();
 }
 
+TEST_F(TreeActionsTest, AClassMovedToAnOpenCourseIsSelectedThereAndToAClosedOneMovesNothing) {
+  Open(menu::kClassRelationTree, kClassTree);
+  Prepare(kClassTree, class_tree::kContract, {"Botany", "Zoology"}, "TTh 10:00");
+  ASSERT_TRUE(ToolbarButton(fw::kToolbarChange));
+  ASSERT_TRUE(TypeAndTab(kChangeClass, cla::kCourseNumber, "20"));
+  ASSERT_TRUE(Press(kChangeClass, cla::kOk));
+  EXPECT_EQ(Outline(kClassTree),
+            (std::vector<std::string>{"Classes and Enrollments", "  Zoology", "    + MWF 9:00",
+                                      "  Algebra", "  Botany", "    + TTh 10:00", "    Mon 13:00",
+                                      "  Chemistry"}));
+  EXPECT_EQ(SelectedText(kClassTree), "TTh 10:00");
+
+  Prepare(kClassTree, class_tree::kContract, {"Zoology"}, "MWF 9:00");
+  const int64_t selected = driver.ListSelection(kClassTree, kTreeList);
+  ASSERT_TRUE(ToolbarButton(fw::kToolbarChange));
+  ASSERT_TRUE(TypeAndTab(kChangeClass, cla::kCourseNumber, "20"));
+  ASSERT_TRUE(Press(kChangeClass, cla::kOk));
+  EXPECT_EQ(Outline(kClassTree),
+            (std::vector<std::string>{"Classes and Enrollments", "  Zoology", "  Algebra",
+                                      "  + Botany", "  Chemistry"}));
+  EXPECT_EQ(driver.ListSelection(kClassTree, kTreeList), selected);
+  EndProgram();
+}
+
 // A damaged courses file: the framework's message, once, and the window closes.
 TEST_F(RelationTreeTest, ACourseFileThatCannotBeReadClosesTheClassTreeAfterOneMessage) {
   std::ofstream("COURSES.WXM") << "This is not a data file.\n";
