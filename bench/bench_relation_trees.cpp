@@ -244,6 +244,24 @@ std::string TableOf(const rt::FileDeclaration& declaration) {
   return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
 }
 
+// A key's index and the WHERE of its partial index as the driver made it: a query must
+// repeat it to use the index.
+std::string Indexed(sqlite3* db, const rt::FileDeclaration& declaration, std::string_view index) {
+  rt::FileInstance& file = rt::ThreadFile(declaration);
+  const std::string sql = "SELECT sql FROM " + rt::QuoteIdentifier(file.Attached()->SchemaName()) +
+                          ".sqlite_master WHERE name = '" + std::string(index) + "'";
+  sqlite3_stmt* statement = nullptr;
+  std::string condition = "1";
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (const std::size_t where = text.find(" WHERE "); where != std::string::npos)
+      condition = text.substr(where + 7);
+  }
+  sqlite3_finalize(statement);
+  return " INDEXED BY \"" + std::string(index) + "\" WHERE " + condition + " AND ";
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -324,26 +342,27 @@ std::vector<RawLevel> ClassLevels(sqlite3* db) {
   const std::string classes = TableOf(school::Classes());
   const std::string enrollment = TableOf(school::Enrollment());
   const std::string students = TableOf(school::Students());
+  const std::string byCourse = Indexed(db, school::Classes(), "key_KeyCourseNumber");
+  const std::string byClass = Indexed(db, school::Enrollment(), "key_SeqStu");
+  const std::string byNumber = Indexed(db, school::Students(), "key_KeyStudentNumber");
   std::vector<RawLevel> levels(3);
   levels[0].rows = std::make_unique<Statement>(
       db, R"(SELECT "NUMBER", id, "DESCRIPTION" FROM )" + courses + " ORDER BY id");
   levels[1].rows = std::make_unique<Statement>(
-      db, R"(SELECT "ClassNumber", id, "SCHEDULEDTIME" FROM )" + classes +
-              R"( WHERE "CourseNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber", id)");
+      db, R"(SELECT "ClassNumber", id, "SCHEDULEDTIME" FROM )" + classes + byCourse +
+              R"("CourseNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber", id)");
   levels[1].probe = std::make_unique<Statement>(
-      db,
-      "SELECT id FROM " + classes +
-          R"( WHERE "CourseNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber" LIMIT 1)");
+      db, "SELECT id FROM " + classes + byCourse +
+              R"("CourseNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber" LIMIT 1)");
   levels[2].rows = std::make_unique<Statement>(
-      db, R"(SELECT "StudentNumber", id FROM )" + enrollment +
-              R"( WHERE "ClassNumber" = ?1 AND "StudentNumber" >= 0 ORDER BY "StudentNumber", id)");
+      db, R"(SELECT "StudentNumber", id FROM )" + enrollment + byClass +
+              R"("ClassNumber" = ?1 AND "StudentNumber" >= 0 ORDER BY "StudentNumber", id)");
   levels[2].probe = std::make_unique<Statement>(
-      db, "SELECT id FROM " + enrollment +
-              R"( WHERE "ClassNumber" = ?1 AND "StudentNumber" >= 0 ORDER BY "StudentNumber" )"
-              "LIMIT 1");
+      db, "SELECT id FROM " + enrollment + byClass +
+              R"("ClassNumber" = ?1 AND "StudentNumber" >= 0 ORDER BY "StudentNumber" LIMIT 1)");
   levels[2].related =
       std::make_unique<Statement>(db, R"(SELECT "NUMBER", "LASTNAME", "FIRSTNAME" FROM )" +
-                                          students + R"( WHERE "NUMBER" = ?1 AND "NUMBER" <> 0)");
+                                          students + byNumber + R"("NUMBER" = ?1)");
   return levels;
 }
 
@@ -352,22 +371,25 @@ std::vector<RawLevel> StudentLevels(sqlite3* db) {
   const std::string enrollment = TableOf(school::Enrollment());
   const std::string classes = TableOf(school::Classes());
   const std::string courses = TableOf(school::Courses());
+  const std::string byStudent = Indexed(db, school::Enrollment(), "key_StuSeq");
+  const std::string byClass = Indexed(db, school::Classes(), "key_KeyClassNumber");
+  const std::string byNumber = Indexed(db, school::Courses(), "key_KeyNumber");
   std::vector<RawLevel> levels(2);
   levels[0].rows = std::make_unique<Statement>(
       db, R"(SELECT "NUMBER", id, "LASTNAME", "FIRSTNAME" FROM )" + students + " ORDER BY id");
   levels[1].rows = std::make_unique<Statement>(
       db, R"(SELECT "ClassNumber", id, "MidtermExam", "FinalExam", "TermPaper" FROM )" +
-              enrollment +
-              R"( WHERE "StudentNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber", id)");
+              enrollment + byStudent +
+              R"("StudentNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber", id)");
   levels[1].probe = std::make_unique<Statement>(
-      db, "SELECT id FROM " + enrollment +
-              R"( WHERE "StudentNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber" )"
-              "LIMIT 1");
+      db, "SELECT id FROM " + enrollment + byStudent +
+              R"("StudentNumber" = ?1 AND "ClassNumber" >= 0 ORDER BY "ClassNumber" LIMIT 1)");
+  // The class, then its course, as two reads.
   levels[1].related = std::make_unique<Statement>(
-      db, R"(SELECT c."CourseNumber", c."SCHEDULEDTIME", o."DESCRIPTION" FROM )" + classes +
-              " AS c LEFT JOIN " + courses +
-              R"( AS o ON o."NUMBER" = c."CourseNumber" AND o."NUMBER" <> 0 )"
-              R"(WHERE c."ClassNumber" = ?1 AND c."ClassNumber" <> 0)");
+      db,
+      R"(SELECT o."NUMBER", o."DESCRIPTION" FROM (SELECT "CourseNumber", "SCHEDULEDTIME" FROM )" +
+          classes + byClass + R"("ClassNumber" = ?1) AS c JOIN )" + courses + " AS o" + byNumber +
+          R"(o."NUMBER" = c."CourseNumber")");
   return levels;
 }
 
