@@ -344,13 +344,14 @@ inline void RegisterFramedTreeWindow() {
       placed(MakeControl(ControlKind::Toolbar, "?TOOLBAR"), 0, 0, 300, 15);
   const char* tips[] = {"Refresh", "Expand All", "Contract All", "Expand Branch",
                         "Contract Branch"};
+  const char* texts[] = {"R", "+*", "-*", "+", "-"};
   for (int number = 3119; number <= 3123; ++number) {
     rt::ControlResource button =
         placed(MakeControl(ControlKind::Button, "?TREEBUTTON" + std::to_string(number)),
                150 + 16 * (number - 3119), 1, 14, 13);
     button.number = number;
     button.tip = tips[number - 3119];
-    button.icon = "TB" + std::to_string(number) + ".ICO";
+    button.text = texts[number - 3119];
     if (number == 3119) button.place.x = 100;
     toolbar.children.push_back(button);
   }
