@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/window/toolbar.h"
@@ -12,6 +14,7 @@
 #include "runtime/text/text.h"
 #include "runtime/ui/display/display_request.h"
 #include "tests/treelib/tree_frame.h"
+#include "treelib/interfaces/qm_style_manager.h"
 
 namespace treelib::test {
 namespace {
@@ -149,6 +152,48 @@ TEST_F(OpeningTest, ALinkedTreeLoadsWhenItsListSelectsAfterItsScrolling) {
   ASSERT_TRUE(driver.SelectRow(kCaption, kLinkedList, 3));
   EXPECT_EQ(loads(), 2);
   CloseTree();  // before the queues go
+}
+
+// The style manager is set up when the window opens, reloaded when the window regains the
+// focus, and offered the accepted controls the tree does not serve.
+class StyleLog : public QMStyleManager {
+ public:
+  std::vector<std::string> calls;
+  void SetUp(TreeFacer&) override { calls.push_back("SetUp"); }
+  void Release() override { calls.push_back("Release"); }
+  void Reload() override { calls.push_back("Reload"); }
+  int32_t MaxFontSize() override { return 0; }
+  int32_t StyleNumber(std::string_view) override { return 0; }
+  void HandleStyleButton(int32_t control) override {
+    calls.push_back("Button " + std::to_string(control));
+  }
+};
+
+TEST_F(OpeningTest, TheStyleManagerIsSetUpReloadedAndOfferedTheOtherButtons) {
+  rt::test::RegisterChild("CHILD", rt::WindowKind::MdiChild);
+  StyleLog styles;
+  OpenTree([&styles](TreeWindow& w, ThreeLevels&) {
+    w.tree.STYLER = &styles;
+    w.tree.VIEWCONTROL = 0;
+  });
+  const auto calls = [this, &styles] {
+    std::vector<std::string> seen;
+    OnTree([&seen, &styles](TreeWindow&, ThreeLevels&) { seen = std::exchange(styles.calls, {}); });
+    return seen;
+  };
+  EXPECT_EQ(calls().front(), "SetUp");
+  ASSERT_TRUE(driver.Click(kCaption, kInsertButton));
+  ASSERT_TRUE(driver.Click(kCaption, kViewButton));
+  EXPECT_EQ(calls(), std::vector<std::string>{"Button " + std::to_string(kViewButton)});
+  rt::test::Child other("Other");
+  rt::test::RunOn(frameThread_,
+                  [&other] { other.thread = rt::StartThread([&other] { other.Run(); }, 0); });
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Activate(kCaption));
+  EXPECT_EQ(calls(), std::vector<std::string>{"Reload"});
+  ASSERT_TRUE(driver.Close("Other"));
+  CloseTree();
+  EXPECT_EQ(styles.calls, std::vector<std::string>{"Release"});
 }
 
 using MouseTest = TreeFrameTest;
