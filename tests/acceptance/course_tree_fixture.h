@@ -78,6 +78,27 @@ struct SchoolRecords {
   }
 };
 
+// Three courses (one without classes), two classes of biology (one without enrollments) and
+// three students in the other, two of them of one last name in two cases.
+inline void WriteThreeCourses() {
+  SchoolRecords::Major(1, "Physics");
+  SchoolRecords::Major(2, "History");
+  SchoolRecords::Teacher(7, "Ada", "Lovelace");
+  SchoolRecords::Teacher(8, "Alan", "Turing");
+  SchoolRecords::Course(1, "biology");
+  SchoolRecords::Course(2, "Algebra");
+  SchoolRecords::Course(3, "Chemistry");
+  SchoolRecords::Class(30, 1, 7, 101, "MWF 9:00");
+  SchoolRecords::Class(20, 1, 8, 102, "TTh 10:00");
+  SchoolRecords::Class(40, 2, 7, 7, "Mon 8:00");
+  SchoolRecords::Student(102, "Bob", "Adams", 1, 2025, "555-0102");
+  SchoolRecords::Student(101, "Ann", "Baker", 2, 2026, "555-0101");
+  SchoolRecords::Student(100, "Zoe", "adams", 1, 2027, "555-0100");
+  SchoolRecords::Enrolled(101, 30, 91, 0, 0);
+  SchoolRecords::Enrolled(102, 30, 0, 0, 65);
+  SchoolRecords::Enrolled(100, 30, 80, 0, 95);
+}
+
 class CourseTreeTest : public ProgramTest {
  protected:
   // Runs the body on a thread of its own with the school's files open, and waits for it.
@@ -102,6 +123,18 @@ class CourseTreeTest : public ProgramTest {
     ASSERT_TRUE(driver.MenuItem(menu::kCourseTree));
     ASSERT_TRUE(driver.WaitIdle());
     ASSERT_NE(driver.FindWindow(kCourseTree), nullptr);
+  }
+  // The tree's window made tall enough for every row a test opens.
+  void Enlarge() {
+    const rt::WindowSnapshotPtr window = driver.FindWindow(kCourseTree);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(driver.Resize(kCourseTree, window->place.width, 420));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  // Opens the node on that row with its expand box, as the user does.
+  void Expand(int64_t entry) {
+    ASSERT_TRUE(driver.ClickExpandBox(kCourseTree, quillmark::kList, entry));
+    ASSERT_TRUE(driver.WaitIdle());
   }
 
   std::optional<rt::TestDriver::ListCellView> Cell(int64_t entry, int column) const {
