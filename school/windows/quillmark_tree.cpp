@@ -41,37 +41,22 @@ rt::ControlResource Numbered(rt::ControlResource control, int number) {
   return control;
 }
 
-// Key actions the windows bind to keys of their own.
-enum Action : int {
-  ChangeByClick = 1,
-  Insert = 2,
-  Change = 3,
-  Delete = 4,
-  ContractNode = 5,
-  ExpandNode = 6,
-  CollapseNode = 7,
-  ExplodeNode = 8,
-  CollapseTree = 9,
-  NextBranch = 10,
-  ParentBranch = 11,
-  ExplodeTree = 12,
-  RefreshTree = 21,
-};
-
+// The school's keys: node and branch on Ctrl+arrows, the level on Alt+PgUp/PgDn.
+namespace key_action = treelib::KeyAction;
 constexpr std::array<std::pair<int, int32_t>, 13> kKeys = {{
-    {ContractNode, 0x225},  // Ctrl+Left
-    {ExpandNode, 0x227},    // Ctrl+Right
-    {CollapseNode, 0x226},  // Ctrl+Up
-    {ExplodeNode, 0x228},   // Ctrl+Down
-    {RefreshTree, 0x66A},   // Ctrl+Alt+keypad *
-    {ParentBranch, 0x421},  // Alt+PgUp
-    {NextBranch, 0x422},    // Alt+PgDn
-    {Insert, 0x2D},         // Ins
-    {Delete, 0x2E},         // Del
-    {Change, 0x20D},        // Ctrl+Enter
-    {ChangeByClick, 5},     // left double-click
-    {CollapseTree, 0x126},  // Shift+Up
-    {ExplodeTree, 0x128},   // Shift+Down
+    {key_action::ContractNode, 0x225},  // Ctrl+Left
+    {key_action::ExpandNode, 0x227},    // Ctrl+Right
+    {key_action::CollapseNode, 0x226},  // Ctrl+Up
+    {key_action::ExplodeNode, 0x228},   // Ctrl+Down
+    {key_action::RefreshTree, 0x66A},   // Ctrl+Alt+keypad *
+    {key_action::ParentBranch, 0x421},  // Alt+PgUp
+    {key_action::NextBranch, 0x422},    // Alt+PgDn
+    {key_action::Insert, 0x2D},         // Ins
+    {key_action::Delete, 0x2E},         // Del
+    {key_action::Change, 0x20D},        // Ctrl+Enter
+    {key_action::ChangeByClick, 5},     // left double-click
+    {key_action::CollapseTree, 0x126},  // Shift+Up
+    {key_action::ExplodeTree, 0x128},   // Shift+Down
 }};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kPopup = {{
