@@ -175,7 +175,7 @@ class UpdateGradesTest : public SchoolWindowTest {
 
 // ---- grade entry by keys
 
-enum class Start { ChangeButton, DoubleClick, Enter, CtrlEnter, Popup };
+enum class Start { ChangeButton, DoubleClick, Enter, CtrlEnter, Popup, ToolbarChange };
 
 struct Script {
   const char* name;
@@ -333,6 +333,15 @@ const Script kScripts[] = {
      {},
      0,
      2},
+    {"ToolbarChange",
+     3,
+     Start::ToolbarChange,
+     0,
+     {"62", "Up"},
+     {"80 80 80", "70 70 70", "62 60 60"},
+     {},
+     kMidtermColumn,
+     2},
     {"UpOnTheFirstRecordWritesNothing",
      1,
      Start::ChangeButton,
@@ -374,6 +383,8 @@ class GradeScripts : public UpdateGradesTest, public testing::WithParamInterface
       case Start::Popup:
         driver.AnswerPopup(1);
         return driver.RightClickRow(kCaption, kList, s.row) && driver.WaitIdle();
+      case Start::ToolbarChange:
+        return SelectRow(s.row) && driver.ToolbarButton(fw::kToolbarChange) && driver.WaitIdle();
     }
     return false;
   }
@@ -520,11 +531,20 @@ TEST_F(UpdateGradesTest, DigitsLocateTheFirstEnrollmentOfAClass) {
   CloseWindow();
 }
 
-TEST_F(UpdateGradesTest, InsertAndDeleteKeysDoNothing) {
+// No insert or delete: the keys, the frame's Insert and Delete buttons and the popup offer
+// nothing of the kind.
+TEST_F(UpdateGradesTest, InsertAndDeleteDoNothing) {
   Open();
   ASSERT_TRUE(SelectRow(2));
   ASSERT_TRUE(Key(rt::key::Insert));
   ASSERT_TRUE(Key(rt::key::Delete));
+  ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarInsert) && driver.WaitIdle());
+  ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarDelete) && driver.WaitIdle());
+  driver.AnswerPopup(0);
+  ASSERT_TRUE(driver.RightClickRow(kCaption, kList, 2) && driver.WaitIdle());
+  ASSERT_EQ(driver.AskedRequests().size(), 1U);
+  ASSERT_EQ(driver.AskedRequests()[0]->kind, rt::DisplayRequest::Kind::Popup);
+  EXPECT_EQ(driver.AskedRequests()[0]->items.size(), 1U);  // "&Change" alone
   EXPECT_EQ(EditedColumn(), 0);
   EXPECT_EQ(Selected(), 2);
   EXPECT_TRUE(Captions().empty());
@@ -535,6 +555,17 @@ TEST_F(UpdateGradesTest, InsertAndDeleteKeysDoNothing) {
   EXPECT_EQ(driver.Windows().size(), 2U);  // the frame and the grades
   EXPECT_EQ(Cell(2, kStudentColumn), "Jones, Bob");
   EXPECT_EQ(StoredGrades(kAlgebraClass), kAlgebra);
+  CloseWindow();
+}
+
+TEST_F(UpdateGradesTest, HelpShowsTheWindowsTopic) {
+  Open();
+  const std::string help = "Help file \"RIVIZO.HLP\" is not available (topic \"~UpdateGrades\").";
+  driver.AnswerButton(rt::DisplayRequest::kOk, "Help", help);
+  ASSERT_TRUE(Press(kCaption, kHelp));
+  driver.AnswerButton(rt::DisplayRequest::kOk, "Help", help);
+  ASSERT_TRUE(driver.ToolbarButton(fw::kToolbarHelp) && driver.WaitIdle());
+  EXPECT_EQ(Captions(), (Strings{"Help", "Help"}));
   CloseWindow();
 }
 
