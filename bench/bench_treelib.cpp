@@ -276,7 +276,7 @@ void TreeCollapseTree(benchmark::State& state, const DataSets& data) {
       TopLevelOnly(t, l);
       t.ExplodeTree();
       const Clock::time_point start = Clock::now();
-      t.RefreshTree(2, 0);
+      t.CollapseTree();
       state.SetIterationTime(Seconds(start));
       if (t.TREEQ->Records() != size.groups + 1 || t.ENQ->Records() != 0)
         return Fail(state, "the tree holds " + std::to_string(t.TREEQ->Records()) + " rows");
