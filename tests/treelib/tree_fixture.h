@@ -410,10 +410,15 @@ class TestTree : public TreeManager {
  public:
   std::function<void(TestTree&)> configure;
   std::function<void(fw::PopupMenu&)> definePopup;
+  std::function<void(TestTree&)> defineKeys;  // after the default keys
   std::vector<std::string> drags;
   void Configure() override {
     TreeManager::Configure();
     if (configure) configure(*this);
+  }
+  void DefineKeys() override {
+    TreeManager::DefineKeys();
+    if (defineKeys) defineKeys(*this);
   }
   void DefinePopup() override {
     TreeManager::DefinePopup();

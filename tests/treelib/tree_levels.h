@@ -63,6 +63,7 @@ class LevelSection : public TreeFileSection {
   int insertChild = 0;             // the level an insert on this level's node adds to
   int read = 0;
   int completed = 0;  // totals completed
+  int selected = 0;   // selections completed on a node
 
   void DefineSection() override {
     if (define) define(*this);
@@ -73,6 +74,7 @@ class LevelSection : public TreeFileSection {
   }
   void TotalCompleted(std::string_view) override { ++completed; }
   int InsertChildSection() override { return insertChild; }
+  void NodeSelected() override { ++selected; }
   int UpdateRecord(int request) override {
     return update ? update(request) : TreeFileSection::UpdateRecord(request);
   }

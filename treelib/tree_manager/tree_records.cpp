@@ -268,8 +268,11 @@ void TreeManager::LocateChanged() {
   ScrollToRow(found, 0);
 }
 
+// No selected row is no node: the registry's current entry belongs to another row.
 void TreeManager::CompleteSelection() {
-  FetchNodeRecord(rt::ListChoice(LISTBOX), 0);
+  const int64_t row = rt::ListChoice(LISTBOX);
+  if (row == 0) return;
+  FetchNodeRecord(row, 0);
   TreeFileSection* file = SETQ->record.SB.Get();
   const int type = SETQ->record.TYPE;
   const bool fileNode = type == SectionTypeFile || type == 1 || type == 2;
