@@ -196,6 +196,62 @@ TEST_F(OpeningTest, TheStyleManagerIsSetUpReloadedAndOfferedTheOtherButtons) {
   EXPECT_EQ(styles.calls, std::vector<std::string>{"Release"});
 }
 
+using RefreshEventsTest = TreeFrameTest;
+
+// Requests between two reloads give one reload, which keeps the selection when asked to.
+TEST_F(RefreshEventsTest, RequestsInOneEventGiveOneReloadKeepingTheSelection) {
+  OpenTree();
+  ASSERT_TRUE(driver.ClickExpandBox(kCaption, kList, 2));
+  ASSERT_TRUE(driver.SelectRow(kCaption, kList, 3));
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    w.refreshEvents = 0;
+    w.tree.PostRefresh(1);
+    w.tree.PostRefresh(0);
+    w.tree.Refresh(true);
+  });
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    EXPECT_EQ(w.refreshEvents + w.keepingRefreshEvents, 1);
+    EXPECT_EQ(rt::ListChoice(kList), 3);
+    EXPECT_EQ(w.tree.CURRENTCHOICE, 3);
+  });
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"-1 Alpha C", "1 Beta E", "-2 Cid C", "1 Gamma L"}));
+}
+
+// The selection a reload makes raises one Selected and no further reload.
+TEST_F(RefreshEventsTest, SelectingAfterAReloadDoesNotReloadAgain) {
+  OpenTree([](TreeWindow& w, ThreeLevels&) { w.tree.SELECTAFTERREFRESH = 1; });
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    EXPECT_EQ(w.refreshEvents, 1);
+    EXPECT_EQ(w.tree.CURRENTCHOICE, 1);
+    w.listSelectedEvents = 0;
+  });
+  ASSERT_TRUE(driver.Click(kCaption, kTreeRefreshButton));
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    EXPECT_EQ(w.listSelectedEvents, 1);
+    EXPECT_EQ(w.refreshEvents + w.keepingRefreshEvents, 1);
+    EXPECT_EQ(w.tree.CURRENTCHOICE, 1);
+  });
+}
+
+// The refresh button keeps the selection; a selected record another thread deleted is
+// reported and the first row selected.
+TEST_F(RefreshEventsTest, ARefreshWithoutTheSelectedRecordSaysSoAndSelectsTheFirstRow) {
+  OpenTree();
+  ASSERT_TRUE(driver.SelectRow(kCaption, kList, 3));
+  OnOtherThread([](TreeFiles& f) {
+    f.groups.Rec().Number = 3;
+    ASSERT_EQ(f.groups.FetchQuietly(f.groups.FILE->Key("GRP:KeyNumber")), fw::LevelContinue);
+    ASSERT_EQ(f.groups.DeleteRecord(), fw::LevelContinue);
+  });
+  driver.AnswerButton(rt::DisplayRequest::kOk, "", "Previously selected record no longer in queue");
+  ASSERT_TRUE(driver.Click(kCaption, kTreeRefreshButton));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"-1 Alpha C", "-1 Beta C"}));
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    EXPECT_EQ(rt::ListChoice(kList), 1);
+    EXPECT_EQ(w.tree.CURRENTCHOICE, 1);
+  });
+}
+
 using MouseTest = TreeFrameTest;
 
 struct BoxCase {

@@ -505,11 +505,16 @@ class TreeWindow : public fw::WindowController {
     return fw::LevelContinue;
   }
 
-  int refreshEvents = 0;  // the tree's refresh events handled
+  int refreshEvents = 0;         // the tree's refresh events handled
+  int keepingRefreshEvents = 0;  // those keeping the selection
+  int listSelectedEvents = 0;
   int64_t windowId = 0;
 
   fw::Level OnEvent() override {
     if (rt::CurrentEvent() == TreeRefreshEvent) ++refreshEvents;
+    if (rt::CurrentEvent() == TreeRefreshKeepSelectionEvent) ++keepingRefreshEvents;
+    if (rt::CurrentEvent() == rt::event::Selected && rt::EventControl() == tree.LISTBOX)
+      ++listSelectedEvents;
     if (rt::CurrentEvent() == rt::test::kRunTask) {
       rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
       return fw::LevelNotify;

@@ -62,13 +62,11 @@ void TreeManager::Reload(int mode, int depth) {
       return;
     }
     if ((mode & kKeepSelectionBit) != 0 && TREEQ->Records() != 0) RestoreSelection();
+    // Selecting the list raises its Selected, once; a row chosen here is a new selection.
     if (SELECTAFTERREFRESH != 0) {
-      rt::SelectControl(LISTBOX);
-      rt::PostEvent(rt::event::Selected, LISTBOX);
-      if (rt::ListChoice(LISTBOX) == 0) {
-        rt::SelectControl(LISTBOX, 1);
-        rt::PostEvent(rt::event::NewSelection, LISTBOX);
-      }
+      const bool none = rt::ListChoice(LISTBOX) == 0;
+      rt::SelectControl(LISTBOX, none ? 1 : 0);
+      if (none) rt::PostEvent(rt::event::NewSelection, LISTBOX);
     }
   }
   if (ACCEPTTOOLBAR != 0 && TOOLBARITEM) {
