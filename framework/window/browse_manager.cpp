@@ -570,6 +570,10 @@ Level BrowseManager::OnListKey(int key) {
     case rt::key::CtrlEnter:
       PressButton(CHANGECONTROL);
       break;
+    case rt::key::MouseRight:
+      // A pressed row raised NewSelection, which shows the popup; an empty list raises none.
+      if (queue_->Records() == 0) ShowPopup();
+      break;
     default:
       if (Locator* locator = CurrentLocator()) locator->TakeKey(key, rt::EventKeyChar());
       break;
@@ -611,7 +615,8 @@ void BrowseManager::ShowPopup() {
 }
 
 void BrowseManager::RegisterAlertKeys() {
-  for (const int key : {rt::key::Insert, rt::key::Delete, rt::key::CtrlEnter, rt::key::MouseLeft2})
+  for (const int key : {rt::key::Insert, rt::key::Delete, rt::key::CtrlEnter, rt::key::MouseLeft2,
+                        rt::key::MouseRight})
     rt::SetControlProperty(list_, rt::Prop::Alrt, key, rt::kAppendAlert);
   if (EIP) rt::SetControlProperty(list_, rt::Prop::Alrt, rt::key::Enter, rt::kAppendAlert);
   for (const OrderAids& aids : aids_) {

@@ -367,6 +367,25 @@ TEST_F(BrowseTest, TheRightButtonOffersTheListsButtonsAsTheyAre) {
   EXPECT_EQ(driver.AskedRequests().size(), 1u);
 }
 
+// An empty list has no row to press: the right button on it still offers Insert.
+TEST_F(BrowseTest, TheRightButtonOnAnEmptyListOffersInsertAlone) {
+  AddKids(0);
+  auto asked = std::make_shared<Asked>();
+  OpenKids(CancellingForm(asked));
+  driver.AnswerPopup(1);
+  ASSERT_TRUE(driver.Press(kKids, kList, 20, 30, 2));
+  ASSERT_TRUE(driver.Release(kKids, kList, 20, 30));
+  ASSERT_TRUE(driver.WaitIdle());
+  On();
+  const auto requests = driver.AskedRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  std::vector<std::string> items;
+  for (const rt::PopupItem& item : requests[0]->items)
+    items.push_back(item.text + (item.enabled ? "" : " (off)"));
+  EXPECT_EQ(items, (std::vector<std::string>{"&Insert", "&Change (off)", "&Delete (off)"}));
+  EXPECT_EQ(asked->requests, std::vector<int>{1});
+}
+
 TEST_F(BrowseTest, ASelectWindowCompletesWithTheDoubleClickedRecord) {
   AddKids(3);
   const struct {
