@@ -2,6 +2,7 @@
 
 #include "school/frame/frame_commands.h"
 #include "school/reports/reports.h"
+#include "school/windows/browse_windows.h"
 #include "school/windows/quillmark_tree.h"
 #include "school/windows/relation_tree.h"
 #include "school/windows/update_grades.h"
@@ -14,6 +15,7 @@ void RegisterProcedures() {
   RegisterFrameProcedure(menu::kClassRelationTree, ClassTree);
   RegisterFrameProcedure(menu::kStudentsRelationTree, StudentTree);
   RegisterFrameProcedure(menu::kUpdateGrades, UpdateGrades);
+  RegisterBrowses();
 }
 
 }  // namespace school

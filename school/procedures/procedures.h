@@ -6,8 +6,8 @@
 namespace school {
 
 // Registers the entry point of every procedure built (RegisterFrameProcedure): the seven
-// reports, the relation trees, the course tree and the grade entry window; the items of
-// the others stay disabled.
+// reports, the relation trees, the course tree, the grade entry window and the six browses;
+// the items of the others stay disabled.
 void RegisterProcedures();
 
 }  // namespace school

@@ -7,6 +7,7 @@
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/operations.h"
 #include "school/windows/resource_parts.h"
+#include "school/windows/tab_order.h"
 
 namespace school {
 
@@ -37,9 +38,7 @@ void SelectBrowser::ChooseSortOrder(bool force) {
     fw::BrowseManager::ChooseSortOrder(force);
     return;
   }
-  const int orders = static_cast<int>(ORDER ? ORDER->Records() : 0);
-  const int tab = static_cast<int>(rt::ListChoice(kSelectSheet));
-  ApplySortOrder(tab >= 2 && tab <= orders ? tab - 1 : orders, force);
+  ApplyOrderOfTab(*this, kSelectSheet, force);
 }
 
 fw::Level SelectBrowser::OnListKey(int key) {

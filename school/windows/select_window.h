@@ -36,7 +36,7 @@ class SelectBrowser : public fw::BrowseManager {
   SelectBrowser(SelectController& window, bool ordersByTab)
       : window_(window), ordersByTab_(ordersByTab) {}
 
-  // The sheet's tab k (from 2) shows order k - 1, any other tab the order declared last.
+  // By the selected tab (tab_order.h).
   void ChooseSortOrder(bool force) override;
   fw::Level OnListKey(int key) override;
 

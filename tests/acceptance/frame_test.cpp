@@ -143,10 +143,14 @@ void RegisteredProbe() {
   RunWindowProcedure(controller, window);
 }
 
-// Takes the registration back however the test ends.
+// Takes the item's entry point away for the test and gives it back however the test ends.
 struct Registration {
+  explicit Registration(int taken) : item(taken), before(RegisteredProcedure(taken)) {
+    RegisterFrameProcedure(item, nullptr);
+  }
+  ~Registration() { RegisterFrameProcedure(item, before); }
   int item;
-  ~Registration() { RegisterFrameProcedure(item, nullptr); }
+  WindowProcedure before;
 };
 
 // Registered after the program ran once, the procedure's item is enabled when the frame
@@ -154,12 +158,13 @@ struct Registration {
 // size.
 TEST_F(FrameTest, ARegisteredProcedureEnablesItsItemWhichStartsIt) {
   EXPECT_FALSE(RegisterFrameProcedure(-5, RegisteredProbe)) << "Exit starts no procedure";
+  const Registration registration{menu::kBrowseTeachers};
+  const Registration other{menu::kBrowseStudents};
   StartProgram();
   ASSERT_TRUE(MenuItem(*driver.FindWindow(kFrameCaption), menu::kBrowseTeachers)->disabled);
   EndProgram();
 
   registeredProbeLog = &probeLog;
-  const Registration registration{menu::kBrowseTeachers};
   ASSERT_TRUE(RegisterFrameProcedure(menu::kBrowseTeachers, RegisteredProbe));
   EXPECT_EQ(RegisteredProcedure(menu::kBrowseTeachers), &RegisteredProbe);
   StartProgram();
