@@ -68,6 +68,8 @@ void BrowseManager::SetUp(int list, const rt::ValueRef& positionField, rt::ViewI
   positionField_ = positionField;
   queue_ = &queue;
   controller_ = &controller;
+  spare_.clear();
+  limitsOrder_ = 0;
   aids_.clear();
   installedOrder_ = 0;
   atStart_ = atEnd_ = false;
@@ -192,8 +194,7 @@ Level BrowseManager::ReadRow(bool backward, Rows& rows, bool& hitEdge) {
     if (level != LevelContinue) return level;
     FillQueueRecord();
     positionField_.Assign(rt::Cell::OfText(VIEW->Position()));
-    rows.emplace_back(queue_->Buffer().GetLayout());
-    rows.back().CopyFrom(queue_->Buffer());
+    rows.push_back(BufferCopy());
     return LevelContinue;
   }
 }
@@ -341,12 +342,24 @@ bool BrowseManager::FullFill(FetchHow how) {
   return true;
 }
 
-BrowseManager::Rows BrowseManager::PageRows() const {
+std::unique_ptr<rt::DynamicRecord> BrowseManager::BufferCopy() {
+  const rt::Record& buffer = queue_->Buffer();
+  std::unique_ptr<rt::DynamicRecord> row;
+  if (!spare_.empty() && spare_.back()->GetLayout() == buffer.GetLayout()) {
+    row = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    row = std::make_unique<rt::DynamicRecord>(buffer.GetLayout());
+  }
+  row->CopyFrom(buffer);
+  return row;
+}
+
+BrowseManager::Rows BrowseManager::PageRows() {
   Rows rows;
   for (int64_t n = 1; n <= queue_->Records(); ++n) {
     queue_->GetAt(n);
-    rows.emplace_back(queue_->Buffer().GetLayout());
-    rows.back().CopyFrom(queue_->Buffer());
+    rows.push_back(BufferCopy());
   }
   return rows;
 }
@@ -397,11 +410,12 @@ void BrowseManager::MoveFill(FetchHow how) {
   ShowRows(rows, target);
 }
 
-void BrowseManager::ShowRows(const Rows& rows, int64_t selected) {
+void BrowseManager::ShowRows(Rows& rows, int64_t selected) {
   queue_->Free();
-  for (const rt::DynamicRecord& row : rows) {
-    queue_->Buffer().CopyFrom(row);
+  for (std::unique_ptr<rt::DynamicRecord>& row : rows) {
+    queue_->Buffer().CopyFrom(*row);
     queue_->Add();
+    spare_.push_back(std::move(row));
   }
   SetSelection(rows.empty() ? 0 : std::clamp<int64_t>(selected, 1, queue_->Records()));
   UpdateButtons();
@@ -429,7 +443,8 @@ void BrowseManager::OnNewSelection() {
 void BrowseManager::ReadLimits() {
   StepManager* steps = Steps();
   const int free = FreeComponent();
-  if (!steps || !steps->NeedsLimits() || free == 0) return;
+  if (!steps || !steps->NeedsLimits() || free == 0 || limitsOrder_ == CurrentOrder()) return;
+  limitsOrder_ = CurrentOrder();
   const rt::ValueRef field = CurrentEntry().MAINKEY->ComponentField(free);
   rt::Value first;
   rt::Value last;
@@ -504,6 +519,7 @@ void BrowseManager::ChooseSortOrder(bool force) {
 void BrowseManager::ApplySortOrder(int order, bool force) {
   if (!Alive() || order == 0) return;
   if (order == CurrentOrder() && !force) return;
+  limitsOrder_ = 0;
   const std::string selected = RowPosition(SelectedRow());
   SelectOrder(order);
   if (InstallOrder() != LevelContinue) return;
@@ -521,6 +537,7 @@ Level BrowseManager::NeedsRefresh() {
 
 void BrowseManager::Refresh(bool force) {
   if (!Alive() || (!force && NeedsRefresh() == 0)) return;
+  limitsOrder_ = 0;
   RefillAt({RowPosition(SelectedRow()), RowPosition(1)});
 }
 
@@ -683,6 +700,7 @@ void BrowseManager::Ask(int request) {
       return;
     }
     const Level response = controller_->CallProcedure(ASKPROCEDURE, request);
+    limitsOrder_ = 0;
     const bool completed = response == ResponseCompleted;
     if (request == RequestInsert && !completed) PRIMARY->CancelAutoNumber();
     if (request == RequestInsert && completed) {

@@ -163,7 +163,9 @@ class BrowseManager : public ViewManager,
     StepManager* steps = nullptr;
     Locator* locator = nullptr;
   };
-  using Rows = std::vector<rt::DynamicRecord>;
+  // Rows read for a page; their records are kept for the next fill, so a fill allocates
+  // none once the page's size has been read once.
+  using Rows = std::vector<std::unique_ptr<rt::DynamicRecord>>;
 
   int PageSize() const;
   std::string RowPosition(int64_t row) const;  // "" beyond the page
@@ -181,8 +183,10 @@ class BrowseManager : public ViewManager,
   // The order, its start and its range installed for a fill.
   bool InstallForFill();
   void LocateFirstMatch();
-  Rows PageRows() const;
-  void ShowRows(const Rows& rows, int64_t selected);
+  Rows PageRows();
+  // A record of the queue's layout holding the queue's buffer.
+  std::unique_ptr<rt::DynamicRecord> BufferCopy();
+  void ShowRows(Rows& rows, int64_t selected);
   void SetSelection(int64_t row);
   void ReadLimits();
   const OrderAids* CurrentAids() const;
@@ -218,7 +222,11 @@ class BrowseManager : public ViewManager,
   bool atEnd_ = false;    // the page ends at the data's end
   bool filled_ = false;
   int thumb_ = 0;
+  // The order whose first and last values the step manager holds (0: none): read again
+  // when the order is applied, the list refreshed or a form has run.
+  int limitsOrder_ = 0;
   int64_t reads_ = 0;
+  std::vector<std::unique_ptr<rt::DynamicRecord>> spare_;  // rows of earlier fills
 };
 
 }  // namespace fw
