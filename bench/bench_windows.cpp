@@ -1,7 +1,7 @@
-// The school's lookup lists, record forms and grade entry window as a user meets them, over
-// generated schools of two sizes in one run: each BM_X at the large school beside
-// BM_X_Baseline at the small one (the target: within 2x, so every read is an index's), and
-// each BM_XOverRaw beside the raw SQLite time of the same reads and write (reported). The
+// The school's lookup lists, record forms, grade entry window and students' browse as a user
+// meets them, over generated schools of two sizes in one run: each BM_X at the large school
+// beside BM_X_Baseline at the small one (the target: within 2x, so every read is an index's),
+// and each BM_XOverRaw beside the raw SQLite time of the same reads and write (reported). The
 // major form's lists are measured over two one-major schools, of 10 and of 10 000 students.
 // The windows run on runtime threads under the headless display; a user's action is timed
 // until every thread is idle again.
@@ -36,6 +36,7 @@
 #include "school/dictionary/sample_data.h"
 #include "school/frame/globals.h"
 #include "school/frame/program.h"
+#include "school/windows/browse_windows.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
 #include "school/windows/update_grades.h"
@@ -394,8 +395,8 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  // The rows read, each column touched; -1 on an error.
-  int Run(const std::vector<std::string>& texts = {}) {
+  // The rows read, each column touched; -1 on an error. With `last`, the last row's texts.
+  int Run(const std::vector<std::string>& texts = {}, std::vector<std::string>* last = nullptr) {
     if (!statement_) return -1;
     sqlite3_reset(statement_);
     for (std::size_t n = 0; n < texts.size(); ++n)
@@ -404,8 +405,14 @@ class Statement {
     int rows = 0;
     int step;
     while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(statement_); ++c)
-        benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
+      const int columns = sqlite3_column_count(statement_);
+      if (last) last->assign(static_cast<std::size_t>(columns), std::string());
+      for (int c = 0; c < columns; ++c) {
+        const unsigned char* text = sqlite3_column_text(statement_, c);
+        benchmark::DoNotOptimize(text);
+        if (last && text)
+          (*last)[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(text);
+      }
       ++rows;
     }
     return step == SQLITE_DONE ? rows : -1;
@@ -789,6 +796,216 @@ RawIteration GradesWriteRaw(RawSchool& raw) {
   }};
 }
 
+// ---- the students' browse: its tabs, its page moves, its thumb and its locators
+
+constexpr char kBrowse[] = "Browse the Students File";
+constexpr int kBrowseList = 1, kBrowseSheet = 5;
+constexpr int kByMajor = 1, kByLastName = 2, kByGradYear = 3;
+constexpr std::string_view kGradYearLocated = "2012";  // a year both schools have
+constexpr int kPageDowns = 10;
+
+// The rows a page of the browse holds, as its list shows them once open.
+int browsePage = 0;
+
+bool Toolbar(int button) {
+  return program->driver.ToolbarButton(button) && program->driver.WaitIdle();
+}
+
+bool ChooseTab(int tab) {
+  return program->driver.ChooseTab(kBrowse, kBrowseSheet, tab) && program->driver.WaitIdle();
+}
+
+bool PageDowns(int count) {
+  for (int n = 0; n < count; ++n) {
+    if (!program->driver.ToolbarButton(fw::kToolbarPageDown)) return false;
+  }
+  return program->driver.WaitIdle();
+}
+
+// An action on the browse open on a tab: `prepare` (untimed) sets the list where the
+// action starts. The queue's rows are counted after each run: one page at any size.
+struct BrowseAction {
+  int tab;
+  std::function<bool()> prepare;
+  std::function<bool()> action;
+};
+
+void RunBrowse(benchmark::State& state, const School& school, const BrowseAction& browse) {
+  InDirectory here(school.directory);
+  if (!program->Start(school::BrowseStudents) || !ChooseTab(browse.tab)) {
+    state.SkipWithError("the browse did not open");
+    return;
+  }
+  int64_t rows = 0;
+  for (auto _ : state) {
+    if (browse.prepare && !browse.prepare()) {
+      state.SkipWithError("the list could not be prepared");
+      break;
+    }
+    program->Pause();
+    if (!Timed(state, browse.action)) break;
+    rows = program->driver.FindControl(kBrowse, kBrowseList)->list->entries;
+  }
+  state.counters["queue_rows"] = static_cast<double>(rows);
+  program->Close(kBrowse);
+}
+
+void BrowseOpen(benchmark::State& state, const School& school) {
+  InDirectory here(school.directory);
+  for (auto _ : state) {
+    if (!Timed(state, [] { return program->Start(school::BrowseStudents); })) break;
+    program->Close(kBrowse);
+  }
+}
+
+// The other tab, then this one from its first record.
+BrowseAction TabChosen(int tab) {
+  return {kByMajor, [tab] { return ChooseTab(tab == kByMajor ? kByLastName : kByMajor); },
+          [tab] { return ChooseTab(tab); }};
+}
+BrowseAction PageDownTen(int tab) {
+  return {tab, [] { return Toolbar(fw::kToolbarTop); }, [] { return PageDowns(kPageDowns); }};
+}
+BrowseAction PageUp(int tab) {
+  return {tab, [] { return Toolbar(fw::kToolbarTop) && PageDowns(kPageDowns); },
+          [] { return Toolbar(fw::kToolbarPageUp); }};
+}
+BrowseAction LastPage(int tab) {
+  return {tab, [] { return Toolbar(fw::kToolbarTop); }, [] { return Toolbar(fw::kToolbarBottom); }};
+}
+BrowseAction FirstPage(int tab) {
+  return {tab, [] { return Toolbar(fw::kToolbarBottom); }, [] { return Toolbar(fw::kToolbarTop); }};
+}
+BrowseAction ThumbAtHalf(int tab) {
+  return {tab, [] { return Toolbar(fw::kToolbarTop); },
+          [] {
+            return program->driver.ScrollList(kBrowse, kBrowseList, rt::ListScrollAction::Thumb,
+                                              50) &&
+                   program->driver.WaitIdle();
+          }};
+}
+BrowseAction Located(int tab, std::string_view typed) {
+  return {tab, [] { return Toolbar(fw::kToolbarTop); },
+          [typed] { return program->Type(kBrowse, typed); }};
+}
+
+// The raw twin of an order: the view's fields, its joins and its order, a page at a time.
+struct RawBrowseOrder {
+  const char* index;
+  const char* forward;    // ORDER BY
+  const char* backward;   // ORDER BY, reversed
+  const char* after;      // the rows after the bound key (?1 ...)
+  const char* before;     // the rows before it
+  std::vector<int> keys;  // the select list's columns holding the key, id last
+  const char* located;    // at or after a value (?1)
+  // With a descending first component, after and before stay within the bound's first
+  // value and these read on past it (?1 the first value): each part seeks in the index.
+  const char* afterRest = "";
+  const char* beforeRest = "";
+};
+
+const RawBrowseOrder kRawByMajor = {
+    R"("key_MajorKey")",
+    R"(s."Major", s."LASTNAME", s."FIRSTNAME", s.id)",
+    R"(s."Major" DESC, s."LASTNAME" DESC, s."FIRSTNAME" DESC, s.id DESC)",
+    R"((s."Major", s."LASTNAME", s."FIRSTNAME", s.id) > (?1, ?2, ?3, ?4))",
+    R"((s."Major", s."LASTNAME", s."FIRSTNAME", s.id) < (?1, ?2, ?3, ?4))",
+    {11, 1, 2, 0},
+    R"(s."Major" >= ?1)"};
+const RawBrowseOrder kRawByLastName = {R"("key_KeyLastName")",
+                                       R"(s."LASTNAME", s.id)",
+                                       R"(s."LASTNAME" DESC, s.id DESC)",
+                                       R"((s."LASTNAME", s.id) > (?1, ?2))",
+                                       R"((s."LASTNAME", s.id) < (?1, ?2))",
+                                       {1, 0},
+                                       R"(s."LASTNAME" >= ?1)"};
+const RawBrowseOrder kRawByGradYear = {
+    R"("key_KeyGradYear")",
+    R"(s."GRADYEAR" DESC, s."LASTNAME", s."FIRSTNAME", s.id)",
+    R"(s."GRADYEAR", s."LASTNAME" DESC, s."FIRSTNAME" DESC, s.id DESC)",
+    R"(s."GRADYEAR" = ?1 AND (s."LASTNAME", s."FIRSTNAME", s.id) > (?2, ?3, ?4))",
+    R"(s."GRADYEAR" = ?1 AND (s."LASTNAME", s."FIRSTNAME", s.id) < (?2, ?3, ?4))",
+    {3, 1, 2, 0},
+    R"(s."GRADYEAR" <= ?1)",
+    R"(s."GRADYEAR" < ?1)",
+    R"(s."GRADYEAR" > ?1)"};
+
+const RawBrowseOrder& RawOrderOf(int tab) {
+  return tab == kByMajor ? kRawByMajor : tab == kByLastName ? kRawByLastName : kRawByGradYear;
+}
+
+// The statements of one order's pages over the browse's view.
+class RawBrowse {
+ public:
+  RawBrowse(RawSchool& raw, const RawBrowseOrder& order) : order_(order) {
+    const auto page = [&raw, &order](const char* condition, const char* sort) {
+      const std::string quoted = order.index;
+      std::string where = IndexCondition(raw.db, rt::ThreadFile(school::Students()),
+                                         quoted.substr(1, quoted.size() - 2));
+      if (*condition) where += std::string(" AND ") + condition;
+      return std::make_shared<Statement>(
+          raw.db,
+          R"(SELECT s.id, s."LASTNAME", s."FIRSTNAME", s."GRADYEAR", s."ADDRESS", s."ADDRESS2", )"
+          R"(s."CITY", s."STATE", s."ZIP", s."TELEPHONE", s."NUMBER", s."Major", )"
+          R"(m."DESCRIPTION", m."NUMBER" FROM )" +
+              raw.students + " AS s INDEXED BY " + order.index + " LEFT JOIN " + raw.majors +
+              R"( AS m INDEXED BY "key_KeyNumber" ON m."NUMBER" = s."Major" AND )"
+              R"(m."NUMBER" <> 0 WHERE )" +
+              where + " ORDER BY " + sort + " LIMIT " + std::to_string(browsePage));
+    };
+    first_ = page("", order.forward);
+    last_ = page("", order.backward);
+    after_ = page(order.after, order.forward);
+    before_ = page(order.before, order.backward);
+    located_ = page(order.located, order.forward);
+    if (*order.afterRest) afterRest_ = page(order.afterRest, order.forward);
+    if (*order.beforeRest) beforeRest_ = page(order.beforeRest, order.backward);
+  }
+
+  int First() { return Keep(*first_, {}); }
+  int Last() { return Keep(*last_, {}); }
+  int Next() { return Move(*after_, afterRest_.get()); }
+  int Prior() { return Move(*before_, beforeRest_.get()); }
+  int At(const std::string& value) { return Keep(*located_, {value}); }
+
+ private:
+  // A page on from the bound: within its first value, then past it.
+  int Move(Statement& within, Statement* past) {
+    const std::vector<std::string> bound = bound_;
+    const int rows = Keep(within, bound);
+    if (!past || rows < 0 || rows >= browsePage || bound.empty()) return rows;
+    const int more = Keep(*past, {bound.front()});
+    return more < 0 ? more : rows + more;
+  }
+
+  // Runs a page and keeps its last row's key as the bound of the next.
+  int Keep(Statement& statement, const std::vector<std::string>& values) {
+    const int rows = statement.Run(values, &row_);
+    if (!row_.empty()) {
+      bound_.clear();
+      for (const int key : order_.keys)
+        bound_.push_back(row_[static_cast<std::size_t>(key)]);
+    }
+    return rows;
+  }
+
+  const RawBrowseOrder& order_;
+  std::shared_ptr<Statement> first_, last_, after_, before_, located_, afterRest_, beforeRest_;
+  std::vector<std::string> row_;
+  std::vector<std::string> bound_;
+};
+
+// Raw twins: the page reads each action makes.
+RawIteration RawBrowseRun(RawSchool& raw, int tab, std::function<int(RawBrowse&)> timed,
+                          std::function<void(RawBrowse&)> prepare = {}) {
+  auto browse = std::make_shared<RawBrowse>(raw, RawOrderOf(tab));
+  if (prepare) prepare(*browse);
+  return {[browse, timed] { return timed(*browse); },
+          [browse, prepare] {
+            if (prepare) prepare(*browse);
+          }};
+}
+
 // ---- the schools and the run
 
 // A student and a class the school does not have together.
@@ -817,6 +1034,16 @@ bool FindNewEnrollment(School& school) {
   return school.klass != 0 && school.photographed != 0;
 }
 
+// The rows a page of the students' browse holds: its raw twins read as many.
+bool MeasureBrowsePage(const School& school) {
+  InDirectory here(school.directory);
+  if (!program->Start(school::BrowseStudents)) return false;
+  const auto list = program->driver.FindControl(kBrowse, kBrowseList);
+  browsePage = list && list->list ? list->list->geometry.items : 0;
+  program->Close(kBrowse);
+  return browsePage > 0;
+}
+
 bool Generate(School& school) {
   InDirectory here(school.directory);
   std::string error;
@@ -831,15 +1058,15 @@ bool Generate(School& school) {
   return true;
 }
 
-using WindowsBody = void (*)(benchmark::State&, const School&);
+using WindowsBody = std::function<void(benchmark::State&, const School&)>;
 
 struct Kind {
-  const char* name;
+  std::string name;
   WindowsBody windows;
   std::function<RawIteration(RawSchool&, const School&)> raw;
 };
 
-const Kind kKinds[] = {
+const Kind kFormKinds[] = {
     {"StudentsOpen", StudentsOpen, [](RawSchool& r, const School&) { return StudentsOpenRaw(r); }},
     {"StudentsLocateSmi", StudentsLocate,
      [](RawSchool& r, const School&) { return StudentsLocateRaw(r); }},
@@ -856,6 +1083,82 @@ const Kind kKinds[] = {
     {"GradesWriteDown", GradesWriteDown,
      [](RawSchool& r, const School&) { return GradesWriteRaw(r); }},
 };
+
+// The students' browse on each tab: the tab chosen, ten pages down, a page up, the last and
+// the first page, the thumb at the middle; locating typed text on two tabs.
+std::vector<Kind> BrowseKinds() {
+  std::vector<Kind> kinds = {
+      {"BrowseStudentsOpen", BrowseOpen,
+       [](RawSchool& r, const School&) {
+         return RawBrowseRun(r, kByMajor, [](RawBrowse& b) { return b.First(); });
+       }},
+  };
+  const struct {
+    const char* name;
+    int tab;
+    const char* middle;  // a value half way along the order, for the raw thumb
+  } tabs[] = {{"ByMajor", kByMajor, "20"},
+              {"ByLastName", kByLastName, "M"},
+              {"ByGradYear", kByGradYear, "2010"}};
+  for (const auto& tab : tabs) {
+    const int t = tab.tab;
+    const std::string middle = tab.middle;
+    const auto add = [&kinds, &tab](const std::string& what, BrowseAction action,
+                                    std::function<int(RawBrowse&)> raw,
+                                    std::function<void(RawBrowse&)> prepare = {}) {
+      kinds.push_back({std::string("BrowseStudents") + tab.name + what,
+                       [action](benchmark::State& state, const School& school) {
+                         RunBrowse(state, school, action);
+                       },
+                       [t = tab.tab, raw, prepare](RawSchool& r, const School&) {
+                         return RawBrowseRun(r, t, raw, prepare);
+                       }});
+    };
+    add("Tab", TabChosen(t), [](RawBrowse& b) { return b.First(); });
+    add(
+        "PageDown10", PageDownTen(t),
+        [](RawBrowse& b) {
+          int rows = 0;
+          for (int n = 0; n < kPageDowns; ++n)
+            rows += b.Next();
+          return rows;
+        },
+        [](RawBrowse& b) { b.First(); });
+    add(
+        "PageUp", PageUp(t), [](RawBrowse& b) { return b.Prior(); },
+        [](RawBrowse& b) {
+          b.First();
+          for (int n = 0; n < kPageDowns; ++n)
+            b.Next();
+        });
+    add("LastPage", LastPage(t), [](RawBrowse& b) { return b.Last(); });
+    add("FirstPage", FirstPage(t), [](RawBrowse& b) { return b.First(); });
+    add("Thumb50", ThumbAtHalf(t), [middle](RawBrowse& b) { return b.At(middle); });
+  }
+  const auto typed = [](std::string_view text) {
+    return [text](RawBrowse& b) {
+      int rows = 0;
+      for (std::size_t n = 1; n <= text.size(); ++n)
+        rows += b.At(std::string(text.substr(0, n)));
+      return rows;
+    };
+  };
+  kinds.push_back({"BrowseStudentsByLastNameLocateSmi",
+                   [](benchmark::State& state, const School& school) {
+                     RunBrowse(state, school, Located(kByLastName, kStudentsLocated));
+                   },
+                   [typed](RawSchool& r, const School&) {
+                     return RawBrowseRun(r, kByLastName, typed(kStudentsLocated));
+                   }});
+  kinds.push_back({"BrowseStudentsByGradYearLocateYear",
+                   [](benchmark::State& state, const School& school) {
+                     RunBrowse(state, school, Located(kByGradYear, kGradYearLocated));
+                   },
+                   [typed](RawSchool& r, const School&) {
+                     return RawBrowseRun(r, kByGradYear, typed(kGradYearLocated));
+                   }});
+  return kinds;
+}
 
 const Kind kMajorKind = {"MajorStudentsPage", MajorStudentsPage,
                          [](RawSchool& r, const School&) { return MajorStudentsPageRaw(r); }};
@@ -944,8 +1247,11 @@ int Run(const Options& options) {
     if (ready) {
       Program running;
       program = &running;
-      if (FindNewEnrollment(small) && FindNewEnrollment(large)) {
-        for (const Kind& kind : kKinds)
+      static const std::vector<Kind> browseKinds = BrowseKinds();
+      if (FindNewEnrollment(small) && FindNewEnrollment(large) && MeasureBrowsePage(small)) {
+        for (const Kind& kind : kFormKinds)
+          Register(kind, small, large, "100k within 2x of 1k", options.smoke);
+        for (const Kind& kind : browseKinds)
           Register(kind, small, large, "100k within 2x of 1k", options.smoke);
         Register(kMajorKind, oneMajorSmall, oneMajorLarge, "10 000 within 2x of 10", options.smoke);
         benchmark::RunSpecifiedBenchmarks();
