@@ -165,7 +165,7 @@ const BrowseSpec& BrowseStudentsSpec() {
       .close = 9,
       .help = 10,
       .tabs = {{"?TAB1", "by Major"}, {"?TAB2", "by Last Name"}, {"?TAB3", "by Grad Year"}},
-      .listWidth = 350,
+      .listWidth = 370,
       .listHeight = 180,
       .view = BrowseStudentsView,
       .queue = {"STU:LASTNAME", "STU:FIRSTNAME", "MAJ:DESCRIPTION", "STU:GRADYEAR", "Junk",
