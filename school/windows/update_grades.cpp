@@ -89,8 +89,8 @@ void RegisterResource() {
 // window-text colour.
 class UpdateGradesBrowser : public fw::BrowseManager {
  public:
-  UpdateGradesBrowser(UpdateGradesRow& row, UpdateGradesLocals& locals)
-      : row_(row), locals_(locals) {}
+  UpdateGradesBrowser(UpdateGradesRow& row, rt::Queue& queue, UpdateGradesLocals& locals)
+      : row_(row), queue_(queue), locals_(locals) {}
 
   void SetUp(fw::WindowController& controller, fw::CellEditController& editor) {
     fw::BrowseManager::SetUp(kList, row_.VIEWPOSITION.Ref(), rt::ThreadView(UpdateGradesView()),
@@ -122,8 +122,6 @@ class UpdateGradesBrowser : public fw::BrowseManager {
     row_.FULLNAME = locals_.FullName;
   }
 
-  rt::Queue& Queue() { return queue_; }
-
  private:
   static void Colour(rt::Long& normalText, rt::Long& normalBack, rt::Long& selectedText,
                      rt::Long& selectedBack) {
@@ -134,19 +132,19 @@ class UpdateGradesBrowser : public fw::BrowseManager {
   }
 
   UpdateGradesRow& row_;
+  rt::Queue& queue_;
   UpdateGradesLocals& locals_;
-  rt::Queue queue_{row_};
 };
 
 class UpdateGradesController : public ProcedureController {
  public:
-  UpdateGradesController(rt::Window* window, UpdateGradesBrowser& browse, UpdateGradesRow& row,
+  UpdateGradesController(rt::Window* window, UpdateGradesRow& row, rt::Queue& queue,
                          UpdateGradesLocals& locals)
       : ProcedureController("UpdateGrades"),
         window_(window),
-        browse_(browse),
         row_(row),
-        locals_(locals) {}
+        locals_(locals),
+        browse_(row, queue, locals) {}
 
   fw::Level SetUp() override {
     if (const fw::Level level = ProcedureController::SetUp(); level != fw::LevelContinue)
@@ -200,13 +198,14 @@ class UpdateGradesController : public ProcedureController {
   }
 
   rt::Window* window_;
-  UpdateGradesBrowser& browse_;
   UpdateGradesRow& row_;
   UpdateGradesLocals& locals_;
+  std::vector<rt::BindingGuard> bindings_;
+  // What the list refers to outlives it.
   fw::CellEditController editor_;
   fw::StepManager steps_;
   fw::Locator locator_;
-  std::vector<rt::BindingGuard> bindings_;
+  UpdateGradesBrowser browse_;
 };
 
 }  // namespace
@@ -236,10 +235,10 @@ void UpdateGrades() {
   UpdateGradesRow row;
   UpdateGradesLocals locals;
   locals.DummyColumn = " ";
-  UpdateGradesBrowser browse(row, locals);
-  rt::Window* window = rt::ConstructMdiWindow(kUpdateGradesModule, kUpdateGradesLabel,
-                                              {{kQueue, {}, &browse.Queue()}});
-  UpdateGradesController controller(window, browse, row, locals);
+  rt::Queue queue{row};
+  rt::Window* window =
+      rt::ConstructMdiWindow(kUpdateGradesModule, kUpdateGradesLabel, {{kQueue, {}, &queue}});
+  UpdateGradesController controller(window, row, queue, locals);
   RunWindowProcedure(controller, window);
 }
 
