@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/threads/thread.h"
+#include "runtime/ui/window/window_registry.h"
 #include "tests/acceptance/course_tree_fixture.h"
 
 namespace school::test {
@@ -85,6 +86,27 @@ TEST_F(CourseTreeTest, CloseEndsTheWindowWithTheAnswerTheRequestCallsFor) {
     ASSERT_TRUE(driver.WaitIdle());
     EXPECT_EQ(answered, response) << "request " << request;
   }
+}
+
+// A window whose set-up stops before it opens (the program is ending) answers "cancelled"
+// and leaves no place behind.
+TEST_F(CourseTreeTest, AWindowThatNeverOpenedWritesNoPlacement) {
+  StartProgram();
+  std::atomic<int> answered{-1};
+  rt::WindowRegistry::Instance().SetProgramEnding(true);
+  rt::StartThread(
+      [&answered] {
+        QMClasses();
+        answered = LastResponse;
+      },
+      0);
+  const bool idle = driver.WaitIdle();
+  rt::WindowRegistry::Instance().SetProgramEnding(false);
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(answered, 2);
+  for (const auto& window : driver.Windows())
+    EXPECT_NE(window->caption, kCourseTree);
+  EXPECT_EQ(IniText().find("[QMClasses]"), std::string::npos);
 }
 
 // The list grows with the window; the record buttons keep their share of the width and
