@@ -460,6 +460,13 @@ TEST_F(ToolbarTest, ActivationLaysOutTheTreeButtonsAndSetsTheFramesButtonsAndTip
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(FrameButtons(driver),
             "3001 3002 3003 3004:d 3005 3006 3007 3008 3009 3010 3011 3012:d 3013 ");
+  // A hidden list's client does not take the toolbar.
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    rt::HideControls(kList);
+    EXPECT_EQ(w.tree.TOOLBARITEM->ActivateIfVisible(), 0);
+  });
+  EXPECT_EQ(FrameButtons(driver),
+            "3001 3002 3003 3004:d 3005 3006 3007 3008 3009 3010 3011 3012:d 3013 ");
 }
 
 // The node button follows the selected node; the tree button the last whole-tree command;
