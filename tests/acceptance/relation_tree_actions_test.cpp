@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "runtime/text/text.h"
+#include "runtime/ui/events/request.h"
 #include "runtime/ui/window/properties.h"
 #include "school/dictionary/dictionary.h"
 #include "school/frame/globals.h"
@@ -466,6 +467,50 @@ TEST_F(TreeActionsTest, WithNoRowSelectedNoButtonKeyOrMenuItemDoesAnything) {
   EXPECT_EQ(driver.AskedRequests().size(), asked + 3);  // the three popups only
   for (const char* form : {kAddCourse, kAddClass, kChangeCourse})
     EXPECT_FALSE(Shows(form));
+  EndProgram();
+}
+
+// A course row that, once armed, shows a message while it is formatted, so that the test
+// can look at the window in the middle of a build.
+std::atomic<bool> pauseOnNextCourse{false};
+RowLook CoursePausedOnce() {
+  if (pauseOnNextCourse.exchange(false)) rt::ShowMessage("Building");
+  return ClassTreeSpec().levels[0].format();
+}
+
+TEST_F(TreeActionsTest, TheButtonsBuildUnderTheWaitCursorAndThePopupItemsDoNot) {
+  static RelationTreeSpec spec = ClassTreeSpec();
+  spec.levels[0].format = CoursePausedOnce;
+  rt::StartThread([] { RunRelationTree(spec); }, 25000);
+  ASSERT_TRUE(driver.WaitIdle());
+  const struct {
+    const char* name;
+    int button;  // else a popup item
+    int item;
+    int cursor;
+  } cases[] = {
+      {"Expand All button", class_tree::kExpand, 0, 1},
+      {"Contract All button", class_tree::kContract, 0, 1},
+      {"Expand All item", 0, 4, 0},
+      {"Contract All item", 0, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pauseOnNextCourse = true;
+    if (c.button != 0) {
+      driver.HoldRequest();
+      ASSERT_TRUE(driver.Click(kClassTree, c.button));
+    } else {
+      driver.AnswerPopup(c.item);
+      driver.HoldRequest();
+      ASSERT_TRUE(driver.RightClickRow(kClassTree, kTreeList, 1));
+    }
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.FindWindow(kClassTree)->cursor, c.cursor);
+    ASSERT_TRUE(driver.AnswerHeld({}));
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(driver.FindWindow(kClassTree)->cursor, 0);
+  }
   EndProgram();
 }
 
