@@ -8,6 +8,7 @@
 #include "framework/window/popup_menu.h"
 #include "framework/window/window_controller.h"
 #include "runtime/data/error.h"
+#include "runtime/files/read_batch.h"
 #include "runtime/files/view.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/event_codes.h"
@@ -282,6 +283,7 @@ void BrowseManager::LocateFirstMatch() {
 }
 
 bool BrowseManager::FullFill(FetchHow how) {
+  const rt::ReadBatch batch;
   if (!InstallForFill()) return false;
   ReadLimits();
   const int page = PageSize();
@@ -365,6 +367,7 @@ BrowseManager::Rows BrowseManager::PageRows() {
 }
 
 void BrowseManager::MoveFill(FetchHow how) {
+  const rt::ReadBatch batch;
   if (!filled_ || queue_->Records() == 0) {
     FullFill(FetchHow::FirstPage);
     return;

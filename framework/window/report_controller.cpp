@@ -2,6 +2,7 @@
 
 #include "framework/data/process_manager.h"
 #include "framework/window/preview_manager.h"
+#include "runtime/files/read_batch.h"
 #include "runtime/report_engine/report.h"
 #include "runtime/text/date_time.h"
 #include "runtime/ui/events/event_loop.h"
@@ -52,6 +53,7 @@ long ReportController::Budget() const {
 
 void ReportController::ProcessSlice() {
   if (done_ || !process_) return;
+  const rt::ReadBatch batch;
   const long start = rt::MonotonicHundredths();
   const long budget = Budget();
   for (int rows = 0;;) {

@@ -12,6 +12,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/collation.h"
 #include "runtime/files/declaration.h"
+#include "runtime/files/read_batch.h"
 #include "runtime/files/super_journal.h"
 
 namespace rt {
@@ -119,9 +120,10 @@ StatementUse::~StatementUse() {
   if (statement_ != nullptr) sqlite3_reset(statement_);
 }
 
-AttachedFile::AttachedFile(sqlite3* db, std::string path, std::string schema,
+AttachedFile::AttachedFile(Connection& connection, std::string path, std::string schema,
                            const FileSchema& layout)
-    : db_(db),
+    : connection_(connection),
+      db_(connection.Handle()),
       path_(std::move(path)),
       schema_(std::move(schema)),
       layout_(layout),
@@ -132,6 +134,13 @@ AttachedFile::~AttachedFile() {
 }
 
 sqlite3_stmt* AttachedFile::Prepared(const StatementId& id, FileFailure& failure) {
+  const bool writes = id.kind == StatementKind::Insert || id.kind == StatementKind::Update ||
+                      id.kind == StatementKind::Delete;
+  if (writes) {
+    connection_.EndReadBatch();
+  } else {
+    connection_.BeforeRead();
+  }
   auto& slot = statements_[id.Code()];
   if (slot != nullptr) return slot;
   const std::string sql = layout_.Sql(id, schema_);
@@ -146,6 +155,7 @@ sqlite3_stmt* AttachedFile::Prepared(const StatementId& id, FileFailure& failure
 }
 
 sqlite3_stmt* AttachedFile::PreparedText(const std::string& sql, FileFailure& failure) {
+  connection_.BeforeRead();
   if (const auto found = textStatements_.find(sql); found != textStatements_.end())
     return found->second;
   if (textStatements_.size() >= kMaxTextStatements) {
@@ -209,6 +219,7 @@ std::unique_ptr<Connection> Connection::Open(FileFailure& failure) {
 }
 
 Connection::~Connection() {
+  EndReadBatch();
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   while (!files_.empty()) {
     const std::string schema = files_.begin()->second->SchemaName();
@@ -219,7 +230,34 @@ Connection::~Connection() {
 }
 
 bool Connection::InTransaction() const {
-  return transaction_.open || sqlite3_get_autocommit(db_) == 0;
+  return transaction_.open || (sqlite3_get_autocommit(db_) == 0 && !batchHeld_);
+}
+
+// SQLite may have ended the batch by itself (an I/O error rolls a transaction back).
+bool Connection::BatchHeld() const {
+  return batchHeld_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+void Connection::BeforeRead() {
+  if (!batchHeld_ && !detail::ReadBatchScopeOpen()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (BatchHeld() && now - batchSince_ < kReadBatchHold) return;
+  EndReadBatch();
+  if (!detail::ReadBatchScopeOpen() || InTransaction()) return;
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  batchHeld_ = true;
+  batchSince_ = now;
+  detail::SetReadBatchHolder(this);
+}
+
+void Connection::EndReadBatch() {
+  if (!batchHeld_) return;
+  if (sqlite3_get_autocommit(db_) == 0 &&
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  batchHeld_ = false;
+  detail::SetReadBatchHolder(nullptr);
 }
 
 FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {
@@ -231,6 +269,7 @@ FileFailure Connection::FailureOf(int rc) const {
 }
 
 bool Connection::Exec(const std::string& sql, FileFailure& failure) {
+  EndReadBatch();
   const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
   failure = FailureOf(rc);
@@ -263,25 +302,28 @@ AttachedFile* Connection::Acquire(const FileDeclaration& declaration, FileFailur
     return nullptr;
   }
   const std::string schema = "f" + std::to_string(nextSchema_++);
+  EndReadBatch();
   failure = Attach(path, schema, create);
   if (!failure) failure = Inspect(declaration, schema);
   if (failure) {
     Detach(schema);
     return nullptr;
   }
-  auto file = std::make_unique<AttachedFile>(db_, path, schema, declaration.Schema());
+  auto file = std::make_unique<AttachedFile>(*this, path, schema, declaration.Schema());
   file->users = 1;
   return files_.emplace(path, std::move(file)).first->second.get();
 }
 
 void Connection::Release(AttachedFile* file) {
   if (--file->users > 0 || InTransaction()) return;
+  EndReadBatch();
   const std::string schema = file->SchemaName();
   files_.erase(file->Path());
   Detach(schema);
 }
 
 void Connection::DetachUnused() {
+  EndReadBatch();
   for (auto it = files_.begin(); it != files_.end();) {
     if (it->second->users > 0) {
       ++it;

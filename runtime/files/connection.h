@@ -8,9 +8,13 @@
 //  - AttachedFile::NoteWrite after every successful write, so other readers' batches
 //    read ahead of a change are dropped;
 //  - Connection::Exec for transaction control ("BEGIN", "SAVEPOINT x", ...).
+// A thread's read batch (read_batch.h) is a read transaction on its connection: Prepared
+// and PreparedText begin or renew it for a read and end it for a write; Exec, attach and
+// detach end it first. It never counts as a transaction (InTransaction).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -83,9 +87,12 @@ struct ChangeStamp {
   friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
 };
 
+class Connection;
+
 class AttachedFile {
  public:
-  AttachedFile(sqlite3* db, std::string path, std::string schema, const FileSchema& layout);
+  AttachedFile(Connection& connection, std::string path, std::string schema,
+               const FileSchema& layout);
   AttachedFile(const AttachedFile&) = delete;
   AttachedFile& operator=(const AttachedFile&) = delete;
   ~AttachedFile();  // finalizes the statements
@@ -94,7 +101,8 @@ class AttachedFile {
   const std::string& SchemaName() const { return schema_; }  // "f1"
   const FileSchema& Schema() const { return layout_; }
 
-  // The statement, prepared on first use; null with failure set when it cannot be.
+  // The statement, prepared on first use; null with failure set when it cannot be. Call
+  // it for every run of the statement: it takes or ends the thread's read batch.
   sqlite3_stmt* Prepared(const StatementId& id, FileFailure& failure);
   // A statement built elsewhere (a view's reads with its filter pushed down), cached by
   // its text; the cache is emptied when it grows past kMaxTextStatements.
@@ -108,6 +116,7 @@ class AttachedFile {
   int users = 0;  // open instances using it
 
  private:
+  Connection& connection_;
   sqlite3* db_;
   std::string path_;
   std::string schema_;
@@ -132,8 +141,14 @@ class Connection {
   bool HasAnchor() const { return anchored_; }
   bool IsEmpty() const { return files_.empty(); }
   // A runtime transaction is open (even one SQLite has rolled back by itself), or an
-  // SQLite one is.
+  // SQLite one other than the read batch is.
   bool InTransaction() const;
+
+  // Before a read: inside a ReadBatch scope, begins the batch or, once held past
+  // kReadBatchHold, commits it and begins the next. Outside a scope it does nothing.
+  void BeforeRead();
+  // Commits the batch if one is held.
+  void EndReadBatch();
 
   // The thread's runtime transaction (transaction.h).
   struct Transaction {
@@ -166,8 +181,12 @@ class Connection {
   FileFailure RebuildNoCaseIndexes(const FileDeclaration& declaration, const std::string& schema);
   void Detach(const std::string& schema);
 
+  bool BatchHeld() const;
+
   sqlite3* db_;
   bool anchored_;
+  bool batchHeld_ = false;
+  std::chrono::steady_clock::time_point batchSince_;
   int nextSchema_ = 1;
   std::map<std::string, std::unique_ptr<AttachedFile>> files_;  // by absolute path
   Transaction transaction_;

@@ -1,6 +1,7 @@
 #include "runtime/threads/blocking_wait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "runtime/threads/registry.h"
@@ -9,6 +10,8 @@ namespace rt {
 
 namespace {
 
+std::atomic<WaitHook> beforeWait{nullptr};
+
 bool AllIdleLocked(const detail::Registry& registry) {
   return std::all_of(registry.threads.begin(), registry.threads.end(),
                      [](const auto& entry) { return entry.second->idle; });
@@ -16,7 +19,12 @@ bool AllIdleLocked(const detail::Registry& registry) {
 
 }  // namespace
 
+void SetBeforeWaitHook(WaitHook hook) {
+  beforeWait.store(hook, std::memory_order_release);
+}
+
 BlockingWait::BlockingWait() : record_(detail::CurrentRecord()) {
+  if (const WaitHook hook = beforeWait.load(std::memory_order_acquire)) hook();
   if (record_ == nullptr) return;
   ++record_->waitDepth;
   detail::OpenStartGates(*record_);

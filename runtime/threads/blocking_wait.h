@@ -31,6 +31,12 @@ class BlockingWait {
   detail::ThreadRecord* record_;
 };
 
+// Runs on the waiting thread as every BlockingWait begins, on any thread (a component
+// lets go of what no one may hold while a thread sleeps: the files' read batch). One hook
+// for the process; setting it again replaces it.
+using WaitHook = void (*)();
+void SetBeforeWaitHook(WaitHook hook);
+
 // A waker hands a waiting thread work before waking it, so the thread never counts as
 // idle with that work pending.
 void MarkBusy(int thread);

@@ -4,6 +4,7 @@
 // and the selection stays on its record while rows come and go above it.
 #include <cstdlib>
 
+#include "runtime/files/read_batch.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
 #include "treelib/sections/tree_file_section.h"
@@ -50,6 +51,7 @@ void TreeManager::RefreshNode(int64_t row) {
 }
 
 void TreeManager::ExpandRow(int64_t row, int explode) {
+  const rt::ReadBatch batch;
   COLLAPSED = 0;
   if (row < 1 || row > TREEQ->Records() || IsLeaf(row) != 0) return;
   SyncLocator();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/data/field_pair_list.h"
+#include "runtime/files/read_batch.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/window/event_codes.h"
 #include "runtime/ui/window/operations.h"
@@ -84,6 +85,7 @@ void TreeManager::SaveTreeState() {
 }
 
 int TreeManager::LoadRoots() {
+  const rt::ReadBatch batch;
   BeginBusy(TreeWaitCursor);
   const int base = ENABLETREECONTRACT != 0 ? 1 : 0;
   int result = 0;
