@@ -876,7 +876,17 @@ bool ViewInstance::Reget(std::string_view position) {
   if (set_ && state_ != State::Unpositioned) state_ = State::At;
   DropAhead();
   KeepRowIds();
+  if (!ReadPrimaryWhole()) return false;
   return Succeed();
+}
+
+// A row got again is the record a form may write back: a memo or blob the pages leave unread
+// would be written back empty, so the primary record is read whole.
+bool ViewInstance::ReadPrimaryWhole() {
+  const FileDeclaration& file = files_[0]->Declaration();
+  const ReadColumns& read = columns_[0];
+  if ((!file.HasMemo() || read.memo) && (!file.HasBlob() || read.blob)) return true;
+  return files_[0]->Reget(PositionText(current_[0]));
 }
 
 std::string ViewInstance::Position() {

@@ -103,7 +103,8 @@ class ViewInstance {
   // The next Next or Previous reads the row at position, then continues; blank or
   // malformed: 33 and unpositioned.
   bool Reset(std::string_view position);
-  // The row at position, whatever the filter; 104 when an identifying part is gone.
+  // The row at position, whatever the filter; 104 when an identifying part is gone. The
+  // primary record comes whole, its memo and blob too, so it can be written back.
   bool Reget(std::string_view position);
   // The current row's position: each file's part in PROP:ViewFile order, 16 blanks
   // where an outer join found nothing; "" and 33 without a current row.
@@ -157,6 +158,7 @@ class ViewInstance {
   void EnsureQuery();
   bool FullyPushed() const;
   void KeepRowIds();
+  bool ReadPrimaryWhole();
 
   const ViewDeclaration& declaration_;
   std::vector<FileInstance*> files_;

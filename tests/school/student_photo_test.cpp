@@ -187,6 +187,28 @@ TEST_F(PhotoTest, AStudentWithoutAPhotographShowsNoneAndKeepsNone) {
   EXPECT_EQ(StoredPhoto(kSmith), "");
 }
 
+// The major's list reads no photographs; the student's form still shows the stored one and a
+// change of his name keeps it.
+TEST_F(PhotoTest, AStudentChangedFromHisMajorsListKeepsHisPhotograph) {
+  Call(
+      *caller, 2, [] { Major(kHistory); }, UpdateMajors);
+  ASSERT_TRUE(driver.ChooseTab(kChangeMajor, 1, 3) && driver.WaitIdle());
+  const auto rows = driver.ListShownEntries(kChangeMajor, maj::kStudents);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_TRUE(driver.SelectRow(kChangeMajor, maj::kStudents, rows.front()) && driver.WaitIdle());
+  ASSERT_TRUE(Press(kChangeMajor, maj::kChangeStudent));
+  ASSERT_TRUE(Shows(kChangeStudent));
+  ASSERT_TRUE(driver.ChooseTab(kChangeStudent, 1, 3) && driver.WaitIdle());
+  EXPECT_EQ(ImagePlace(kChangeStudent).width, kOldWidth);
+  ASSERT_TRUE(driver.ChooseTab(kChangeStudent, 1, 1) && driver.WaitIdle());
+  ASSERT_TRUE(TypeAndTab(kChangeStudent, stu::kLastName, "Jonas"));
+  ASSERT_TRUE(Press(kChangeStudent, stu::kOk));
+  EXPECT_FALSE(Shows(kChangeStudent));
+  ASSERT_TRUE(Press(kChangeMajor, maj::kCancel));
+  EXPECT_EQ(Answers(), (Strings{"response 2 navigation 0"}));
+  EXPECT_EQ(StoredPhoto(kJones), old);
+}
+
 // Types a new student's number and major, leaving the photo as it is.
 void TypeStudent(RecordFormsTest& t, const std::string& number, const std::string& name) {
   ASSERT_TRUE(t.driver.ChooseTab(kAddStudent, 1, 1) && t.driver.WaitIdle());

@@ -356,12 +356,16 @@ TEST_F(ViewTest, MemoAndBlobAreReadOnlyWhenProjectedOrFiltered) {
   ASSERT_TRUE(browse.Set());
   ASSERT_TRUE(browse.Next());
   EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
+  const std::string adams = browse.Position();
   rt::ViewInstance& cards = Open(StudentIDsView(), "+STU:LASTNAME");
   ASSERT_TRUE(cards.Set());
   ASSERT_TRUE(cards.Next());
   EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "photo of Adams");
   ASSERT_TRUE(browse.Next());
   EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
+  // A row got again by its position is a record to change: it comes whole.
+  ASSERT_TRUE(browse.Reget(adams));
+  EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "photo of Adams");
 
   // Of the reports, only the ID cards read the photograph and only the course enrollment
   // the course memo.
@@ -379,6 +383,9 @@ TEST_F(ViewTest, MemoAndBlobAreReadOnlyWhenProjectedOrFiltered) {
 
   rt::ViewInstance& courses = Open(BrowseCoursesView(), "+COU:DESCRIPTION");
   EXPECT_EQ(ReadRows(courses, {"COU:CompleteDescription"}), (Rows{"", "", ""}));
+  ASSERT_TRUE(courses.Set() && courses.Next());
+  ASSERT_TRUE(courses.Reget(courses.Position()));
+  EXPECT_EQ(Values({"COU:CompleteDescription"}), "About Algebra");
   courses.SetFilter("UPPER(COU:CompleteDescription) >= UPPER('about b')");
   EXPECT_EQ(ReadRows(courses, {"COU:CompleteDescription"}),
             (Rows{"About biology", "About Chemistry"}));
