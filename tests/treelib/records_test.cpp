@@ -355,6 +355,31 @@ TEST_F(RecordsTest, NoSelectedRowIsNoNode) {
   });
 }
 
+// A reload that restores no selection leaves the list selecting whatever row now has the
+// old entry number: the tree takes that row over, so a request acts by its node's rights,
+// not by those of the node selected before.
+TEST_F(RecordsTest, AReloadWithoutTheSelectionTakesOverTheRowTheListShows) {
+  for (const int request : {kChange, kDelete}) {
+    WithTree(
+        [](TreeWindow&, ThreeLevels& l) { l.groups.section.SetAllow(1, 0, 0); },
+        [request](TreeWindow& w, ThreeLevels& l, Forms& forms) {
+          TreeManager& t = w.tree;
+          t.ExpandRow(1, 0);
+          Take(t, RowOf(w.queue, "-2 Ann"));
+          ASSERT_EQ(t.CHANGEOK + t.DELETEOK, 2);
+          t.CollapseTree();
+          ASSERT_EQ(Selected(), 2);
+          EXPECT_EQ(SelectedText(w.queue), "-1 Beta C");
+          EXPECT_EQ(t.CURRENTSECTION, l.groups.id);
+          EXPECT_EQ(t.CHANGEOK + t.DELETEOK, 0);
+          t.UpdateRecord(request);
+          EXPECT_TRUE(forms.groups.empty()) << request;
+          EXPECT_TRUE(forms.members.empty()) << request;
+          EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"})) << request;
+        });
+  }
+}
+
 // A node whose record another station deleted opens no form: the user is told which file
 // lost it, and the node goes.
 TEST_F(RecordsTest, AChangeOrDeleteOfARecordDeletedElsewhereRunsNoForm) {

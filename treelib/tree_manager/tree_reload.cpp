@@ -62,7 +62,13 @@ void TreeManager::Reload(int mode, int depth) {
       endLoadOptions();
       return;
     }
-    if ((mode & kKeepSelectionBit) != 0 && TREEQ->Records() != 0) RestoreSelection();
+    if ((mode & kKeepSelectionBit) != 0 && TREEQ->Records() != 0) {
+      RestoreSelection();
+    } else if (CURRENTCHOICE != 0 && TREEQ->Records() != 0) {
+      // The list keeps its entry number, which now names another row (or none): that row
+      // is taken over, so no request acts with the rights of the node selected before.
+      HandleNewSelection(0);
+    }
     // Selecting the list raises its Selected, once; a row chosen here is a new selection.
     if (SELECTAFTERREFRESH != 0) {
       const bool none = rt::ListChoice(LISTBOX) == 0;
