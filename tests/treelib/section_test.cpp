@@ -98,6 +98,43 @@ TEST_F(TreeTest, ReadingTheListFormatGivesEachColumnItsFlagsAndMovesItsPicture) 
   });
 }
 
+// The column answers are asked for every row, so they are remembered by position; they must
+// still follow the column table through every change made to it.
+TEST_F(TreeTest, ColumnAnswersFollowTheColumnTableAsItChanges) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    t.ReadListFormat();
+    ASSERT_EQ(t.ColumnColorCount(kName), 4);
+    // The answer loads the column's entry, as a keyed read does.
+    EXPECT_EQ(t.ColumnHasStyle(kCount), 1);
+    EXPECT_EQ(t.FQ->record.F, kCount);
+
+    t.FQ->GetAt(1);
+    const int32_t first = t.FQ->record.F;
+    t.FQ->record.HASCOLOR = 0;
+    t.FQ->Put();
+    EXPECT_EQ(t.ColumnColorCount(first), 0);
+
+    // An entry added again for a field does not hide the first one.
+    t.FQ->ClearBuffer();
+    t.FQ->record.F = first;
+    t.FQ->record.HASCOLOR = 4;
+    t.FQ->Add();
+    EXPECT_EQ(t.ColumnColorCount(first), 0);
+
+    t.FQ->GetAt(1);
+    t.FQ->Delete();
+    EXPECT_EQ(t.ColumnColorCount(first), 4);
+
+    t.FQ->Free();
+    for (const int32_t field : {kName, kCount}) {
+      EXPECT_EQ(t.ColumnColorCount(field), 0) << field;
+      EXPECT_EQ(t.ColumnHasStyle(field), 0) << field;
+      EXPECT_EQ(t.ColumnPicture(field), "") << field;
+    }
+  });
+}
+
 // Column 1 (text 1): colours 2-5, icon 6, tree level 7, style 8. Column 2 (text 9):
 // colours 10-13, style 14. Section id 15 follows.
 TEST_F(TreeTest, SettersWriteOnlyTheAttributeFieldsTheColumnHas) {

@@ -16,6 +16,8 @@ namespace {
 constexpr int64_t kSampleValue = 280;
 // A date's text may be longer than the sample's.
 constexpr std::size_t kDateAllowance = 2;
+// Display-queue fields above this are looked up by key rather than indexed.
+constexpr int64_t kMaxIndexedField = 4096;
 
 bool StartsWith(std::string_view picture, char kind) {
   return picture.size() >= 2 && picture[0] == '@' &&
@@ -40,11 +42,13 @@ std::string ShownPicture(const std::string& picture) {
 void ColumnFormats::MakeColumnQueues() {
   FQ = std::make_unique<ColumnFormatQueue>();
   IQ = std::make_unique<IconQueue>();
+  indexedQueue_ = nullptr;
 }
 
 void ColumnFormats::DisposeColumnQueues() {
   FreeQueue(FQ, true);
   FreeQueue(IQ, true);
+  indexedQueue_ = nullptr;
 }
 
 void ColumnFormats::RegisterColumn(int32_t column, int32_t field) {
@@ -131,9 +135,33 @@ int32_t ColumnFormats::AddIconName(const std::string& iconName) {
   return IQ->record.F;
 }
 
+// The same entry a keyed read finds; a field the index does not know is still read by key,
+// so a miss leaves the queue as such a read does.
 bool ColumnFormats::ReadColumn(int32_t field) {
+  if (const int64_t position = IndexedPosition(field); position != 0) return FQ->GetAt(position);
   FQ->record.F = field;
   return FQ->GetByKey({FQ->record.F});
+}
+
+int64_t ColumnFormats::IndexedPosition(int32_t field) {
+  if (indexedQueue_ != FQ.get() || indexedMark_ != FQ->Mark()) RebuildColumnIndex();
+  if (field < 1 || static_cast<std::size_t>(field) >= positions_.size()) return 0;
+  return positions_[static_cast<std::size_t>(field)];
+}
+
+// From the last entry back, so that a field registered twice keeps its first position.
+void ColumnFormats::RebuildColumnIndex() {
+  positions_.clear();
+  const int number = FQ->Buffer().FieldNumber(FQ->record.F);
+  for (int64_t i = FQ->Records(); i >= 1; --i) {
+    const int64_t field = rt::AsInteger(FQ->Read(i, number));
+    if (field < 1 || field > kMaxIndexedField) continue;
+    const auto at = static_cast<std::size_t>(field);
+    if (at >= positions_.size()) positions_.resize(at + 1, 0);
+    positions_[at] = i;
+  }
+  indexedQueue_ = FQ.get();
+  indexedMark_ = FQ->Mark();
 }
 
 std::string ColumnFormats::ColumnPicture(int32_t field) {

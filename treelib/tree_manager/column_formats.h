@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "treelib/queues/tree_queues.h"
 
@@ -65,8 +66,16 @@ class ColumnFormats {
 
  private:
   bool ReadColumn(int32_t field);
+  // FQ's position of the field's first entry, 0 when the index does not know it.
+  int64_t IndexedPosition(int32_t field);
+  void RebuildColumnIndex();
 
   TreeManager& tree_;
+  // Each row's setters look their columns up many times a row: FQ's positions by field,
+  // rebuilt once FQ has changed since (its journal mark moves with every change).
+  std::vector<int64_t> positions_;
+  const ColumnFormatQueue* indexedQueue_ = nullptr;
+  uint64_t indexedMark_ = 0;
 };
 
 }  // namespace treelib
