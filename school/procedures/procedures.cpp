@@ -11,6 +11,7 @@ namespace school {
 
 void RegisterProcedures() {
   RegisterFrameProcedure(menu::kCourseTree, QMClasses);
+  RegisterFrameProcedure(menu::kTeacherTree, QMTeacher);
   RegisterReports();
   RegisterFrameProcedure(menu::kClassRelationTree, ClassTree);
   RegisterFrameProcedure(menu::kStudentsRelationTree, StudentTree);

@@ -20,7 +20,6 @@ constexpr char kProcedure[] = "QMClasses";
 
 constexpr int32_t kPaleBlue = 0xFFF0F0;
 constexpr int32_t kDarkGrey = 0x707070;
-constexpr int32_t kLightGrey = 0xE0E0E0;
 constexpr int32_t kTeal = 0x808000;
 
 const rt::ViewDeclaration& QMClassesCoursesView() {
@@ -37,12 +36,7 @@ const rt::ViewDeclaration& QMClassesClassesView() {
 }
 
 const rt::ViewDeclaration& QMClassesEnrollmentView() {
-  static const rt::ViewDeclaration view(rt::ViewSpec{
-      .primary = &Enrollment(),
-      .joins = {{.file = &Students(),
-                 .key = "STU:KeyStudentNumber",
-                 .links = {"ENR:StudentNumber"},
-                 .joins = {{.file = &Majors(), .key = "MAJ:KeyNumber", .links = {"STU:Major"}}}}}});
+  static const rt::ViewDeclaration view(EnrollmentViewSpec());
   return view;
 }
 
@@ -161,61 +155,20 @@ class QMClassesClassSection : public QuillmarkFileSection {
 
 using QMClassesEnrollmentSection = QuillmarkEnrollmentSection;
 
-class QMClassesStudentHeader : public treelib::TreeHeaderSection {
- public:
-  void DefineSection() override {
-    OPENEXPANDED = 1;
-    SUPPRESSNORECS = 1;
-    TreeHeaderSection::DefineSection();
-    POPUP = nullptr;
-    AddColors(0, 0, kBlack, kLightGrey, kListColour, kListColour);
-    AddColors(kFiller, 0, kWhite, kWhite, kListColour, kListColour);
-  }
-  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
-    TreeHeaderSection::FormatNode(level, expanded, contracted, leaf);
-    static constexpr std::array<std::string_view, 8> kTitles = {
-        "Student", "Student #", "Major", "Grad", "Phone", "Mid", "Final", "Paper"};
-    for (size_t column = 0; column < kTitles.size(); ++column)
-      SetText(rt::Cell::OfText(kTitles[column]), kColumnText[column], 1);
-    SetText(rt::Cell::OfText(rt::FormatInteger(0, "N1B")), kFiller, 1);
-    for (const int32_t field : kColumnText) {
-      ApplyColors(field, 0);
-      SetStyle(field, "Student Header");
-    }
-  }
-};
+using QMClassesStudentHeader = QuillmarkStudentHeader;
 
-class QMClassesAveragesFooter : public treelib::TreeSection {
- public:
-  explicit QMClassesAveragesFooter(ClassTotals& totals) : totals_(totals) {}
-
-  void DefineSection() override {
-    TreeSection::DefineSection();
-    POPUP = nullptr;
-    AddColors(0, 0, kWhite, kTeal, kListColour, kListColour);
-    AddColors(kFiller, 0, kListColour, kWhite, kListColour, kListColour);
-  }
-  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
-    TreeSection::FormatNode(level, expanded, contracted, leaf);
-    SetText(rt::Cell::OfText("Enrollment: " + totals_.StudentCount.Text()), kColumnText[0], 1);
-    SetText(rt::Cell::OfText(RightJustified("Averages:", 15)), kColumnText[4], 1);
-    const std::array<std::pair<const rt::Long*, rt::ValueRef>, 3> averages = {
-        {{&totals_.MidSum, totals_.MidAvg.Ref()},
-         {&totals_.FinalSum, totals_.FinalAvg.Ref()},
-         {&totals_.PaperSum, totals_.PaperAvg.Ref()}}};
-    for (size_t i = 0; i < averages.size(); ++i) {
-      SetText(rt::Cell::OfText(AverageText(*averages[i].first, averages[i].second)), kGradeText[i],
-              1);
-    }
-    for (const int32_t field : kColumnText) {
-      ApplyColors(field, 0);
-      SetStyle(field, "Student Footer");
-    }
-  }
-
- private:
-  ClassTotals& totals_;
-};
+// The footer of a class: the enrollment count and the grade averages.
+FooterLook AveragesFooterLook(const ClassTotals& t) {
+  return {.count = &t.StudentCount,
+          .label = RightJustified("Averages:", 15),
+          .grades = {{{&t.MidSum, t.MidAvg.Ref()},
+                      {&t.FinalSum, t.FinalAvg.Ref()},
+                      {&t.PaperSum, t.PaperAvg.Ref()}}},
+          .band = kTeal,
+          .firstBanded = 1,
+          .fillerText = kListColour,
+          .styledFiller = true};
+}
 
 class QMClassesStyles : public QuillmarkStyles {
  public:
@@ -273,8 +226,8 @@ struct QMClassesRun {
   QMClassesEnrollmentLoader enrollmentLoader{EnrollmentTableRef->FILE->Key("ENR:SeqStu"),
                                              EnrollmentRelationsRef, ClassesRelationsRef,
                                              EnrollmentTableRef->Rec().ClassNumber.Ref()};
-  QMClassesStudentHeader header;
-  QMClassesAveragesFooter footer{totals};
+  QMClassesStudentHeader header{{.icons = false, .fillerText = kWhite}};
+  QuillmarkFooter footer{AveragesFooterLook(totals)};
   QMClassesStyles styles;
   QMClassesTree tree{QuillmarkParts{
       .levels = {{{&courses, CoursesRelationsRef, &courseLoad, &courseCache,

@@ -20,6 +20,7 @@ using namespace quillmark;
 // of the client, so the controls below it lie lower by its height.
 constexpr int kToolbarHeight = 18;
 constexpr int64_t kLargestAverage = 99999;  // DECIMAL(7,2) holds at most 99 999.99
+constexpr int32_t kHeaderGrey = 0xE0E0E0;
 
 std::string ListFormat(int gradeIndent) {
   const std::string grade = "28R(" + std::to_string(gradeIndent) + ")|M*Y@S5@";
@@ -299,9 +300,9 @@ std::string RightJustified(std::string_view text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
 }
 
-std::string AverageText(int32_t sum, const rt::ValueRef& average) {
+std::string GradeTotalText(int32_t sum, const rt::ValueRef& total) {
   if (sum == 0) return "";
-  return std::to_string(rt::AsScaled(average.Read(), 0, kLargestAverage));
+  return std::to_string(rt::AsScaled(total.Read(), 0, kLargestAverage));
 }
 
 // The enrollment level
@@ -378,6 +379,71 @@ void QuillmarkEnrollmentSection::ColourCells() {
   for (size_t i = 0; i < grades.size(); ++i) {
     if (const int32_t colour = GradeColour(grades[i]); colour != kListColour)
       SetColor(kGradeText[i], colour, 2);
+  }
+}
+
+rt::ViewSpec EnrollmentViewSpec() {
+  return rt::ViewSpec{
+      .primary = &Enrollment(),
+      .joins = {{.file = &Students(),
+                 .key = "STU:KeyStudentNumber",
+                 .links = {"ENR:StudentNumber"},
+                 .joins = {{.file = &Majors(), .key = "MAJ:KeyNumber", .links = {"STU:Major"}}}}}};
+}
+
+// The header and the footers of the enrollment level
+
+void QuillmarkStudentHeader::DefineSection() {
+  OPENEXPANDED = 1;
+  SUPPRESSNORECS = 1;
+  TreeHeaderSection::DefineSection();
+  POPUP = nullptr;
+  AddColors(0, 0, kBlack, kHeaderGrey, kListColour, kListColour);
+  AddColors(kFiller, 0, look_.fillerText, kWhite, kListColour, kListColour);
+  if (look_.icons) {
+    AddIcon(1, 1, "~EMPTY.ICO");
+    AddIcon(1, 2, "~CLOSED.ICO");
+    AddIcon(1, 3, "~OPENED.ICO");
+  }
+}
+
+void QuillmarkStudentHeader::FormatNode(int32_t level, int expanded, int contracted, int leaf) {
+  TreeHeaderSection::FormatNode(level, expanded, contracted, leaf);
+  static constexpr std::array<std::string_view, 8> kTitles = {
+      "Student", "Student #", "Major", "Grad", "Phone", "Mid", "Final", "Paper"};
+  for (size_t column = 0; column < kTitles.size(); ++column)
+    SetText(rt::Cell::OfText(kTitles[column]), kColumnText[column], 1);
+  SetText(rt::Cell::OfText(rt::FormatInteger(0, "N1B")), kFiller, 1);
+  if (look_.icons) SetIcon(1, leaf != 0 ? 1 : contracted != 0 ? 2 : 3);
+  for (const int32_t field : kColumnText) {
+    ApplyColors(field, 0);
+    SetStyle(field, "Student Header");
+  }
+}
+
+void QuillmarkFooter::DefineSection() {
+  TreeSection::DefineSection();
+  POPUP = nullptr;
+  AddColors(0, 0, kWhite, look_.band, kListColour, kListColour);
+  AddColors(kFiller, 0, look_.fillerText, kWhite, kListColour, kListColour);
+}
+
+void QuillmarkFooter::FormatNode(int32_t level, int expanded, int contracted, int leaf) {
+  TreeSection::FormatNode(level, expanded, contracted, leaf);
+  if (look_.count != nullptr)
+    SetText(rt::Cell::OfText("Enrollment: " + look_.count->Text()), kColumnText[0], 1);
+  SetText(rt::Cell::OfText(look_.label), kColumnText[4], 1);
+  for (size_t i = 0; i < look_.grades.size(); ++i) {
+    const FooterGrade& grade = look_.grades[i];
+    SetText(rt::Cell::OfText(GradeTotalText(*grade.sum, grade.total)), kGradeText[i], 1);
+  }
+  for (size_t c = 0; c < kColumnText.size(); ++c) {
+    const int32_t field = kColumnText[c];
+    const int column = static_cast<int>(c) + 1;
+    const bool banded = column >= look_.firstBanded && field != kFiller;
+    ApplyColors(field, 0);
+    if (!banded && field != kFiller) SetColor(field, kWhite, 2);
+    SetStyle(field, banded || (field == kFiller && look_.styledFiller) ? "Student Footer" : "");
   }
 }
 

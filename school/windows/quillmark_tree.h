@@ -18,6 +18,7 @@
 #include "framework/window/window_resizer.h"
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
+#include "runtime/files/view.h"
 #include "school/frame/frame_commands.h"
 #include "school/frame/window_procedure.h"
 #include "treelib/page_loader/tree_page_loader.h"
@@ -323,9 +324,62 @@ LevelLook EnrollmentLook(EnrollmentCacheQueue& cache);
 // The text behind blanks that fill the width.
 std::string RightJustified(std::string_view text, size_t width);
 
-// A footer's text of a grade average: the average rounded to a whole number, half away
-// from zero; empty when no record of the last load counted for it (its sum is 0).
-std::string AverageText(int32_t sum, const rt::ValueRef& average);
+// The view of the enrollment level: each enrollment with its student and the student's
+// major.
+rt::ViewSpec EnrollmentViewSpec();
+
+// A footer's text of a grade total (average, lowest or highest): the value rounded to a
+// whole number, half away from zero; empty when no record of the last load counted for
+// that grade. Only grades above 0 count, so the grade's sum is 0 exactly when none did;
+// the other targets then hold an earlier load's value or their reset value.
+std::string GradeTotalText(int32_t sum, const rt::ValueRef& total);
+
+// The row of column titles above the enrollments of a class, on light grey; column 1 may
+// carry an icon by the header's state.
+struct HeaderLook {
+  bool icons = false;
+  int32_t fillerText = quillmark::kWhite;  // column 9 is white, its text of this colour
+};
+
+class QuillmarkStudentHeader : public treelib::TreeHeaderSection {
+ public:
+  explicit QuillmarkStudentHeader(HeaderLook look) : look_(look) {}
+  void DefineSection() override;
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
+
+ private:
+  HeaderLook look_;
+};
+
+// A grade column of a footer: the total it shows and the sum of the same grade, which
+// tells whether any record counted.
+struct FooterGrade {
+  const rt::Long* sum = nullptr;
+  rt::ValueRef total;
+};
+
+// A footer row below the enrollments of a class: white on a coloured band from a column
+// through column 8, the columns before the band white; column 9 white, its text of its
+// own colour.
+struct FooterLook {
+  const rt::Long* count = nullptr;  // column 1 "Enrollment: " and the count, when given
+  std::string label;                // column 5, as shown
+  std::array<FooterGrade, 3> grades;
+  int32_t band = quillmark::kBlack;
+  int firstBanded = 1;  // the first column of the band, which takes the footer's style
+  int32_t fillerText = quillmark::kListColour;
+  bool styledFiller = true;  // column 9 in the footer's style, else the blank style
+};
+
+class QuillmarkFooter : public treelib::TreeSection {
+ public:
+  explicit QuillmarkFooter(FooterLook look) : look_(std::move(look)) {}
+  void DefineSection() override;
+  void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
+
+ private:
+  FooterLook look_;
+};
 
 // A level's order: its key and, below the top, the range of the parent node's record.
 class QuillmarkLoader : public treelib::TreePageLoader {
@@ -362,5 +416,8 @@ class QuillmarkStyles : public treelib::TreeStyleManager {
 
 // The course tree window "Quillmark of Classes and Enrollments", a procedure of the frame.
 void QMClasses();
+// The teacher tree window "Tree of Teachers, Classes, and Enrollment", a procedure of the
+// frame.
+void QMTeacher();
 
 }  // namespace school

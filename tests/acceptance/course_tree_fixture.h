@@ -34,12 +34,14 @@ struct SchoolRecords {
     r.Description = description;
     EXPECT_TRUE(CoursesTableRef->FILE->Add()) << rt::ErrorText();
   }
-  static void Teacher(int32_t number, const std::string& first, const std::string& last) {
+  static void Teacher(int32_t number, const std::string& first, const std::string& last,
+                      int32_t department = 0) {
     TeacherRecord& r = TeachersTableRef->Rec();
     TeachersTableRef->FILE->Clear();
     r.Number = number;
     r.FirstName = first;
     r.LastName = last;
+    r.Department = department;
     EXPECT_TRUE(TeachersTableRef->FILE->Add()) << rt::ErrorText();
   }
   static void Class(int32_t number, int32_t course, int32_t teacher, int32_t room,
@@ -99,8 +101,12 @@ inline void WriteThreeCourses() {
   SchoolRecords::Enrolled(100, 30, 80, 0, 95);
 }
 
+// Either Quillmark tree, named by its caption and the frame's item that starts it.
 class CourseTreeTest : public ProgramTest {
  protected:
+  explicit CourseTreeTest(std::string caption = kCourseTree, int item = menu::kCourseTree)
+      : tree_(std::move(caption)), item_(item) {}
+
   // Runs the body on a thread of its own with the school's files open, and waits for it.
   void Write(const std::function<void()>& body) {
     rt::StartThread(
@@ -118,27 +124,27 @@ class CourseTreeTest : public ProgramTest {
     ASSERT_TRUE(driver.WaitIdle());
   }
 
-  // The frame's "Course Tree" in the running program.
+  // The frame's item of the tree in the running program.
   void OpenTree() {
-    ASSERT_TRUE(driver.MenuItem(menu::kCourseTree));
+    ASSERT_TRUE(driver.MenuItem(item_));
     ASSERT_TRUE(driver.WaitIdle());
-    ASSERT_NE(driver.FindWindow(kCourseTree), nullptr);
+    ASSERT_NE(driver.FindWindow(tree_), nullptr);
   }
   // The tree's window made tall enough for every row a test opens.
   void Enlarge() {
-    const rt::WindowSnapshotPtr window = driver.FindWindow(kCourseTree);
+    const rt::WindowSnapshotPtr window = driver.FindWindow(tree_);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(driver.Resize(kCourseTree, window->place.width, 420));
+    ASSERT_TRUE(driver.Resize(tree_, window->place.width, 420));
     ASSERT_TRUE(driver.WaitIdle());
   }
   // Opens the node on that row with its expand box, as the user does.
   void Expand(int64_t entry) {
-    ASSERT_TRUE(driver.ClickExpandBox(kCourseTree, quillmark::kList, entry));
+    ASSERT_TRUE(driver.ClickExpandBox(tree_, quillmark::kList, entry));
     ASSERT_TRUE(driver.WaitIdle());
   }
 
   std::optional<rt::TestDriver::ListCellView> Cell(int64_t entry, int column) const {
-    return driver.ListCell(kCourseTree, quillmark::kList, entry, column);
+    return driver.ListCell(tree_, quillmark::kList, entry, column);
   }
   // The nine column texts of a row, trailing blanks cut.
   std::vector<std::string> Texts(int64_t entry) const {
@@ -152,10 +158,13 @@ class CourseTreeTest : public ProgramTest {
   // Column 1 of every row shown.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const int64_t entry : driver.ListShownEntries(kCourseTree, quillmark::kList))
+    for (const int64_t entry : driver.ListShownEntries(tree_, quillmark::kList))
       names.push_back(Texts(entry)[0]);
     return names;
   }
+
+  const std::string tree_;
+  const int item_;
 };
 
 }  // namespace school::test
