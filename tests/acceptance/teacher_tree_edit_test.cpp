@@ -171,5 +171,20 @@ TEST_F(TeacherTreeUseTest, DeletingATeacherWithClassesIsRefused) {
   EXPECT_EQ(Names(), kClassOpen);
 }
 
+// After a refresh the tree selects its list: Refresh Tree with the focus on Close moves the
+// focus to the list, and the program comes to rest (no refresh answering the selection).
+TEST_F(TeacherTreeUseTest, RefreshTreeSelectsTheListOnce) {
+  ASSERT_TRUE(driver.Key(kTeacherTree, rt::key::Tab));
+  for (int tabs = 0; tabs < 12 && driver.FindWindow(kTeacherTree)->focus != kClose; ++tabs) {
+    ASSERT_TRUE(driver.Key(kTeacherTree, rt::key::Tab));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  ASSERT_EQ(driver.FindWindow(kTeacherTree)->focus, kClose);
+  ASSERT_TRUE(driver.Click(kTeacherTree, kRefresh));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindWindow(kTeacherTree)->focus, kList);
+  EXPECT_EQ(Names(), kClassOpen);
+}
+
 }  // namespace
 }  // namespace school::test

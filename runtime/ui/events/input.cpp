@@ -201,9 +201,19 @@ bool TakesInput(const Window& w, const Control& c) {
   return c.TakesFocusKind() && w.Visible(c) && w.Enabled(c);
 }
 
+// A button of the window's own toolbar never takes the focus: a click on it raises
+// Accepted and leaves the focus where it was.
+bool IsToolbarButton(const Control* c) {
+  return c != nullptr && c->kind == ControlKind::ToolbarButton;
+}
+
 void ProcessPress(ThreadWindows& t, Window& w, const RawInput& in, bool doubleClick) {
   Control* c = w.Find(in.control);
   const int code = MouseCode(in.button, doubleClick ? key::MouseLeft2 : key::MouseLeft, in.key);
+  if (IsToolbarButton(c)) {
+    if (w.Visible(*c) && w.Enabled(*c) && in.button == 1) t.pressedButton = c->number;
+    return;
+  }
   if (!c || !TakesInput(w, *c)) {
     RaiseAlert(t, w, nullptr, code);
     return;
@@ -222,6 +232,10 @@ void ProcessRelease(ThreadWindows& t, Window& w, const RawInput& in) {
   Control* c = w.Find(in.control);
   const int pressed = std::exchange(t.pressedButton, 0);
   const int code = MouseCode(in.button, key::MouseLeftUp, in.key);
+  if (IsToolbarButton(c)) {
+    if (pressed == c->number && w.Visible(*c) && w.Enabled(*c)) PressButton(t, w, *c);
+    return;
+  }
   if (!c || !TakesInput(w, *c)) {
     RaiseAlert(t, w, nullptr, code);
     return;

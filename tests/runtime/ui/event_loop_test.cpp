@@ -26,6 +26,7 @@ std::string Current() {
 }
 
 constexpr int kEntry = 2, kNumber = 4, kOk = 5, kNested = 6;
+constexpr int kToolButton = 3119;
 
 void RegisterForm(const std::string& label, const std::string& caption) {
   WindowResource w;
@@ -48,7 +49,11 @@ void RegisterForm(const std::string& label, const std::string& caption) {
   number.alerts = {key::F10};
   ControlResource ok = make(ControlKind::Button, "?OK", "&OK", "", "");
   ControlResource nested = make(ControlKind::Button, "?NESTED", "Ne&sted", "", "");
-  w.controls = {prompt, entry, numberPrompt, number, ok, nested};
+  ControlResource toolbar = make(ControlKind::Toolbar, "?TOOLBAR", "", "", "");
+  ControlResource tool = make(ControlKind::ToolbarButton, "?TOOL", "", "", "");
+  tool.number = kToolButton;
+  toolbar.children.push_back(tool);
+  w.controls = {prompt, entry, numberPrompt, number, ok, nested, toolbar};
   ASSERT_TRUE(RegisterWindowResource("TEST$LOOP", label, w)) << ErrorText();
 }
 
@@ -100,6 +105,21 @@ TEST_F(EventLoopTest, OpenWindowComesFirstThenEarlierPostsInOrder) {
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 515:0", "OUTER 518:0", "OUTER 1025:0",
                                                   "OUTER 1026:0"}));
+  ASSERT_TRUE(driver.Click("Outer", kOk));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+// A button of the window's own toolbar raises Accepted and leaves the focus where it was.
+TEST_F(EventLoopTest, AToolbarButtonRaisesAcceptedAndLeavesTheFocusAlone) {
+  Form form{.log = &log};
+  driver.Run([&] { form.Run("OUTER"); });
+  ASSERT_TRUE(driver.WaitIdle());
+  const int focus = driver.FindWindow("Outer")->focus;
+  log.Take();
+  ASSERT_TRUE(driver.Click("Outer", kToolButton));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"OUTER 1:3119"}));
+  EXPECT_EQ(driver.FindWindow("Outer")->focus, focus);
   ASSERT_TRUE(driver.Click("Outer", kOk));
   ASSERT_TRUE(driver.WaitEnd());
 }
