@@ -36,10 +36,11 @@ bool DoubleClick(rt::TestDriver& d) {
   return d.Press(kTitle, kList, 20, 40) && d.Release(kTitle, kList, 20, 40) &&
          d.Press(kTitle, kList, 20, 40, 1, true) && d.Release(kTitle, kList, 20, 40);
 }
-// The right button on the first row, or on the empty list.
+// The right button on the first row, or on the empty list. The popup opens on the press; a
+// release sent after it may meet the form the popup's Insert started, which refuses input.
 bool RightClick(rt::TestDriver& d) {
   if (!d.ListShownEntries(kTitle, kList).empty()) return d.RightClickRow(kTitle, kList, 1);
-  return d.Press(kTitle, kList, 20, 40, 2) && d.Release(kTitle, kList, 20, 40);
+  return d.Press(kTitle, kList, 20, 40, 2);
 }
 
 std::vector<ActionCase> Cases() {
