@@ -372,16 +372,21 @@ bool FindFirstClass(School& school) {
   School* target = &school;
   rt::StartThread(
       [target] {
-        RawSchool raw;
-        if (!raw.Open()) return;
-        Statement courses(raw.db, raw.Courses() + " LIMIT 1");
-        courses.Run(0, [target](sqlite3_stmt* row) {
-          target->course = static_cast<int32_t>(sqlite3_column_int64(row, 2));
-        });
-        Statement classes(raw.db, raw.Classes() + " LIMIT 1");
-        classes.Run(target->course, [target](sqlite3_stmt* row) {
-          target->klass = static_cast<int32_t>(sqlite3_column_int64(row, 2));
-        });
+        {
+          // The statements are finalized before the files close: a statement still
+          // prepared keeps the connection from closing.
+          RawSchool raw;
+          if (raw.Open()) {
+            Statement courses(raw.db, raw.Courses() + " LIMIT 1");
+            courses.Run(0, [target](sqlite3_stmt* row) {
+              target->course = static_cast<int32_t>(sqlite3_column_int64(row, 2));
+            });
+            Statement classes(raw.db, raw.Classes() + " LIMIT 1");
+            classes.Run(target->course, [target](sqlite3_stmt* row) {
+              target->klass = static_cast<int32_t>(sqlite3_column_int64(row, 2));
+            });
+          }
+        }
         rt::CloseThreadFiles();
       },
       0);
