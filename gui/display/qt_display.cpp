@@ -164,6 +164,12 @@ void QtDisplay::MeasurePending() {
 }
 
 void QtDisplay::ApplyPending() {
+  {
+    // Cleared before the queues are taken: whatever arrives from here on posts a wake of
+    // its own, so a font queued while this pass measures is never left waiting.
+    std::lock_guard lock(mutex_);
+    wakePending_ = false;
+  }
   MeasurePending();
   std::map<int64_t, rt::WindowSnapshotPtr> latest;
   std::vector<int64_t> withdrawn;
@@ -171,7 +177,6 @@ void QtDisplay::ApplyPending() {
     std::lock_guard lock(mutex_);
     latest.swap(latest_);
     withdrawn.swap(withdrawn_);
-    wakePending_ = false;
   }
   const ApplyScope applying;
   for (int64_t window : withdrawn) {
