@@ -70,8 +70,9 @@ rt::WindowResource Resource(const BrowseSpec& spec) {
   return w;
 }
 
-// The numbers the spec gives are those the registry gave the controls.
-[[maybe_unused]] bool NumberedAsSpecified(const BrowseSpec& spec) {
+// The control numbers a browse's entry lists are the ones the registry gave its controls,
+// so the code may name the controls by the entry's numbers.
+[[maybe_unused]] bool NumberedAsListed(const BrowseSpec& spec) {
   const rt::RegisteredWindowPtr registered = rt::FindWindowResource(spec.module, kBrowseLabel);
   const auto number = [&registered](std::string_view name) {
     for (const rt::ResolvedControl& control : registered->controls) {
@@ -110,7 +111,7 @@ void RegisterBrowseResource(const BrowseSpec& spec) {
     std::fprintf(stderr, "rudazaro: %s\n", rt::ErrorText().c_str());
     return;
   }
-  assert(NumberedAsSpecified(spec));
+  assert(NumberedAsListed(spec));
 }
 
 rt::LayoutPtr BrowseQueueLayout(const BrowseSpec& spec) {

@@ -79,7 +79,7 @@ inline constexpr char kBrowseQueue[] = "QUEUE:BROWSE:1";
 // Registers the browse's window resource on first use.
 void RegisterBrowseResource(const BrowseSpec& spec);
 
-// The procedure's list queue: the spec's fields typed like the fields they copy, then
+// The procedure's list queue: the entry's queue fields typed like the fields they copy, then
 // MARK and VIEWPOSITION.
 rt::LayoutPtr BrowseQueueLayout(const BrowseSpec& spec);
 
