@@ -143,11 +143,17 @@ bool PrintPages(const rt::PageList& pages, QPrinter& printer, int from, int to) 
   printer.setDocName(QString::fromStdString(pages.title));
   printer.setFullPage(true);
   QPainter painter;
+  QPageSize inForce;
   for (int n = first; n <= last; ++n) {
     const rt::Page& page = pages.pages[static_cast<std::size_t>(n - 1)];
     const QPageSize size(QSizeF(page.width / kThousandths, page.height / kThousandths),
                          QPageSize::Inch);
-    printer.setPageSize(size);
+    // Once printing, a printer takes a new size between pages only where its engine can
+    // (a file can, the preview cannot): ask only when the size changes.
+    if (n == first || !size.isEquivalentTo(inForce)) {
+      printer.setPageSize(size);
+      inForce = size;
+    }
     if (n == first && !painter.begin(&printer)) return false;
     if (n != first) printer.newPage();
     DrawPage(painter, page, printer.logicalDpiX(), printer.logicalDpiY());

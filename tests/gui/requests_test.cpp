@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -261,6 +263,81 @@ TEST(GuiPageRenderer, ATwoPageListPrintsAsTwoPdfPages) {
     if (bytes.mid(at + 11, 1) != "s") ++pages;
   }
   EXPECT_EQ(pages, 2);
+  std::filesystem::remove(file);
+}
+
+// What Qt says of its printers while a test prints, caught by a handler of the test's own.
+class PrinterMessages {
+ public:
+  PrinterMessages() : previous_(qInstallMessageHandler(Catch)) { Texts().clear(); }
+  ~PrinterMessages() { qInstallMessageHandler(previous_); }
+  PrinterMessages(const PrinterMessages&) = delete;
+  PrinterMessages& operator=(const PrinterMessages&) = delete;
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+
+ private:
+  static void Catch(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains("printer", Qt::CaseInsensitive)) Texts().push_back(text.toStdString());
+  }
+  QtMessageHandler previous_;
+};
+
+std::filesystem::path TempPdf(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("rz-gui-" + name + "-" + std::to_string(::getpid()) + ".pdf");
+}
+
+// The sizes of a PDF file's pages, "width x height" in whole points, in page order.
+std::vector<std::string> SheetSizes(const std::filesystem::path& file) {
+  QFile pdf(QString::fromStdString(file.string()));
+  if (!pdf.open(QIODevice::ReadOnly)) return {"?"};
+  const QByteArray bytes = pdf.readAll();
+  std::vector<std::string> sizes;
+  for (qsizetype at = bytes.indexOf("/MediaBox ["); at >= 0;
+       at = bytes.indexOf("/MediaBox [", at + 1)) {
+    const qsizetype end = bytes.indexOf(']', at);
+    const QList<QByteArray> box = bytes.mid(at + 11, end - at - 11).simplified().split(' ');
+    if (box.size() != 4) return {"?"};
+    sizes.push_back(std::to_string(std::lround(box[2].toDouble())) + " x " +
+                    std::to_string(std::lround(box[3].toDouble())));
+  }
+  return sizes;
+}
+
+// Pages of one size print, to the preview and to a file, without asking the printer for a
+// new layout while it is printing (which Qt refuses with a warning).
+TEST(GuiPageRenderer, PagesOfOneSizePrintWithoutChangingTheLayoutMidway) {
+  const rt::PageList pages = TwoPages();
+  PrinterMessages messages;
+  QPrinter screen(QPrinter::ScreenResolution);
+  QPrintPreviewWidget preview(&screen);
+  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                   [&pages](QPrinter* printer) { PrintPages(pages, *printer); });
+  preview.updatePreview();
+  EXPECT_EQ(preview.pageCount(), 2);
+  const std::filesystem::path file = TempPdf("one-size");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file.string()));
+  ASSERT_TRUE(PrintPages(pages, printer));
+  EXPECT_EQ(PrinterMessages::Texts(), std::vector<std::string>{});
+  std::filesystem::remove(file);
+}
+
+// Into a file each page still takes a sheet of its own size.
+TEST(GuiPageRenderer, PagesOfTwoSizesPrintToAFileOnSheetsOfTheirOwnSizes) {
+  rt::PageList pages = TwoPages();
+  pages.pages[1].width = 11000;
+  pages.pages[1].height = 8500;
+  const std::filesystem::path file = TempPdf("two-sizes");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file.string()));
+  ASSERT_TRUE(PrintPages(pages, printer));
+  EXPECT_EQ(SheetSizes(file), (std::vector<std::string>{"612 x 792", "792 x 612"}));
   std::filesystem::remove(file);
 }
 
