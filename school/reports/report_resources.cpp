@@ -183,7 +183,7 @@ rt::WindowResource ProgressWindowResource() {
   bar.use = kPercentUse;
   w.controls = {
       bar, control(rt::ControlKind::String, "?PROGRESS:USERSTRING", "", {4, 3, 134, 10}),
-      control(rt::ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed", {4, 30, 134, 10}),
+      control(rt::ControlKind::String, "?PROGRESS:PCTTEXT", "0% Complete", {4, 30, 134, 10}),
       control(rt::ControlKind::Button, "?PROGRESS:CANCEL", "Cancel", {46, 42, 50, 15})};
   return w;
 }

@@ -40,7 +40,7 @@ inline void RegisterReportResources() {
   rt::ControlResource bar =
       MakeControl(ControlKind::Progress, "?PROGRESS:THERMOMETER", "", "PERCENT");
   w.controls = {bar, MakeControl(ControlKind::String, "?PROGRESS:USERSTRING", "Working"),
-                MakeControl(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed"),
+                MakeControl(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Complete"),
                 MakeControl(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel")};
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "PROGRESS", w)) << rt::ErrorText();
 

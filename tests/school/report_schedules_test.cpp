@@ -147,6 +147,21 @@ TEST_F(SchoolReportTest, ReopeningAReportShowsItsProgressWindowWhereItWasLeft) {
   Tick();
 }
 
+// Before the first slice the window shows its four controls at nought: an empty bar, an
+// empty text line, the percentage in the words it keeps, and Cancel.
+TEST_F(SchoolReportTest, TheProgressWindowStartsAtNoughtPercentComplete) {
+  OnFrame(AddTeachersAndClasses);
+  Start(ClassSchedules2);
+  ASSERT_NE(driver.FindWindow(kProgressCaption), nullptr);
+  EXPECT_EQ(driver.FindControl(kProgressCaption, 1)->progress, 0);
+  EXPECT_EQ(driver.FindControl(kProgressCaption, 2)->text, "");
+  EXPECT_EQ(driver.FindControl(kProgressCaption, 3)->text, "0% Complete");
+  EXPECT_EQ(driver.FindControl(kProgressCaption, 4)->text, "Cancel");
+  driver.AnswerPreview(false);
+  Tick();
+  EXPECT_EQ(driver.FindWindow(kProgressCaption), nullptr);
+}
+
 // 35 classes of 100 students each: 3500 rows against the fixed count of 3000.
 TEST_F(SchoolReportTest, AttendanceProgressPastItsCountStaysAtAHundred) {
   OnFrame([] {
