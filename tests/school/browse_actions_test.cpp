@@ -1,5 +1,6 @@
-// What a browse's keys, buttons, popup and the frame's toolbar start, on an empty list and
-// on one with rows: the form with its request, the delete question, or nothing.
+// What a browse's keys, buttons, popup (by the right button or the context-menu key) and the
+// frame's toolbar start, on an empty list and on one with rows: the form with its request,
+// the delete question, or nothing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ std::vector<ActionCase> Cases() {
       {"PopupChange", RightClick, Opens::Change, Opens::Nothing, 2},
       {"PopupDelete", RightClick, Opens::Delete, Opens::Nothing, 3},
       {"PopupDismissed", RightClick, Opens::Nothing, Opens::Nothing, 0},
+      {"AppsKeyPopupInsert", [](auto& d) { return Key(d, rt::key::Apps); }, Opens::Insert,
+       Opens::Insert, 1},
+      {"AppsKeyPopupChange", [](auto& d) { return Key(d, rt::key::Apps); }, Opens::Change,
+       Opens::Nothing, 2},
       {"InsertButton", [](auto& d) { return d.Click(kTitle, kInsert); }, Opens::Insert,
        Opens::Insert},
       {"ChangeButton", [](auto& d) { return d.Click(kTitle, kChange); }, Opens::Change,
@@ -79,8 +84,8 @@ std::vector<ActionCase> Cases() {
     // On an empty list the popup's Change and Delete and the two buttons are disabled:
     // nobody can choose them.
     const std::string name = action.name;
-    if (name == "PopupChange" || name == "PopupDelete" || name == "ChangeButton" ||
-        name == "DeleteButton")
+    if (name == "PopupChange" || name == "PopupDelete" || name == "AppsKeyPopupChange" ||
+        name == "ChangeButton" || name == "DeleteButton")
       continue;
     cases.push_back({action.name, true, action.act, action.whenEmpty, action.popup});
   }

@@ -1,9 +1,11 @@
 // `BrowseStudents` opens and gains focus under the runtime's start lock: it and another
 // browse started together both open and work, switching between windows never leaves the
 // lock held, and closing it ends without a hang.
+#include <atomic>
 #include <string>
 
 #include "runtime/threads/start_lock.h"
+#include "runtime/ui/events/event_loop.h"
 #include "tests/school/browse_fixture.h"
 
 namespace school::test {
@@ -14,6 +16,33 @@ constexpr char kTeachers[] = "Browse the Teachers File";
 constexpr char kMajors[] = "Browse the Majors File";
 
 class BrowseStartTest : public BrowseTest {};
+
+// The students' browse as the frame starts it, counting the open-window events its handler
+// receives and the list's first fills (the order applied by force).
+std::atomic<int> openEvents{0};
+std::atomic<int> firstFills{0};
+
+class CountingController : public BrowseStudentsController {
+ public:
+  using BrowseStudentsController::BrowseStudentsController;
+  fw::Level OnWindowEvent() override {
+    if (rt::CurrentEvent() == rt::event::OpenWindow) ++openEvents;
+    return BrowseStudentsController::OnWindowEvent();
+  }
+};
+
+class CountingBrowser : public BrowseStudentsBrowser {
+ public:
+  using BrowseStudentsBrowser::BrowseStudentsBrowser;
+  void ChooseSortOrder(bool force) override {
+    if (force) ++firstFills;
+    BrowseStudentsBrowser::ChooseSortOrder(force);
+  }
+};
+
+void CountedBrowseStudents() {
+  RunBrowse<CountingController, CountingBrowser, BrowseStudentsResizer>(BrowseStudentsSpec());
+}
 
 TEST_F(BrowseStartTest, StartedTogetherWithAnotherBrowseBothOpenAndWork) {
   rt::test::RunOn(frameThread, [] {
@@ -55,6 +84,37 @@ TEST_F(BrowseStartTest, StartedTogetherWithAnotherBrowseBothOpenAndWork) {
     EXPECT_FALSE(Shows(title));
   }
   EXPECT_EQ(rt::StartLockHolder(), 0);
+}
+
+// The start lock turns the open-window event into notifications until the window is active
+// and then lets it pass once: one first fill, the focus on the list, whatever the windows do
+// afterwards.
+TEST_F(BrowseStartTest, ItsOpenWindowEventIsHandledOnce) {
+  openEvents = 0;
+  firstFills = 0;
+  Start(CountedBrowseStudents);
+  ASSERT_TRUE(Shows(kStudents));
+  EXPECT_EQ(openEvents, 1);
+  EXPECT_EQ(firstFills, 1);
+  EXPECT_EQ(Focus(kStudents), 1);
+  EXPECT_EQ(Column(kStudents, 1, 1), (Strings{"baker", "Smith", "Jones", "Adams"}));
+
+  Start(BrowseTeachers);
+  for (const char* title : {kStudents, kTeachers, kStudents}) {
+    ASSERT_TRUE(driver.Activate(title));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
+  ASSERT_TRUE(driver.Minimize(kStudents));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Restore(kStudents));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(openEvents, 1);
+  EXPECT_EQ(firstFills, 1);
+  EXPECT_EQ(rt::StartLockHolder(), 0);
+  for (const char* title : {kTeachers, kStudents}) {
+    ASSERT_TRUE(driver.Close(title));
+    ASSERT_TRUE(driver.WaitIdle());
+  }
 }
 
 // Its close-window event passes the filter once the window is active: the thread ends.
