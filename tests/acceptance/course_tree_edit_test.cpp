@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
 #include "tests/acceptance/course_tree_fixture.h"
 
@@ -17,6 +18,7 @@ using Line = std::vector<std::string>;
 constexpr char kClassForm[] = "Adding a Classes Record";
 constexpr char kEnrollmentInsert[] = "Adding a Enrollment Record";
 constexpr char kEnrollmentChange[] = "Changing a Enrollment Record";
+constexpr char kEnrollmentView[] = "View Record";
 constexpr char kStudentList[] = "Select Student to Enroll";
 
 // Column 1 of the rows of WriteThreeCourses, by what is open.
@@ -92,6 +94,8 @@ TEST_F(CourseTreeUseTest, TheSchoolsKeysOpenAndCloseNodesBranchesAndTheTree) {
       {"Ctrl+Right opens it as it was", 2, 0x227, kClassOpen},
       {"Ctrl+Up collapses its branch", 2, 0x226, kCourses},
       {"Ctrl+Right opens it with its class closed", 2, 0x227, kBiologyOpen},
+      {"Ctrl+Right on the open course changes nothing", 2, 0x227, kBiologyOpen},
+      {"Ctrl+Down explodes the open course's branch", 2, 0x228, kClassOpen},
       {"Shift+Down explodes the tree", 1, 0x128, kAllOpen},
       {"Shift+Up collapses it", 1, 0x126, kCourses},
   };
@@ -101,9 +105,9 @@ TEST_F(CourseTreeUseTest, TheSchoolsKeysOpenAndCloseNodesBranchesAndTheTree) {
   }
 }
 
-// Alt+PgUp moves to the row above at a lesser depth; Ctrl+PgUp, its key by default, no
-// longer moves.
-TEST_F(CourseTreeUseTest, AltPageUpMovesToTheParentBranchAndCtrlPageUpNoLonger) {
+// Alt+PgUp moves to the row above at a lesser depth, Alt+PgDn to the row below the end of
+// the parent's branch; Ctrl+PgUp and Ctrl+PgDn, their keys by default, no longer move.
+TEST_F(CourseTreeUseTest, AltPageKeysMoveByBranchAndCtrlPageKeysNoLonger) {
   KeyOn(1, 0x128);  // the tree exploded
   ASSERT_EQ(Names(), kAllOpen);
   KeyOn(5, 0x221);
@@ -112,6 +116,95 @@ TEST_F(CourseTreeUseTest, AltPageUpMovesToTheParentBranchAndCtrlPageUpNoLonger) 
   EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 3);
   KeyOn(3, 0x421);  // from a course to the course before it
   EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 1);
+  KeyOn(1, 0x222);
+  EXPECT_NE(driver.ListSelection(kCourseTree, kList), 3);
+  KeyOn(1, 0x422);  // from a course to the next course
+  EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 3);
+  KeyOn(7, 0x422);  // from an enrollment past its course's branch
+  EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 11);
+}
+
+// Ctrl+Enter changes the selected node's record through its form; Del deletes it after the
+// question, and the class is read again: its footer counts what is left, and once its last
+// enrollment is gone it is a leaf without header and footer.
+TEST_F(CourseTreeUseTest, CtrlEnterChangesAndDelDeletesAnEnrollmentRereadingItsClass) {
+  Expand(2);
+  Expand(4);
+  KeyOn(6, 0x20D);  // Ctrl+Enter
+  ASSERT_TRUE(Shows(kEnrollmentChange));
+  ASSERT_TRUE(driver.Click(kEnrollmentChange, enrollment_form::kCancel));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kEnrollmentChange));
+  EXPECT_EQ(Names(), kClassOpen);
+
+  const struct {
+    int64_t entry;
+    Line shown;
+    Line footer;
+  } deletions[] = {
+      {8,
+       {"Algebra", "biology", "Instructor: Alan Turing", "Instructor: Ada Lovelace", "Student",
+        "Zoe adams", "Bob Adams", "Enrollment: 2", "Chemistry"},
+       {"Enrollment: 2", "", "", "", "      Averages:", "80", "", "80", ""}},
+      {7,
+       {"Algebra", "biology", "Instructor: Alan Turing", "Instructor: Ada Lovelace", "Student",
+        "Zoe adams", "Enrollment: 1", "Chemistry"},
+       {"Enrollment: 1", "", "", "", "      Averages:", "80", "", "95", ""}},
+      {6, kBiologyOpen, {}},
+  };
+  for (const auto& d : deletions) {
+    SCOPED_TRACE(d.entry);
+    driver.AnswerButton(rt::DisplayRequest::kYes, "Delete Record");
+    KeyOn(d.entry, 0x2E);  // Del
+    EXPECT_EQ(Names(), d.shown);
+    if (!d.footer.empty()) {
+      EXPECT_EQ(Texts(d.entry), d.footer);
+    }
+  }
+  EXPECT_EQ(Texts(4)[4], "None Enrolled");
+  EXPECT_EQ(Cell(4, 1)->icon, "~BLANK.ICO");
+}
+
+// An insert completed on a class without enrollments opens it: the header, the new
+// enrollment, selected, and the footer that counts it.
+TEST_F(CourseTreeUseTest, AnEnrollmentAddedToAClassWithoutAnyShowsSelectedInIt) {
+  Expand(2);
+  ASSERT_EQ(Names(), kBiologyOpen);
+  ASSERT_TRUE(driver.SelectRow(kCourseTree, kList, 3));  // Alan Turing's class, none enrolled
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click(kCourseTree, kInsert));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Shows(kEnrollmentInsert));
+  ASSERT_TRUE(Shows(kStudentList));
+  ASSERT_TRUE(driver.ChooseTab(kStudentList, kSelectSheet, 2));
+  ASSERT_TRUE(driver.WaitIdle());
+  const int64_t first = driver.ListShownEntries(kStudentList, kSelectList).front();
+  ASSERT_TRUE(driver.DragRow(kStudentList, kSelectList, first, kEnrollmentInsert,
+                             enrollment_form::kStudentNumber));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kStudentList));
+  for (const auto& [entry, grade] : {std::pair{enrollment_form::kMidterm, "91"},
+                                     {enrollment_form::kFinal, "84"},
+                                     {enrollment_form::kTermPaper, "0"}}) {
+    ASSERT_TRUE(driver.Click(kEnrollmentInsert, entry));
+    ASSERT_TRUE(driver.Type(kEnrollmentInsert, entry, grade));
+    ASSERT_TRUE(driver.Key(kEnrollmentInsert, rt::key::Tab));
+  }
+  driver.AnswerButton(rt::DisplayRequest::kNo, "Record Added");
+  ASSERT_TRUE(driver.Click(kEnrollmentInsert, enrollment_form::kOk));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kEnrollmentInsert));
+
+  const Line names = Names();
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names[2], "Instructor: Alan Turing");
+  EXPECT_EQ(names[3], "Student");
+  EXPECT_EQ(names[5], "Enrollment: 1");
+  EXPECT_EQ(Cell(3, 1)->icon, "~OPENED.ICO");
+  EXPECT_EQ(Texts(3)[4], "") << "no longer none enrolled";
+  EXPECT_EQ(Texts(5)[5], " 91");
+  EXPECT_EQ(Texts(6), (Line{"Enrollment: 1", "", "", "", "      Averages:", "91", "84", "", ""}));
+  EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 5);
 }
 
 TEST_F(CourseTreeUseTest, ThePopupOffersItsFourteenEntriesAndNeverSelect) {
@@ -145,6 +238,17 @@ TEST_F(CourseTreeUseTest, ThePopupOffersItsFourteenEntriesAndNeverSelect) {
     EXPECT_EQ(shown[i].keyText, items[i].keyText) << i;
     // On a course every entry but Select may be chosen.
     EXPECT_EQ(shown[i].enabled, std::string(items[i].text) != "&Select") << items[i].text;
+  }
+  // Select is never offered, whatever the row.
+  Expand(2);
+  Expand(4);
+  ASSERT_EQ(Names(), kClassOpen);
+  for (int64_t entry = 1; entry <= static_cast<int64_t>(kClassOpen.size()); ++entry) {
+    for (const rt::PopupItem& item : PopupOn(entry)) {
+      if (item.text == "&Select") {
+        EXPECT_FALSE(item.enabled) << kClassOpen[static_cast<size_t>(entry - 1)];
+      }
+    }
   }
 }
 
@@ -208,6 +312,23 @@ TEST_F(CourseTreeUseTest, InsertOnACourseOrAClassOpensTheFormOfTheLevelBelow) {
     EXPECT_FALSE(Shows(kStudentList));
     EXPECT_EQ(Names(), kClassOpen);
   }
+}
+
+// View shows the node's record in its form and leaves the tree as it was.
+TEST_F(CourseTreeUseTest, ViewShowsTheRecordInItsFormAndChangesNothing) {
+  Expand(2);
+  Expand(4);
+  ASSERT_TRUE(driver.SelectRow(kCourseTree, kList, 6));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click(kCourseTree, kView));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Shows(kEnrollmentView));
+  EXPECT_FALSE(Shows(kStudentList));
+  ASSERT_TRUE(driver.Click(kEnrollmentView, enrollment_form::kCancel));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kEnrollmentView));
+  EXPECT_EQ(Names(), kClassOpen);
+  EXPECT_EQ(driver.ListSelection(kCourseTree, kList), 6);
 }
 
 // The lowest level takes no inserts: the button, the frame's insert button and the popup's

@@ -107,8 +107,11 @@ TEST_F(CourseTreeRowsTest, EveryLevelShowsItsTextsColoursIconsAndStyles) {
       EXPECT_EQ(cell->colors[rt::kListBackground], row.background) << column;
     }
     EXPECT_EQ(Cell(entry, 1)->icon, row.icon);
-    // Column 9 is a white filler on every row.
+    // Column 9 is a white filler on every row, its text white but on the footer, where it
+    // keeps the list's own colour.
     EXPECT_EQ(Cell(entry, 9)->colors[rt::kListBackground], kWhite);
+    EXPECT_EQ(Cell(entry, 9)->colors[rt::kListText],
+              std::string(row.what) == "footer" ? -1 : kWhite);
   }
 }
 

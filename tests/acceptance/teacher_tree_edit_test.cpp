@@ -171,6 +171,18 @@ TEST_F(TeacherTreeUseTest, DeletingATeacherWithClassesIsRefused) {
   EXPECT_EQ(Names(), kClassOpen);
 }
 
+// The header's icon follows its state: closed, it hides the enrollments and footers of its
+// class and shows the closed icon; opened again, the same rows and the open icon.
+TEST_F(TeacherTreeUseTest, TheHeadersIconFollowsItsState) {
+  EXPECT_EQ(Cell(3, 1)->icon, "~OPENED.ICO");
+  Expand(3);
+  EXPECT_EQ(Names(), (Line{"Ann Baker", "MWF 9:00", "Student", "TTh 11:00", "Carl Cole"}));
+  EXPECT_EQ(Cell(3, 1)->icon, "~CLOSED.ICO");
+  Expand(3);
+  EXPECT_EQ(Names(), kClassOpen);
+  EXPECT_EQ(Cell(3, 1)->icon, "~OPENED.ICO");
+}
+
 // After a refresh the tree selects its list: Refresh Tree with the focus on Close moves the
 // focus to the list, and the program comes to rest (no refresh answering the selection).
 TEST_F(TeacherTreeUseTest, RefreshTreeSelectsTheListOnce) {
