@@ -1,4 +1,4 @@
-// The six browse windows as a user sees them: title and focus, the orders on the tabs,
+// The six browse windows as a user sees them: title, texts and focus, the orders on the tabs,
 // locating by typing where the order has a locator, the rows with their joined columns
 // (blank where the joined record is missing), help, the place kept and the answers given.
 #include <string>
@@ -30,6 +30,7 @@ struct BrowseCase {
   std::vector<TabRows> tabs;
   std::vector<Locate> locates;
   bool keepsPlace;
+  Strings tabTexts;  // the sheet's tabs, left to right
 };
 
 void PrintTo(const BrowseCase& c, std::ostream* os) {
@@ -45,7 +46,8 @@ const BrowseCase kBrowses[] = {
      {{1, {"12-00001", "12-00002", "34-00003", "56-00005"}},
       {2, {"12-00001", "34-00003", "12-00002", "56-00005"}}},
      {{1, "3400003", "34-00003"}, {2, "2", "12-00002"}},
-     false},
+     false,
+     {"by Class Number", "by Course Number"}},
     {"BrowseCourses",
      BrowseCourses,
      BrowseCoursesSpec,
@@ -53,7 +55,8 @@ const BrowseCase kBrowses[] = {
      2,
      {{1, {"Algebra", "Poetry"}}},
      {{1, "P", "Poetry"}},
-     true},
+     true,
+     {"by Course Description"}},
     {"BrowseEnrollment",
      BrowseEnrollment,
      BrowseEnrollmentSpec,
@@ -62,7 +65,8 @@ const BrowseCase kBrowses[] = {
      {{1, {"123-45-6789", "234-56-7890", "234-56-7890", "345-67-8901", "999-99-9999"}},
       {2, {"123-45-6789", "234-56-7890", "345-67-8901", "234-56-7890", "999-99-9999"}}},
      {{1, "3", "123-45-6789"}, {2, "3", "123-45-6789"}},
-     false},
+     false,
+     {"by Student Number", "by Class Number"}},
     {"BrowseMajors",
      BrowseMajors,
      BrowseMajorsSpec,
@@ -70,7 +74,8 @@ const BrowseCase kBrowses[] = {
      1,
      {{1, {"Biology", "History"}}},
      {{1, "H", "History"}},
-     true},
+     true,
+     {"by Major Description"}},
     {"BrowseStudents",
      BrowseStudents,
      BrowseStudentsSpec,
@@ -80,7 +85,8 @@ const BrowseCase kBrowses[] = {
       {2, {"Adams", "baker", "Jones", "Smith"}},
       {3, {"Jones", "baker", "Smith", "Adams"}}},
      {{1, "2", "Jones"}, {2, "J", "Jones"}, {3, "2009", "Adams"}},
-     false},
+     false,
+     {"by Major", "by Last Name", "by Grad Year"}},
     {"BrowseTeachers",
      BrowseTeachers,
      BrowseTeachersSpec,
@@ -88,7 +94,8 @@ const BrowseCase kBrowses[] = {
      2,
      {{1, {"Baker", "Hale", "Ortiz"}}, {2, {"Hale", "Ortiz", "Baker"}}},
      {{1, "O", "Ortiz"}, {2, "2", "Hale"}},
-     true},
+     true,
+     {"by Last Name", "by Department"}},
 };
 
 class BrowseFamilyTest : public BrowseTest, public ::testing::WithParamInterface<BrowseCase> {
@@ -119,6 +126,31 @@ TEST_P(BrowseFamilyTest, ListsEachTabsOrderAndLocatesOnlyWhereTheOrderHasALocato
     EXPECT_EQ(Selected(Title(), spec.list, c.column), locate.selected)
         << "tab " << locate.tab << " typed " << locate.typed;
   }
+  ASSERT_TRUE(driver.Close(Title()));
+  ASSERT_TRUE(driver.WaitIdle());
+}
+
+// The family's texts, each browse's tabs and the window's font.
+TEST_P(BrowseFamilyTest, ShowsTheFamilysTextsAndItsOwnTabs) {
+  const BrowseSpec& spec = Spec();
+  Start(GetParam().browse);
+  const auto window = driver.FindWindow(Title());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->font.face, "MS Sans Serif");
+  EXPECT_EQ(driver.FindControl(Title(), spec.list)->message, "Browsing Records");
+  const std::pair<int, std::string> buttons[] = {{spec.insert, "&Insert"},
+                                                 {spec.insert + 1, "&Change"},
+                                                 {spec.insert + 2, "&Delete"},
+                                                 {spec.close, "Close"},
+                                                 {spec.help, "Help"}};
+  for (const auto& [control, text] : buttons)
+    EXPECT_EQ(driver.FindControl(Title(), control)->text, text) << control;
+  Strings tabs;
+  for (const rt::ControlSnapshotPtr& control : window->controls) {
+    if (control->kind == rt::ControlKind::Tab && control->parent == spec.sheet)
+      tabs.push_back(control->text);
+  }
+  EXPECT_EQ(tabs, GetParam().tabTexts);
   ASSERT_TRUE(driver.Close(Title()));
   ASSERT_TRUE(driver.WaitIdle());
 }

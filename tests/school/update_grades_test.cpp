@@ -448,6 +448,26 @@ TEST_F(UpdateGradesTest, TheRangeErrorNamesTheRange) {
   CloseWindow();
 }
 
+// The file layer refuses the row of a student no longer stored: its message, the row kept
+// in editing with what was typed, nothing written until Esc drops it.
+TEST_F(UpdateGradesTest, TheRowOfAStudentNotStoredIsRefusedAndKeptInEditing) {
+  Open();
+  ASSERT_EQ(Cell(5, kStudentColumn), ",");
+  ASSERT_TRUE(SelectRow(5) && Press(kCaption, kChange));
+  ASSERT_TRUE(TypeInEditor("55"));
+  driver.AnswerButton(rt::DisplayRequest::kOk);
+  ASSERT_TRUE(Key(rt::key::Enter));
+  EXPECT_EQ(Captions(), Strings{"Field contents error"});
+  EXPECT_EQ(EditedColumn(), kMidtermColumn);
+  EXPECT_EQ(Selected(), 5);
+  EXPECT_EQ(StoredGrades(kPoetryClass), (Strings{"50 50 50", "10 10 10"}));
+  ASSERT_TRUE(Key(rt::key::Escape));
+  EXPECT_EQ(EditedColumn(), 0);
+  EXPECT_EQ(Cell(5, kMidtermColumn), "10");
+  EXPECT_EQ(StoredGrades(kPoetryClass), (Strings{"50 50 50", "10 10 10"}));
+  CloseWindow();
+}
+
 TEST_F(UpdateGradesTest, DownOnThePagesLastRowScrollsAndOnTheLastRecordKeepsTheRow) {
   Open();
   const int64_t page = PageRows();
