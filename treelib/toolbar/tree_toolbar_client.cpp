@@ -3,11 +3,10 @@
 #include <string>
 
 #include "runtime/ui/window/operations.h"
-#include "treelib/tree_manager/tree_manager.h"
 
 namespace treelib {
 
-void TreeToolbarClient::SetUp(TreeManager& tree) {
+void TreeToolbarClient::SetUp(ToolbarTree& tree) {
   TearDown();
   TIPS = std::make_unique<TipQueue>();
   TREE = &tree;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "framework/base/levels.h"
 #include "framework/window/toolbar.h"
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
@@ -17,7 +18,14 @@
 
 namespace treelib {
 
-class TreeManager;
+// What the client asks of the tree it serves, which the tree manager answers: whether the
+// tree's list shows, and the handling of the accepted toolbar control.
+class ToolbarTree {
+ public:
+  virtual ~ToolbarTree() = default;
+  virtual int IsVisible() = 0;
+  virtual fw::Level HandleToolbarButton() = 0;
+};
 
 inline constexpr int kTreeRefreshButton = 3119;
 inline constexpr int kTreeExplodeButton = 3120;
@@ -36,7 +44,7 @@ using TipQueue = RecordQueue<TipRecord>;
 // one press opens one form.
 class TreeToolbarClient : public fw::ToolbarClient {
  public:
-  TreeManager* TREE = nullptr;
+  ToolbarTree* TREE = nullptr;
   std::unique_ptr<TipQueue> TIPS;
   int32_t LISTBOX = 0;
   int32_t TBUTTON = 0;  // the tree button shown
@@ -50,7 +58,7 @@ class TreeToolbarClient : public fw::ToolbarClient {
   void OnToolbarButton(int button) override;
 
   // Drops the tips of an earlier set-up first.
-  void SetUp(TreeManager& tree);
+  void SetUp(ToolbarTree& tree);
   void TearDown();
   // At most 254 characters, trailing blanks removed; replaces the control's tip.
   void SetTip(int32_t control, std::string_view tipText);

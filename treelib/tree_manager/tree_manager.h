@@ -80,6 +80,7 @@ inline constexpr int kKeyActions = 21;
 
 class TreeManager : public fw::WindowComponent,
                     public TreeFacer,
+                    public ToolbarTree,
                     public ColumnFormats,
                     public RowNavigation,
                     public NodeMemory {
@@ -375,7 +376,7 @@ class TreeManager : public fw::WindowComponent,
   void FindParentSheet();
   void FindLinkedLists();
   // A press of a toolbar button the tree serves (the accepted control); always 5.
-  fw::Level HandleToolbarButton();
+  fw::Level HandleToolbarButton() override;
   // Types the key of a frame navigation button into the list.
   virtual void NavigationButton(int32_t control);
   // 1 first page, 2 last, 3 prior, 4 next, 5 locate the entry's value, 6 focus the entry.
