@@ -139,22 +139,38 @@ TEST_F(ReloadTest, AHiddenListLoadsNothingUntilShown) {
   });
 }
 
+// Nested busy sections defer repainting and show the wait cursor once: the window as shown
+// keeps its old rows under the wait cursor until the outermost section ends.
 TEST_F(ReloadTest, NestedBusySectionsDeferRepaintingOnce) {
-  WithTree([](TreeWindow& w, ThreeLevels&) {
+  WithTree([this](TreeWindow& w, ThreeLevels&) {
     TreeManager& t = w.tree;
     const auto lazy = [] {
       return rt::AsInteger(rt::GetControlProperty(rt::kSystemTarget, rt::Prop::LazyDisplay).View());
     };
+    // What the window shows after a repaint asked for, as a load asks between its levels.
+    const auto shownCursor = [this] {
+      rt::DisplayControls(kList);
+      return driver.FindWindow(kCaption)->cursor;
+    };
+    const auto shownRows = [this] { return driver.ListShownEntries(kCaption, kList).size(); };
     EXPECT_EQ(lazy(), 0);
+    EXPECT_EQ(shownCursor(), 0);
+    ASSERT_EQ(shownRows(), 3u);
     for (int i = 1; i <= 3; ++i) {
       t.BeginBusy(TreeWaitCursor);
       EXPECT_EQ(lazy(), 1) << i;
+      EXPECT_EQ(shownCursor(), TreeWaitCursor) << i;
     }
+    w.queue.Free();
     for (int i = 3; i >= 1; --i) {
       EXPECT_EQ(lazy(), 1) << i;
+      EXPECT_EQ(shownCursor(), TreeWaitCursor) << i;
+      EXPECT_EQ(shownRows(), 3u) << i;
       t.EndBusy();
     }
     EXPECT_EQ(lazy(), 0);
+    EXPECT_EQ(shownCursor(), 0);
+    EXPECT_EQ(shownRows(), 0u);
     EXPECT_EQ(t.DELAYCOUNT, 0);
     t.EndBusy();  // unpaired: stays at rest
     EXPECT_EQ(t.DELAYCOUNT, 0);

@@ -141,11 +141,12 @@ WindowSnapshotPtr BuildSnapshot(Window& w) {
   return s;
 }
 
-// While the display is lazy only progress bars move (a tree's bar during a long load): the
-// window's last snapshot with its bars rebuilt; a window never shown stays unshown.
+// While the display is lazy only progress bars move (a tree's bar during a long load) and
+// the cursor changes (the wait cursor over that load): the window's last snapshot with
+// those rebuilt; a window never shown stays unshown.
 WindowSnapshotPtr BuildProgressSnapshot(Window& w) {
   if (!w.published) return nullptr;
-  bool changed = false;
+  bool changed = w.published->cursor != w.cursor;
   std::vector<ControlSnapshotPtr> controls;
   for (auto& c : w.controls) {
     if (c->kind == ControlKind::Progress) {
@@ -164,6 +165,7 @@ WindowSnapshotPtr BuildProgressSnapshot(Window& w) {
   if (!changed) return w.published;
   auto s = std::make_shared<WindowSnapshot>(*w.published);
   s->controls = std::move(controls);
+  s->cursor = w.cursor;
   s->version = ++w.version;
   w.published = s;
   return s;

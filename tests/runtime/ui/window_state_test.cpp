@@ -174,11 +174,13 @@ TEST_F(WindowStateTest, ResizersReadTheDesignedPlaceOfResourceControlsOnly) {
   End();
 }
 
-TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBars) {
+// The wait cursor set for a long piece of work shows while the display is lazy.
+TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBarsAndTheCursor) {
   StartFrame();
   Child a("A");
   StartChild(a);
   RunOn(a.thread, [&a] {
+    SetMouseCursor(1);
     SetControlProperty(kSystemTarget, Prop::LazyDisplay, 1);
     CreateControl(4050, ControlKind::Progress);
     UnhideControls(4050);
@@ -192,13 +194,18 @@ TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBars) {
   EXPECT_EQ(bar->progress, 40);
   EXPECT_TRUE(bar->visible);
   EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "          ");
+  EXPECT_EQ(driver.FindWindow("A")->cursor, 1);
   RunOn(a.thread, [] { SetControlProperty(4050, Prop::Progress, 70); });
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.FindControl("A", 4050)->progress, 70);
   EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "          ");
-  RunOn(a.thread, [] { SetControlProperty(kSystemTarget, Prop::LazyDisplay, 0); });
+  RunOn(a.thread, [] {
+    SetControlProperty(kSystemTarget, Prop::LazyDisplay, 0);
+    SetMouseCursor(0);
+  });
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.FindControl("A", kDisplay)->text, "Changed   ");
+  EXPECT_EQ(driver.FindWindow("A")->cursor, 0);
   End();
 }
 
