@@ -3,7 +3,9 @@
 // tasks' section runs on the tree's thread.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/window/toolbar.h"
@@ -178,13 +180,14 @@ TEST_F(KeyboardTest, ExplodeAndCollapseTreeEnableTheTreeButtonsInTurn) {
   EXPECT_TRUE(disabled(kCollapseTreeButton));
 }
 
-// Twenty more groups after the school's, read four at a time by name.
-void PageTheGroups(TreeFiles& f, ThreeLevels& levels) {
+// Twenty more groups after the school's, read four at a time by name, a page located at
+// the value of `locator`.
+void PageTheGroups(TreeFiles& f, ThreeLevels& levels, const rt::ValueRef& locator) {
   for (int n = 1; n <= 20; ++n) {
     const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
     f.AddGroup(100 + n, "H" + number);
   }
-  levels.groups.loader.AddKeyOrder(4, f.groups.Rec().Name.Ref(), levels.groupLocator.Ref());
+  levels.groups.loader.AddKeyOrder(4, f.groups.Rec().Name.Ref(), locator);
 }
 
 std::string FirstShown(const Strings& rows) {
@@ -197,7 +200,7 @@ TEST_F(KeyboardTest, PageKeysAndControlsMoveThePagedLevel) {
   constexpr int kPageFirst = kCtrl + 0x24, kPageLast = kCtrl + 0x23, kPagePrior = 0x421,
                 kPageNext = 0x422;
   OpenTree([](TreeWindow& w, ThreeLevels& levels) {
-    PageTheGroups(w.Files(), levels);
+    PageTheGroups(w.Files(), levels, levels.groupLocator.Ref());
     w.tree.PAGEDSECTION = &levels.groups.section;
     w.tree.VIEWCONTROL = 0;
     w.tree.FIRSTPAGECONTROL = kViewButton;
@@ -236,6 +239,68 @@ TEST_F(KeyboardTest, PageKeysAndControlsMoveThePagedLevel) {
   OnTree([](TreeWindow& w, ThreeLevels&) { EXPECT_EQ(w.tree.EXPLODED, 0); });
 }
 
+// Key actions 17 and 18 and the locate controls, the window's entry showing the locator:
+// the locator's value locates the paged level with one reload, accepted in the entry or
+// asked for by key on the list; the locate button and key give the entry the focus and
+// reload nothing. Each page command forgets a whole-tree command.
+TEST_F(KeyboardTest, LocateKeysAndControlsWorkThroughTheLocateEntry) {
+  constexpr int kPageLocate = kCtrl + 'L', kPageLocateEntry = kCtrl + 'E';
+  OpenTree([](TreeWindow& w, ThreeLevels& levels) {
+    PageTheGroups(w.Files(), levels, w.locateValue.Ref());
+    w.tree.PAGEDSECTION = &levels.groups.section;
+    w.tree.VIEWCONTROL = 0;
+    w.tree.SELECTCONTROL = 0;
+    w.tree.FIRSTPAGECONTROL = kViewButton;
+    w.tree.LOCATEPAGECONTROL = kSelectButton;
+    w.tree.LOCATEENTRYCONTROL = kLocateEntry;
+    w.tree.defineKeys = [](TestTree& t) {
+      t.SetAlert(KeyAction::PageLocate, kPageLocate);
+      t.SetAlert(KeyAction::PageLocateEntry, kPageLocateEntry);
+    };
+  });
+  ASSERT_EQ(FirstShown(Shown()), "-1 Alpha C");
+  const auto focus = [this] { return driver.FindWindow(kCaption)->focus; };
+  int refreshes = 0;
+  OnTree([&refreshes](TreeWindow& w, ThreeLevels&) { refreshes = w.refreshEvents; });
+  // Runs the action after Explode Tree was the last command; the reloads it caused.
+  const auto act = [this, &refreshes](const std::function<void()>& action) {
+    OnTree([](TreeWindow& w, ThreeLevels&) { w.tree.EXPLODED = 1; });
+    action();
+    EXPECT_TRUE(driver.WaitIdle());
+    int now = 0;
+    OnTree([&now](TreeWindow& w, ThreeLevels&) {
+      now = w.refreshEvents;
+      EXPECT_EQ(w.tree.EXPLODED, 0);
+    });
+    return now - std::exchange(refreshes, now);
+  };
+  const auto keyOnList = [this](int key) {
+    return [this, key] {
+      EXPECT_TRUE(driver.SelectRow(kCaption, kList, 1));
+      EXPECT_TRUE(driver.Key(kCaption, key));
+    };
+  };
+
+  EXPECT_EQ(act(keyOnList(kPageLocateEntry)), 0);
+  EXPECT_EQ(focus(), kLocateEntry);
+  EXPECT_EQ(FirstShown(Shown()), "-1 Alpha C");
+  EXPECT_EQ(act([this] {
+              EXPECT_TRUE(driver.Type(kCaption, kLocateEntry, "H05"));
+              EXPECT_TRUE(driver.Key(kCaption, rt::key::Tab));
+            }),
+            1);
+  EXPECT_EQ(FirstShown(Shown()), "1 H05 L");
+  EXPECT_EQ(act([this] { EXPECT_TRUE(driver.Click(kCaption, kViewButton)); }), 1);
+  EXPECT_EQ(FirstShown(Shown()), "-1 Alpha C");
+  // The loader keeps the page's first value in the locator; the application puts another.
+  OnTree([](TreeWindow& w, ThreeLevels&) { w.locateValue = "H12"; });
+  EXPECT_EQ(act(keyOnList(kPageLocate)), 1);
+  EXPECT_EQ(FirstShown(Shown()), "1 H12 L");
+  EXPECT_EQ(act([this] { EXPECT_TRUE(driver.Click(kCaption, kSelectButton)); }), 0);
+  EXPECT_EQ(focus(), kLocateEntry);
+  EXPECT_EQ(FirstShown(Shown()), "1 H12 L");
+}
+
 // The locator of the tests' own: takes letters into its text and counts its redisplays.
 class LetterLocator : public TreeLocator {
  public:
@@ -257,7 +322,7 @@ class LetterLocator : public TreeLocator {
 TEST_F(KeyboardTest, TypedLettersLocateThePagedLevel) {
   LetterLocator locator;
   OpenTree([&locator](TreeWindow& w, ThreeLevels& levels) {
-    PageTheGroups(w.Files(), levels);
+    PageTheGroups(w.Files(), levels, levels.groupLocator.Ref());
     levels.groups.loader.LOCATORMGR = &locator;
     levels.groups.loader.LOCATORTYPE = 2;
     w.tree.LOCATORVM = &levels.groups.loader;
@@ -277,6 +342,34 @@ TEST_F(KeyboardTest, TypedLettersLocateThePagedLevel) {
     EXPECT_EQ(w.tree.EXPLODED, 0);
     EXPECT_EQ(w.tree.COLLAPSED, 0);
   });
+}
+
+// With a locator view the typing stays on the list: the locate entry hands the focus back
+// when it gets it, and the locate key ends on the list with the locator redisplayed.
+TEST_F(KeyboardTest, WithALocatorTheLocateEntryHandsTheFocusBackToTheList) {
+  constexpr int kPageLocateEntry = kCtrl + 'E';
+  LetterLocator locator;
+  OpenTree([&locator](TreeWindow& w, ThreeLevels& levels) {
+    PageTheGroups(w.Files(), levels, levels.groupLocator.Ref());
+    levels.groups.loader.LOCATORMGR = &locator;
+    levels.groups.loader.LOCATORTYPE = 2;
+    w.tree.LOCATORVM = &levels.groups.loader;
+    w.tree.PAGEDSECTION = &levels.groups.section;
+    w.tree.LOCATEENTRYCONTROL = kLocateEntry;
+    w.tree.defineKeys = [](TestTree& t) {
+      t.SetAlert(KeyAction::PageLocateEntry, kPageLocateEntry);
+    };
+  });
+  const auto focus = [this] { return driver.FindWindow(kCaption)->focus; };
+  ASSERT_TRUE(driver.Click(kCaption, kLocateEntry));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(focus(), kList);
+  const int redisplays = locator.redisplays;
+  ASSERT_TRUE(driver.SelectRow(kCaption, kList, 1));
+  ASSERT_TRUE(driver.Key(kCaption, kPageLocateEntry));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(focus(), kList);
+  EXPECT_GT(locator.redisplays, redisplays);
 }
 
 // The window's buttons for the tree's requests: one that is both the insert and the view

@@ -319,10 +319,10 @@ inline void RegisterTreeWindow() {
 
 // The framed window: the list (1) below its own toolbar (2) with the tree's buttons
 // 3119-3123, 3119 at x 100 and 14 wide, then a button for each of the tree's control
-// members.
+// members and an entry for a value to locate (on LOCATE).
 inline constexpr int kInsertButton = 3, kChangeButton = 4, kDeleteButton = 5, kViewButton = 6,
                      kSelectButton = 7, kExplodeNodeButton = 8, kCollapseNodeButton = 9,
-                     kExplodeTreeButton = 10, kCollapseTreeButton = 11;
+                     kExplodeTreeButton = 10, kCollapseTreeButton = 11, kLocateEntry = 12;
 
 inline void RegisterFramedTreeWindow() {
   using rt::ControlKind;
@@ -363,6 +363,8 @@ inline void RegisterFramedTreeWindow() {
         placed(MakeControl(ControlKind::Button, std::string("?") + text, text), 205, y, 90, 12));
     y += 14;
   }
+  w.controls.push_back(
+      placed(MakeControl(ControlKind::Entry, "?LOCATE", "", "LOCATE", "@s20"), 205, y, 90, 12));
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREEMDI", w)) << rt::ErrorText();
 }
 
@@ -469,6 +471,7 @@ class TreeWindow : public fw::WindowController {
   std::function<void(TreeWindow&)> body;
   bool framed = false;
   fw::Toolbar toolbar;
+  rt::String<20> locateValue;  // the framed window's locate entry
   // Another shape of the plain window: its label, list and further bindings.
   std::string label = "TREE";
   int32_t listControl = kList;
@@ -479,6 +482,7 @@ class TreeWindow : public fw::WindowController {
   fw::Level SetUp() override {
     WindowController::SetUp();
     std::vector<rt::Binding> bindings = {{"TREEQ", {}, &queue}};
+    if (framed) bindings.push_back({"LOCATE", locateValue.Ref()});
     bindings.insert(bindings.end(), moreBindings.begin(), moreBindings.end());
     rt::Window* window = framed ? rt::ConstructMdiWindow(kModule, "TREEMDI", bindings)
                                 : rt::ConstructWindow(kModule, label, bindings);
