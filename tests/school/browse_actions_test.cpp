@@ -77,6 +77,11 @@ std::vector<ActionCase> Cases() {
        Opens::Nothing},
       {"ToolbarDelete", [](auto& d) { return d.ToolbarButton(fw::kToolbarDelete); }, Opens::Delete,
        Opens::Nothing},
+      // A browse has no select or locate control: the frame's two buttons do nothing.
+      {"ToolbarSelect", [](auto& d) { return d.ToolbarButton(fw::kToolbarSelect); }, Opens::Nothing,
+       Opens::Nothing},
+      {"ToolbarLocate", [](auto& d) { return d.ToolbarButton(fw::kToolbarLocate); }, Opens::Nothing,
+       Opens::Nothing},
   };
   std::vector<ActionCase> cases;
   for (const auto& action : actions) {
@@ -111,6 +116,8 @@ TEST_P(BrowseActionsTest, StartsTheFormWithItsRequestOrNothing) {
   for (const rt::ToolbarButtonState& button : driver.Toolbar()) {
     if (button.number == fw::kToolbarInsert) {
       EXPECT_FALSE(button.disabled);
+    } else if (button.number == fw::kToolbarSelect || button.number == fw::kToolbarLocate) {
+      EXPECT_TRUE(button.disabled) << button.number;
     } else if (button.number == fw::kToolbarChange || button.number == fw::kToolbarDelete) {
       EXPECT_EQ(button.disabled, c.empty) << button.number;
     }
