@@ -10,34 +10,33 @@
 // /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "bench/directory_lock.h"
-#include "framework/base/error_manager.h"
-#include "runtime/files/connection.h"
+#include "bench/bench_main.h"
+#include "bench/raw_sql.h"
+#include "bench/runtime_thread.h"
+#include "bench/school_frame.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "school/dictionary/dictionary.h"
 #include "school/dictionary/sample_data.h"
-#include "school/frame/program.h"
 #include "school/windows/quillmark_tree.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::IndexCondition;
+using bench::InDirectory;
+using bench::RawIteration;
+using bench::Statement;
 
 constexpr uint64_t kSeed = 1;
 constexpr char kTree[] = "Quillmark of Classes and Enrollments";
@@ -45,18 +44,6 @@ constexpr int kList = school::quillmark::kList;
 constexpr int32_t kExplodeNodeKey = 0x228;   // Ctrl+Down
 constexpr int32_t kCollapseNodeKey = 0x226;  // Ctrl+Up
 constexpr std::chrono::seconds kEndTimeout{300};
-
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = DefaultDataRoot();
-};
 
 // One generated school: its size and directory, the first course shown and its first class.
 struct School {
@@ -69,25 +56,9 @@ struct School {
 
 // ---- the program: the test frame, the tree window started beside it
 
-class Program {
+class Program : public bench::SchoolFrame {
  public:
-  Program() {
-    rt::test::RegisterFrame();
-    school::InstallThreadHooks();
-    fw::AppErrorHandler.SetUp();
-    driver.Run([] {
-      rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
-      rt::OpenWindow(frame);
-      rt::test::EventLog log;
-      rt::test::RunLoop(frame, log);
-    });
-    driver.WaitIdle();
-  }
-  ~Program() {
-    driver.Close("Frame");
-    driver.WaitEnd();
-    fw::AppErrorHandler.TearDown();
-  }
+  Program() { StartFrame(); }
 
   bool Idle() { return driver.WaitIdle(std::chrono::seconds(120)); }
   bool Open() { return rt::StartThread(school::QMClasses, 0) != 0 && Idle(); }
@@ -97,41 +68,16 @@ class Program {
     return driver.SelectRow(kTree, kList, entry) && driver.Key(kTree, key) && Idle();
   }
   int64_t Rows() const { return driver.FindControl(kTree, kList)->list->entries; }
-
-  rt::TestDriver driver;
 };
 
 Program* program = nullptr;
-
-template <typename Action>
-bool Timed(benchmark::State& state, Action action) {
-  const Clock::time_point start = Clock::now();
-  const bool done = action();
-  state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  if (!done) state.SkipWithError("the user's action did not complete");
-  return done;
-}
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(previous_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // ---- the window
 
 void Open(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->Open(); })) break;
+    if (!bench::Timed(state, [] { return program->Open(); })) break;
     if (program->Rows() != school.size.courses) {
       state.SkipWithError("the tree did not show every course");
       break;
@@ -146,7 +92,7 @@ void ExpandClass(benchmark::State& state, const School& school) {
   program->Open();
   program->ClickBox(1);
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->ClickBox(2); })) break;
+    if (!bench::Timed(state, [] { return program->ClickBox(2); })) break;
     if (program->Rows() <= school.size.courses + 3) {
       state.SkipWithError("the class showed no enrollments");
       break;
@@ -160,7 +106,7 @@ void ExplodeCourse(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   program->Open();
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->OnRow(1, kExplodeNodeKey); })) break;
+    if (!bench::Timed(state, [] { return program->OnRow(1, kExplodeNodeKey); })) break;
     if (program->Rows() <= school.size.courses + 3) {
       state.SkipWithError("the course did not open");
       break;
@@ -171,26 +117,6 @@ void ExplodeCourse(benchmark::State& state, const School& school) {
 }
 
 // ---- the raw twins on the driver's own connection
-
-std::string TableOf(rt::FileInstance& file) {
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
-// The WHERE of a partial index as the driver made it: a query must repeat it to use it.
-std::string IndexCondition(sqlite3* db, rt::FileInstance& file, std::string_view index) {
-  const std::string sql = "SELECT sql FROM " + rt::QuoteIdentifier(file.Attached()->SchemaName()) +
-                          ".sqlite_master WHERE name = '" + std::string(index) + "'";
-  sqlite3_stmt* statement = nullptr;
-  std::string condition = "1";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    if (const std::size_t where = text.find(" WHERE "); where != std::string::npos)
-      condition = text.substr(where + 7);
-  }
-  sqlite3_finalize(statement);
-  return condition;
-}
 
 // The condition's columns named through the alias of their table.
 std::string Qualified(const std::string& condition, const std::string& alias) {
@@ -204,64 +130,16 @@ std::string Qualified(const std::string& condition, const std::string& alias) {
   return qualified;
 }
 
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
-        SQLITE_OK) {
-      std::fprintf(stderr, "bench_course_tree: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // Each row's columns touched and handed to `row` (may be empty); the rows read, -1 on an
-  // error.
-  int Run(int64_t value = 0, const std::function<void(sqlite3_stmt*)>& row = {}) {
-    if (!statement_) return -1;
-    sqlite3_reset(statement_);
-    if (sqlite3_bind_parameter_count(statement_) > 0) sqlite3_bind_int64(statement_, 1, value);
-    int rows = 0;
-    int step;
-    while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(statement_); ++c)
-        benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
-      if (row) row(statement_);
-      ++rows;
-    }
-    return step == SQLITE_DONE ? rows : -1;
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-struct RawSchool {
-  sqlite3* db = nullptr;
-  std::string courses, classes, teachers, enrollment, students, majors;
+struct RawSchool : bench::RawSchoolFiles {
   std::string classByCourse, teacherByNumber, enrollmentByClass, studentByNumber, majorByNumber;
 
   bool Open() {
-    for (const rt::FileDeclaration* file :
-         {&school::Courses(), &school::Classes(), &school::Teachers(), &school::Enrollment(),
-          &school::Students(), &school::Majors()}) {
-      if (!rt::ThreadFile(*file).Open()) return false;
-    }
-    db = rt::ThreadConnection()->Handle();
-    courses = TableOf(rt::ThreadFile(school::Courses()));
-    classes = TableOf(rt::ThreadFile(school::Classes()));
-    teachers = TableOf(rt::ThreadFile(school::Teachers()));
-    enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
-    students = TableOf(rt::ThreadFile(school::Students()));
-    majors = TableOf(rt::ThreadFile(school::Majors()));
-    classByCourse = IndexCondition(db, rt::ThreadFile(school::Classes()), "key_KeyCourseNumber");
-    teacherByNumber =
-        IndexCondition(db, rt::ThreadFile(school::Teachers()), "key_KeyTeacherNumber");
-    enrollmentByClass = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_SeqStu");
-    studentByNumber =
-        IndexCondition(db, rt::ThreadFile(school::Students()), "key_KeyStudentNumber");
-    majorByNumber = IndexCondition(db, rt::ThreadFile(school::Majors()), "key_KeyNumber");
+    if (!RawSchoolFiles::Open()) return false;
+    classByCourse = IndexCondition(db, school::Classes(), "key_KeyCourseNumber");
+    teacherByNumber = IndexCondition(db, school::Teachers(), "key_KeyTeacherNumber");
+    enrollmentByClass = IndexCondition(db, school::Enrollment(), "key_SeqStu");
+    studentByNumber = IndexCondition(db, school::Students(), "key_KeyStudentNumber");
+    majorByNumber = IndexCondition(db, school::Majors(), "key_KeyNumber");
     return true;
   }
 
@@ -296,57 +174,24 @@ struct RawSchool {
   }
 };
 
-using RawIteration = std::function<int()>;
-
-void RawOnThread(benchmark::State& state, const School& school,
-                 const std::function<RawIteration(RawSchool&)>& prepare) {
-  InDirectory here(school.directory);
-  std::promise<void> done;
-  std::future<void> ended = done.get_future();
-  rt::StartThread(
-      [&state, &prepare, &done] {
-        {
-          RawSchool raw;
-          if (raw.Open()) {
-            const RawIteration timed = prepare(raw);
-            for (auto _ : state) {
-              const Clock::time_point start = Clock::now();
-              const int rows = timed();
-              state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-              if (rows < 0) {
-                state.SkipWithError(sqlite3_errmsg(raw.db));
-                break;
-              }
-            }
-          } else {
-            state.SkipWithError("the files did not open");
-          }
-        }
-        rt::CloseThreadFiles();
-        done.set_value();
-      },
-      0);
-  if (ended.wait_for(kEndTimeout) != std::future_status::ready) std::abort();
-}
-
 // The courses, each probed for a first class (every course row is shown closed).
 RawIteration OpenRaw(RawSchool& raw) {
   auto courses = std::make_shared<Statement>(raw.db, raw.Courses());
   auto probe = std::make_shared<Statement>(raw.db, raw.FirstClass());
-  return [courses, probe] {
+  return {[courses, probe] {
     int rows = 0;
     courses->Run(0, [&probe, &rows](sqlite3_stmt* row) {
       // The course number is the first field, after id and version.
       rows += probe->Run(sqlite3_column_int64(row, 2));
     });
     return rows;
-  };
+  }};
 }
 
 RawIteration ExpandClassRaw(RawSchool& raw, const School& school) {
   auto enrollments = std::make_shared<Statement>(raw.db, raw.Enrollments());
   const int32_t klass = school.klass;
-  return [enrollments, klass] { return enrollments->Run(klass); };
+  return {[enrollments, klass] { return enrollments->Run(klass); }};
 }
 
 // The course's classes, then each class's enrollments (no row is left closed).
@@ -354,14 +199,14 @@ RawIteration ExplodeCourseRaw(RawSchool& raw, const School& school) {
   auto classes = std::make_shared<Statement>(raw.db, raw.Classes());
   auto enrollments = std::make_shared<Statement>(raw.db, raw.Enrollments());
   const int32_t course = school.course;
-  return [classes, enrollments, course] {
+  return {[classes, enrollments, course] {
     std::vector<int64_t> numbers;
     int rows = classes->Run(
         course, [&numbers](sqlite3_stmt* row) { numbers.push_back(sqlite3_column_int64(row, 2)); });
     for (const int64_t klass : numbers)
       rows += enrollments->Run(klass);
     return rows;
-  };
+  }};
 }
 
 // ---- the schools and the run
@@ -394,30 +239,7 @@ bool FindFirstClass(School& school) {
   return school.klass != 0;
 }
 
-bool Generate(School& school) {
-  InDirectory here(school.directory);
-  std::string error;
-  if (!school::EnsureSchoolData(school.size, kSeed, error)) {
-    std::fprintf(stderr, "bench_course_tree: generating %s: %s\n", school.name.c_str(),
-                 error.c_str());
-    return false;
-  }
-  rt::CloseThreadFiles();
-  return true;
-}
-
-void Add(const std::string& name, const char* label, bool smoke,
-         std::function<void(benchmark::State&)> body) {
-  auto* registered = benchmark::RegisterBenchmark(
-      name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-        body(state);
-        state.SetLabel(label);
-      });
-  registered->UseManualTime()->Unit(benchmark::kMillisecond);
-  if (smoke) registered->Iterations(1);
-}
-
-void Register(const School& tenth, const School& full, bool smoke) {
+void Register(const School& tenth, const School& full, const bench::Registrar& benchmarks) {
   using Body = void (*)(benchmark::State&, const School&);
   const struct {
     const char* name;
@@ -433,57 +255,18 @@ void Register(const School& tenth, const School& full, bool smoke) {
   for (const auto& kind : kinds) {
     const std::string name = std::string("BM_") + kind.name;
     const Body window = kind.window;
-    Add(name, "within 3x of raw SQLite", smoke,
-        [window, &full](benchmark::State& state) { window(state, full); });
+    benchmarks.Add(name, "within 3x of raw SQLite",
+                   [window, &full](benchmark::State& state) { window(state, full); });
     const auto raw = kind.raw;
-    Add(name + "_Baseline", "", smoke, [raw, &full](benchmark::State& state) {
-      RawOnThread(state, full, [raw, &full](RawSchool& r) { return raw(r, full); });
+    benchmarks.Add(name + "_Baseline", "", [raw, &full](benchmark::State& state) {
+      bench::RunRaw<RawSchool>(state, full.directory, kEndTimeout,
+                               [raw, &full](RawSchool& r) { return raw(r, full); });
     });
   }
-  Add("BM_CourseTreeOpenWithAllEnrollments", "about 1x of a tenth of them", smoke,
-      [&full](benchmark::State& state) { Open(state, full); });
-  Add("BM_CourseTreeOpenWithAllEnrollments_Baseline", "", smoke,
-      [&tenth](benchmark::State& state) { Open(state, tenth); });
-}
-
-// Shows the runs as the chosen format does and counts those that measured nothing: a smoke
-// run fails on them.
-class CountingReporter : public benchmark::BenchmarkReporter {
- public:
-  explicit CountingReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
-  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      errors_ += run.error_occurred || run.iterations == 0 ? 1 : 0;
-    display_->ReportRuns(runs);
-  }
-  void Finalize() override { display_->Finalize(); }
-  int Errors() const { return errors_; }
-
- private:
-  std::unique_ptr<benchmark::BenchmarkReporter> display_;
-  int errors_ = 0;
-};
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = std::string(argument.substr(11));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::filesystem::path DataDirectory(const Options& options, const std::string& name) {
-  if (!options.smoke) return options.root / ("rudazaro-course-tree-" + name);
-  std::string pattern = (options.root / "rudazaro-course-tree-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  benchmarks.Add("BM_CourseTreeOpenWithAllEnrollments", "about 1x of a tenth of them",
+                 [&full](benchmark::State& state) { Open(state, full); });
+  benchmarks.Add("BM_CourseTreeOpenWithAllEnrollments_Baseline", "",
+                 [&tenth](benchmark::State& state) { Open(state, tenth); });
 }
 
 // 2 000 courses, 20 000 classes and 600 000 enrollments; the tenth has 60 000.
@@ -499,56 +282,33 @@ School MakeSchool(bool smoke, int32_t students, const std::string& name) {
   return school;
 }
 
-int Run(const Options& options) {
+int Run(const bench::Options& options) {
   School tenth = MakeSchool(options.smoke, 6'000, "60k");
   School full = MakeSchool(options.smoke, 60'000, "600k");
-  for (School* school : {&tenth, &full}) {
-    school->directory = DataDirectory(options, school->name);
-    std::error_code failed;
-    if (school->directory.empty() ||
-        (std::filesystem::create_directories(school->directory, failed), failed)) {
-      std::fprintf(stderr, "bench_course_tree: cannot make a data directory in %s\n",
-                   options.root.c_str());
-      return 1;
-    }
+  const bench::DataDirectory tenthData(options, "rudazaro-course-tree-" + tenth.name);
+  const bench::DataDirectory fullData(options, "rudazaro-course-tree-" + full.name);
+  if (!tenthData.Ready() || !fullData.Ready()) return 1;
+  tenth.directory = tenthData.Path();
+  full.directory = fullData.Path();
+  if (!bench::EnsureSchool(tenth.directory, tenth.size, kSeed) ||
+      !bench::EnsureSchool(full.directory, full.size, kSeed)) {
+    return 1;
   }
+  Program running;
+  program = &running;
   int result = 1;
-  {
-    bench::DirectoryLock tenthLock(tenth.directory);
-    bench::DirectoryLock fullLock(full.directory);
-    if (tenthLock.Held() && fullLock.Held() && Generate(tenth) && Generate(full)) {
-      Program running;
-      program = &running;
-      if (FindFirstClass(full)) {
-        Register(tenth, full, options.smoke);
-        CountingReporter reporter(benchmark::CreateDefaultDisplayReporter());
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        result = reporter.Errors() == 0 ? 0 : 1;
-      } else {
-        std::fprintf(stderr, "bench_course_tree: no course with a class\n");
-      }
-      program = nullptr;
-    }
+  if (FindFirstClass(full)) {
+    Register(tenth, full, bench::Registrar(options, benchmark::kMillisecond));
+    result = bench::RunBenchmarks();
+  } else {
+    std::fprintf(stderr, "bench_course_tree: no course with a class\n");
   }
-  if (options.smoke) {
-    std::error_code ignored;
-    for (const School* school : {&tenth, &full})
-      std::filesystem::remove_all(school->directory, ignored);
-  }
+  program = nullptr;
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: bench_course_tree [benchmark flags] [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  const int result = Run(options);
-  benchmark::Shutdown();
-  return result;
+  return bench::Main(argc, argv, Run);
 }

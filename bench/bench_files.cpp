@@ -6,23 +6,20 @@
 // iteration each; checks no time), --students=N, --seed=N, --data-dir=PATH (the
 // directory the data directory goes in; /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/directory_lock.h"
+#include "bench/bench_main.h"
+#include "bench/raw_sql.h"
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/transaction.h"
@@ -36,19 +33,10 @@ constexpr int32_t kGets = 100'000;
 constexpr int kAddBatch = 1000;  // records per transaction
 constexpr int32_t kSmokeStudents = 200;
 
-// /dev/shm when present (data in memory), else the system's temporary directory.
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
-struct Options {
-  bool smoke = false;
-  int32_t students = 100'000;
+// The program's own flags.
+struct Data {
+  int32_t students = 0;  // 0: by the run's kind
   uint64_t seed = 1;
-  std::filesystem::path root = DefaultDataRoot();
 };
 
 // The raw twins' statements on the driver's own connection, finalized before it closes.
@@ -156,10 +144,6 @@ constexpr std::string_view kStudentColumns =
     R"("NUMBER", "FIRSTNAME", "LASTNAME", "ADDRESS", "ADDRESS2", "CITY", "STATE", "ZIP", )"
     R"("TELEPHONE", "Major", "GRADYEAR", "PHOTOGRAPH")";
 
-std::string TableOf(rt::FileInstance& file) {
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
 // ---- the table printed at the end
 
 struct Row {
@@ -177,58 +161,30 @@ constexpr Row kRows[] = {
     {"BM_TwoJoins", "two joins", "reported", 0},
 };
 
-// Shows the runs as the chosen format does and keeps each one's time per operation.
-class SummaryReporter : public benchmark::BenchmarkReporter {
- public:
-  explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+// Real time per record read or written, in nanoseconds; 0 when not measured.
+double PerOp(const bench::Reporter& reporter, const std::string& name) {
+  const double ops = reporter.Counter(name, "ops");
+  return ops > 0 ? reporter.Seconds(name) * 1e9 / ops : 0;
+}
 
-  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) {
-        ++errors_;
-      } else if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        // With repetitions the median, reported after the runs, has the last word.
-        const auto ops = run.counters.find("ops");
-        if (ops != run.counters.end() && ops->second.value > 0 && run.iterations > 0) {
-          perOp_[run.run_name.function_name] = run.real_accumulated_time * 1e9 /
-                                               static_cast<double>(run.iterations) /
-                                               ops->second.value;
-        }
-      }
+void PrintTable(std::FILE* out, const bench::Reporter& reporter) {
+  std::fprintf(out, "\n%-20s %14s %14s %8s  %s\n", "benchmark", "driver/op", "raw/op", "ratio",
+               "target");
+  for (const Row& row : kRows) {
+    const double driver = PerOp(reporter, row.name);
+    const double raw = PerOp(reporter, std::string(row.name) + "_Baseline");
+    if (driver == 0 || raw == 0) {
+      std::fprintf(out, "%-20s %14s %14s %8s  %s (not measured)\n", row.title, "-", "-", "-",
+                   row.target);
+      continue;
     }
-    display_->ReportRuns(runs);
+    const double ratio = driver / raw;
+    const char* verdict = row.limit == 0 ? "" : ratio <= row.limit ? " met" : " MISSED";
+    std::fprintf(out, "%-20s %11.1f ns %11.1f ns %8.2f  %s%s\n", row.title, driver, raw, ratio,
+                 row.target, verdict);
   }
-
-  void Finalize() override { display_->Finalize(); }
-
-  int Errors() const { return errors_; }
-
-  void PrintTable(std::FILE* out) const {
-    std::fprintf(out, "\n%-20s %14s %14s %8s  %s\n", "benchmark", "driver/op", "raw/op", "ratio",
-                 "target");
-    for (const Row& row : kRows) {
-      const auto driver = perOp_.find(row.name);
-      const auto raw = perOp_.find(std::string(row.name) + "_Baseline");
-      if (driver == perOp_.end() || raw == perOp_.end()) {
-        std::fprintf(out, "%-20s %14s %14s %8s  %s (not measured)\n", row.title, "-", "-", "-",
-                     row.target);
-        continue;
-      }
-      const double ratio = driver->second / raw->second;
-      const char* verdict = row.limit == 0 ? "" : ratio <= row.limit ? " met" : " MISSED";
-      std::fprintf(out, "%-20s %11.1f ns %11.1f ns %8.2f  %s%s\n", row.title, driver->second,
-                   raw->second, ratio, row.target, verdict);
-    }
-    std::fprintf(out, "(real time per record read or written)\n");
-  }
-
- private:
-  benchmark::BenchmarkReporter* display_;
-  std::map<std::string, double> perOp_;  // nanoseconds, by benchmark
-  int errors_ = 0;
-};
+  std::fprintf(out, "(real time per record read or written)\n");
+}
 
 // ---- benchmarks
 
@@ -545,25 +501,6 @@ void Register(Bench& bench, bool smoke) {
 
 // ---- setup
 
-// A raw twin that fell back to a table scan or a sort would make every ratio meaningless.
-bool UsesIndexWithoutSort(sqlite3* db, const std::string& sql, std::string& error) {
-  sqlite3_stmt* plan = nullptr;
-  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) !=
-      SQLITE_OK) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
-  while (sqlite3_step(plan) == SQLITE_ROW) {
-    const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-    const bool scansTable = detail.starts_with("SCAN") && detail.find("INDEX") == std::string::npos;
-    if (scansTable || detail.find("TEMP B-TREE") != std::string::npos) {
-      error = "raw twin without its index (" + detail + "): " + sql;
-    }
-  }
-  sqlite3_finalize(plan);
-  return error.empty();
-}
-
 bool Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt*& statement, std::string& error) {
   if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) ==
       SQLITE_OK) {
@@ -593,9 +530,9 @@ std::string Qualified(std::string_view columns, const std::string& alias) {
 // The view rows' twins: the filtered scans (the name's folding is the column's collation)
 // and the outer joins, in the views' orders.
 bool PrepareRawViews(RawStatements& raw, std::string& error) {
-  const std::string enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
-  const std::string students = TableOf(rt::ThreadFile(school::Students()));
-  const std::string classes = TableOf(rt::ThreadFile(school::Classes()));
+  const std::string enrollment = bench::TableOf(school::Enrollment());
+  const std::string students = bench::TableOf(school::Students());
+  const std::string classes = bench::TableOf(school::Classes());
   const std::string filtered =
       "SELECT s.id, s.version, " + Qualified(kStudentColumns, "s") + " FROM " + students +
       R"( AS s INDEXED BY "key_KeyLastName" WHERE "LASTNAME" >= 'M' AND "GRADYEAR" <> 2005 )"
@@ -616,9 +553,9 @@ bool PrepareRawViews(RawStatements& raw, std::string& error) {
       R"( AS c INDEXED BY "key_KeyClassNumber" ON c."ClassNumber" = e."ClassNumber" AND )"
       R"(c."ClassNumber" <> 0 WHERE (e."StudentNumber" <> 0 OR e."ClassNumber" <> 0) )"
       R"(ORDER BY e."StudentNumber", e."ClassNumber", e.id)";
-  return UsesIndexWithoutSort(raw.db, filtered, error) &&
-         UsesIndexWithoutSort(raw.db, classEnrollments, error) &&
-         UsesIndexWithoutSort(raw.db, twoJoins, error) &&
+  return bench::UsesIndexWithoutSort(raw.db, filtered, error) &&
+         bench::UsesIndexWithoutSort(raw.db, classEnrollments, error) &&
+         bench::UsesIndexWithoutSort(raw.db, twoJoins, error) &&
          Prepare(raw.db, filtered, raw.filteredStudents, error) &&
          Prepare(raw.db, classEnrollments, raw.classEnrollments, error) &&
          Prepare(raw.db, twoJoins, raw.twoJoins, error);
@@ -627,8 +564,8 @@ bool PrepareRawViews(RawStatements& raw, std::string& error) {
 // The raw twins write what a program would by hand; the WHERE terms repeat the partial
 // indexes' conditions, without which SQLite cannot use them.
 bool PrepareRaw(RawStatements& raw, std::string& error) {
-  const std::string enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
-  const std::string students = TableOf(rt::ThreadFile(school::Students()));
+  const std::string enrollment = bench::TableOf(school::Enrollment());
+  const std::string students = bench::TableOf(school::Students());
   const std::string columns(kStudentColumns);
   const std::string scan =
       R"(SELECT id, version, "StudentNumber", "ClassNumber", "MidtermExam", "FinalExam", )"
@@ -642,7 +579,8 @@ bool PrepareRaw(RawStatements& raw, std::string& error) {
                              ") VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
   const std::string remove = "DELETE FROM " + students + R"( WHERE "NUMBER" > ?1)";
   raw.db = rt::ThreadConnection()->Handle();
-  return UsesIndexWithoutSort(raw.db, scan, error) && UsesIndexWithoutSort(raw.db, get, error) &&
+  return bench::UsesIndexWithoutSort(raw.db, scan, error) &&
+         bench::UsesIndexWithoutSort(raw.db, get, error) &&
          Prepare(raw.db, scan, raw.scan, error) && Prepare(raw.db, get, raw.get, error) &&
          Prepare(raw.db, insert, raw.insert, error) &&
          Prepare(raw.db, remove, raw.removeAdded, error) && PrepareRawViews(raw, error);
@@ -659,11 +597,11 @@ void MakeInputs(Bench& bench, uint64_t seed) {
 }
 
 // In the data directory, with the files generated (or kept) and open.
-int RunIn(const Options& options) {
+int RunIn(const bench::Options& options, const Data& data) {
   Bench bench;
-  bench.size = school::SchoolSize::ForStudents(options.students);
+  bench.size = school::SchoolSize::ForStudents(data.students);
   std::string error;
-  if (!school::EnsureSchoolData(bench.size, options.seed, error)) {
+  if (!school::EnsureSchoolData(bench.size, data.seed, error)) {
     std::fprintf(stderr, "bench_files: generating the data: %s\n", error.c_str());
     return 1;
   }
@@ -689,82 +627,47 @@ int RunIn(const Options& options) {
   }
   StudentRow student;
   bench.filteredRows = StepFilteredStudents(bench.raw.filteredStudents, student);
-  MakeInputs(bench, options.seed);
+  MakeInputs(bench, data.seed);
   Register(bench, options.smoke);
   std::printf("school data: %d students, %" PRId64 " enrollments, seed %" PRIu64 ", in %s\n",
-              bench.size.students, bench.size.Enrollments(), options.seed,
+              bench.size.students, bench.size.Enrollments(), data.seed,
               std::filesystem::current_path().c_str());
-  std::fflush(stdout);
-  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::fflush(stdout);
-  reporter.PrintTable(stdout);
-  return reporter.Errors() == 0 ? 0 : 1;
-}
-
-std::filesystem::path DataDirectory(const Options& options) {
-  if (!options.smoke) return options.root / "rudazaro-school-data";
-  std::string pattern = (options.root / "rudazaro-bench-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
-  const std::filesystem::path directory = DataDirectory(options);
-  std::error_code failed;
-  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
-    std::fprintf(stderr, "bench_files: cannot make a data directory in %s\n", options.root.c_str());
-    return 1;
-  }
-  const std::filesystem::path previous = std::filesystem::current_path();
-  int result;
-  {
-    bench::DirectoryLock lock(directory);
-    std::filesystem::current_path(directory);
-    result = lock.Held() ? RunIn(options) : 1;
-    rt::CloseThreadViews();
-    rt::CloseThreadFiles();
-    std::filesystem::current_path(previous);
-  }
-  if (options.smoke) std::filesystem::remove_all(directory, failed);
+  bench::Reporter reporter;
+  const int result = bench::RunBenchmarks(reporter);
+  PrintTable(stdout, reporter);
   return result;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    const auto value = [&](std::string_view flag) -> const char* {
-      return argument.starts_with(flag) ? argv[n] + flag.size() : nullptr;
-    };
-    if (argument == "--smoke") {
-      options.smoke = true;
-      options.students = kSmokeStudents;
-    } else if (const char* students = value("--students=")) {
-      options.students = static_cast<int32_t>(std::strtol(students, nullptr, 10));
-      if (options.students < 1) return false;
-    } else if (const char* seed = value("--seed=")) {
-      options.seed = std::strtoull(seed, nullptr, 10);
-    } else if (const char* directory = value("--data-dir=")) {
-      options.root = directory;
-    } else {
-      return false;
-    }
-  }
-  return true;
+int Run(const bench::Options& options, Data data) {
+  if (data.students == 0) data.students = options.smoke ? kSmokeStudents : 100'000;
+  const bench::DataDirectory directory(options, "rudazaro-school-data");
+  if (!directory.Ready()) return 1;
+  const bench::InDirectory here(directory.Path());
+  const int result = RunIn(options, data);
+  rt::CloseThreadViews();
+  rt::CloseThreadFiles();
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: bench_files [benchmark flags] [--smoke] [--students=N] [--seed=N] "
-                 "[--data-dir=PATH]\n");
-    return 2;
-  }
-  const int result = Run(options);
-  benchmark::Shutdown();
-  return result;
+  Data data;
+  const auto take = [&data](std::string_view flag) {
+    const auto value = [flag](std::string_view name) -> const char* {
+      return flag.starts_with(name) ? flag.data() + name.size() : nullptr;
+    };
+    if (const char* students = value("--students=")) {
+      data.students = static_cast<int32_t>(std::strtol(students, nullptr, 10));
+      return data.students >= 1;
+    }
+    if (const char* seed = value("--seed=")) {
+      data.seed = std::strtoull(seed, nullptr, 10);
+      return true;
+    }
+    return false;
+  };
+  return bench::Main(argc, argv,
+                     [&data](const bench::Options& options) { return Run(options, data); },
+                     {" [--students=N] [--seed=N]", take});
 }

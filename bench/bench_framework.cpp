@@ -8,20 +8,13 @@
 // each; checks no time), --data-dir=PATH (where the data directory goes; /dev/shm when
 // present, else /tmp).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <future>
-#include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,15 +22,16 @@
 #include "bench/runtime_thread.h"
 #include "runtime/text/picture.h"
 
-#include "bench/directory_lock.h"
+#include "bench/bench_main.h"
 #include "bench/framework_data.h"
+#include "bench/generated_data.h"
+#include "bench/raw_sql.h"
 #include "framework/data/step_manager.h"
 #include "framework/window/browse_manager.h"
 #include "framework/window/window_controller.h"
 #include "runtime/data/error.h"
 #include "runtime/files/connection.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "runtime/files/view.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/display/display.h"
@@ -52,6 +46,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Statement;
+using bench::TableOf;
+using bench::Text;
 using fw::test::TestFiles;
 
 constexpr char kModule[] = "BENCH$FRAMEWORK";
@@ -69,18 +66,6 @@ struct Sizes {
   int32_t cascade = 10'000;  // children of the deleted parent
 };
 
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = std::filesystem::is_directory("/dev/shm")
-                                   ? std::filesystem::path("/dev/shm")
-                                   : std::filesystem::temp_directory_path();
-};
-
-void Abort(const std::string& message) {
-  std::fprintf(stderr, "bench_framework: %s\n", message.c_str());
-  std::abort();
-}
-
 // Where each data set lives; benchmarks move the working directory there, since the
 // dictionary's files are named relative to it.
 class DataSets {
@@ -97,83 +82,14 @@ class DataSets {
   std::filesystem::path base_;
 };
 
-// The working directory moved for a scope.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
-// Runs the body on a runtime thread in the data directory and waits for every runtime
-// thread to end (their files close as they end).
-// The working directory is restored afterwards: the benchmark library names its output
-// file relative to it.
-void RunInData(benchmark::State& state, const std::filesystem::path& directory,
-               const rt::Procedure& body) {
-  const WorkingDirectory inData(directory);
-  if (!bench::RunOnRuntimeThread(state, body, kEndTimeout)) Abort("runtime threads did not end");
-}
-
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string TableOf(const rt::FileDeclaration& declaration) {
-  rt::FileInstance& file = rt::ThreadFile(declaration);
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
 // ---- the raw side: statements on the driver's own connection
-
-class Statement {
- public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // A twin that fell back to a table scan or a sort would make its ratio meaningless.
-  bool Prepare(sqlite3* db, const std::string& sql, std::string& error) {
-    sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) ==
-        SQLITE_OK) {
-      while (sqlite3_step(plan) == SQLITE_ROW) {
-        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-        const bool scansTable =
-            detail.starts_with("SCAN") && detail.find("INDEX") == std::string::npos;
-        if (scansTable || detail.find("TEMP B-TREE") != std::string::npos)
-          error = "raw twin without its index (" + detail + "): " + sql;
-      }
-      sqlite3_finalize(plan);
-    }
-    if (error.empty() && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                            &statement_, nullptr) != SQLITE_OK) {
-      error = std::string(sqlite3_errmsg(db)) + ": " + sql;
-    }
-    return error.empty();
-  }
-  sqlite3_stmt* operator*() const { return statement_; }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 bool Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string Text(sqlite3_stmt* statement, int column) {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return {data == nullptr ? "" : data,
-          static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
 }
 
 // A view row as the raw twins read it: the child and its parent, every column.
@@ -401,7 +317,7 @@ void FrameworkPage(benchmark::State& state, const DataSets& data, PageCase which
   const auto children = static_cast<int32_t>(state.range(0));
   const PagePlan plan(which, children);
   bool measured = false;
-  RunInData(state, data.Pages(children), [&] {
+  bench::RunInData(state, data.Pages(children), kEndTimeout, [&] {
     PageWindow window([&](PageWindow& opened) {
       MeasurePages(state, opened, which, plan);
       measured = true;
@@ -447,10 +363,10 @@ std::string RawPageSql(PageCase which) {
 int64_t ChildId(sqlite3* db, int32_t childNo) {
   Statement find;
   std::string ignored;
-  if (!find.Prepare(db,
-                    "SELECT id FROM " + TableOf(fw::test::Children()) +
-                        R"( INDEXED BY "key_KeyChildNo" WHERE "ChildNo" = ?1)",
-                    ignored)) {
+  if (!find.PrepareIndexed(db,
+                           "SELECT id FROM " + TableOf(fw::test::Children()) +
+                               R"( INDEXED BY "key_KeyChildNo" WHERE "ChildNo" = ?1)",
+                           ignored)) {
     return 0;
   }
   sqlite3_bind_int(*find, 1, childNo);
@@ -480,14 +396,13 @@ void BindPage(sqlite3* db, sqlite3_stmt* statement, PageCase which, const PagePl
 void RawPage(benchmark::State& state, const DataSets& data, PageCase which) {
   const auto children = static_cast<int32_t>(state.range(0));
   const PagePlan plan(which, children);
-  RunInData(state, data.Pages(children), [&] {
-    for (const rt::FileDeclaration* file : {&fw::test::Children(), &fw::test::Parents()}) {
-      if (!rt::ThreadFile(*file).Open()) return state.SkipWithError(rt::ErrorText().c_str());
-    }
-    sqlite3* db = rt::ThreadConnection()->Handle();
+  bench::RunInData(state, data.Pages(children), kEndTimeout, [&] {
+    sqlite3* db = bench::OpenFiles({&fw::test::Children(), &fw::test::Parents()});
+    if (!db) return state.SkipWithError(rt::ErrorText().c_str());
     Statement page;
     std::string error;
-    if (!page.Prepare(db, RawPageSql(which), error)) return state.SkipWithError(error.c_str());
+    if (!page.PrepareIndexed(db, RawPageSql(which), error))
+      return state.SkipWithError(error.c_str());
     BindPage(db, *page, which, plan);
     std::vector<FamilyRow> rows(kPageRows);
     int count = 0;
@@ -518,17 +433,17 @@ class CascadeFamily {
         writer_(db, TableOf(fw::test::Parents()), TableOf(fw::test::Children())) {
     error_ = writer_.Error();
     if (error_.empty()) {
-      count_.Prepare(db,
-                     "SELECT count(*) FROM " + TableOf(fw::test::Children()) +
-                         R"( INDEXED BY "key_KeyParent" WHERE "ParentCode" = ?1 AND )"
-                         R"(("ParentCode" <> '' OR "Seq" <> 0))",
-                     error_);
+      count_.PrepareIndexed(db,
+                            "SELECT count(*) FROM " + TableOf(fw::test::Children()) +
+                                R"( INDEXED BY "key_KeyParent" WHERE "ParentCode" = ?1 AND )"
+                                R"(("ParentCode" <> '' OR "Seq" <> 0))",
+                            error_);
     }
     if (error_.empty()) {
-      parent_.Prepare(db,
-                      "SELECT id, version FROM " + TableOf(fw::test::Parents()) +
-                          R"( INDEXED BY "key_KeyCode" WHERE "Code" = ?1 AND "Code" <> '')",
-                      error_);
+      parent_.PrepareIndexed(db,
+                             "SELECT id, version FROM " + TableOf(fw::test::Parents()) +
+                                 R"( INDEXED BY "key_KeyCode" WHERE "Code" = ?1 AND "Code" <> '')",
+                             error_);
     }
   }
 
@@ -610,7 +525,7 @@ void DeleteFamilies(benchmark::State& state, TestFiles& files, int32_t children)
 // its grandchildren (there are none), all in one transaction.
 void FrameworkCascade(benchmark::State& state, const DataSets& data) {
   const auto children = static_cast<int32_t>(state.range(0));
-  RunInData(state, data.Cascade(children), [&] {
+  bench::RunInData(state, data.Cascade(children), kEndTimeout, [&] {
     TestFiles files;
     files.SetUp();
     files.parentRelations.childDelete = fw::RiCascade;
@@ -647,27 +562,29 @@ struct RawCascade {
     const std::string grandchildren = TableOf(fw::test::Grandchildren());
     const std::string ofParent =
         R"( WHERE "ParentCode" = ?1 AND ("ParentCode" <> '' OR "Seq" <> 0))";
-    return readParent.Prepare(db,
-                              R"(SELECT id, version, "Number", "Code", "Name", "Grade", "Notes", )"
-                              R"("Picture" FROM )" +
-                                  parents + " WHERE id = ?1",
-                              error) &&
-           readChildren.Prepare(
+    return readParent.PrepareIndexed(
+               db,
+               R"(SELECT id, version, "Number", "Code", "Name", "Grade", "Notes", )"
+               R"("Picture" FROM )" +
+                   parents + " WHERE id = ?1",
+               error) &&
+           readChildren.PrepareIndexed(
                db,
                R"(SELECT id, version, "ChildNo", "ParentCode", "Seq", "Tag" FROM )" + children +
                    R"( INDEXED BY "key_KeyParent")" + ofParent +
                    R"( ORDER BY "ParentCode", "Seq", id)",
                error) &&
-           probe.Prepare(db,
-                         "SELECT 1 FROM " + grandchildren +
-                             R"( INDEXED BY "key_KeyChild" WHERE "ParentCode" = ?1 AND "Seq" = ?2 )"
-                             R"(AND ("ParentCode" <> '' OR "Seq" <> 0 OR "Line" <> 0) LIMIT 1)",
-                         error) &&
-           deleteChild.Prepare(db, "DELETE FROM " + children + " WHERE id = ?1 AND version = ?2",
-                               error) &&
-           deleteParent.Prepare(db, "DELETE FROM " + parents + " WHERE id = ?1 AND version = ?2",
-                                error) &&
-           deleteChildren.Prepare(db, "DELETE FROM " + children + ofParent, error);
+           probe.PrepareIndexed(
+               db,
+               "SELECT 1 FROM " + grandchildren +
+                   R"( INDEXED BY "key_KeyChild" WHERE "ParentCode" = ?1 AND "Seq" = ?2 )"
+                   R"(AND ("ParentCode" <> '' OR "Seq" <> 0 OR "Line" <> 0) LIMIT 1)",
+               error) &&
+           deleteChild.PrepareIndexed(
+               db, "DELETE FROM " + children + " WHERE id = ?1 AND version = ?2", error) &&
+           deleteParent.PrepareIndexed(
+               db, "DELETE FROM " + parents + " WHERE id = ?1 AND version = ?2", error) &&
+           deleteChildren.PrepareIndexed(db, "DELETE FROM " + children + ofParent, error);
   }
 };
 
@@ -731,12 +648,10 @@ bool BulkDelete(RawCascade& raw, sqlite3* db, std::pair<int64_t, int64_t> parent
 
 void RawCascadeDelete(benchmark::State& state, const DataSets& data, bool bulk) {
   const auto children = static_cast<int32_t>(state.range(0));
-  RunInData(state, data.Cascade(children), [&] {
-    for (const rt::FileDeclaration* file :
-         {&fw::test::Parents(), &fw::test::Children(), &fw::test::Grandchildren()}) {
-      if (!rt::ThreadFile(*file).Open()) return state.SkipWithError(rt::ErrorText().c_str());
-    }
-    sqlite3* db = rt::ThreadConnection()->Handle();
+  bench::RunInData(state, data.Cascade(children), kEndTimeout, [&] {
+    sqlite3* db =
+        bench::OpenFiles({&fw::test::Parents(), &fw::test::Children(), &fw::test::Grandchildren()});
+    if (!db) return state.SkipWithError(rt::ErrorText().c_str());
     CascadeFamily family(db, children);
     RawCascade raw;
     std::string error = family.Error();
@@ -764,16 +679,10 @@ void RawCascadeDelete(benchmark::State& state, const DataSets& data, bool bulk) 
 
 // ---- registration and the table printed at the end
 
-void Register(const DataSets& data, const Sizes& sizes, bool smoke) {
-  const auto add = [smoke](const std::string& name, int64_t size, const char* label,
-                           std::function<void(benchmark::State&)> body) {
-    auto* registered = benchmark::RegisterBenchmark(
-        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-          body(state);
-          state.SetLabel(label);
-        });
-    registered->Arg(size)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    if (smoke) registered->Iterations(1);
+void Register(const DataSets& data, const Sizes& sizes, const bench::Registrar& benchmarks) {
+  const auto add = [&benchmarks](const std::string& name, int64_t size, const char* label,
+                                 bench::Body body) {
+    benchmarks.Add(name, label, std::move(body))->Arg(size);
   };
   for (const PageCaseInfo& info : kPageCases) {
     const std::string name = std::string("BM_Page") + info.name;
@@ -798,168 +707,78 @@ void Register(const DataSets& data, const Sizes& sizes, bool smoke) {
       [&data](benchmark::State& state) { RawCascadeDelete(state, data, true); });
 }
 
-// Shows the runs as the chosen format does and keeps each one's time per iteration.
-class SummaryReporter : public benchmark::BenchmarkReporter {
- public:
-  explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
-
-  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) {
-        ++errors_;
-      } else if ((run.run_type == Run::RT_Iteration || run.aggregate_name == "median") &&
-                 run.iterations > 0) {
-        seconds_[run.run_name.function_name + "/" + run.run_name.args] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    display_->ReportRuns(runs);
+// Prints the table of times, ratios and targets.
+void PrintTable(std::FILE* out, const bench::Reporter& reporter, const Sizes& sizes) {
+  const auto micros = [&reporter](const std::string& name) { return reporter.Seconds(name) * 1e6; };
+  const std::string small = "/" + std::to_string(sizes.small);
+  const std::string large = "/" + std::to_string(sizes.large);
+  std::fprintf(out, "\none page of %d rows, %d and %d children (microseconds)\n", kPageRows,
+               sizes.small, sizes.large);
+  std::fprintf(out, "%-24s %9s %9s %7s %-14s %9s %7s %9s %7s\n", "case", "fw small", "fw large",
+               "ratio", "target <= 2x", "raw small", "fw/raw", "raw large", "fw/raw");
+  for (const PageCaseInfo& info : kPageCases) {
+    const std::string name = std::string("BM_Page") + info.name;
+    const double fwSmall = micros(name + "_Baseline" + small);
+    const double fwLarge = micros(name + large);
+    const double ratio = bench::Ratio(fwLarge, fwSmall);
+    std::fprintf(
+        out, "%-24s %9.1f %9.1f %7.2f %-14s %9.1f %7.2f %9.1f %7.2f\n", info.title, fwSmall,
+        fwLarge, ratio, bench::Verdict(ratio, 2.0), micros(name + "OverRaw_Baseline" + small),
+        bench::Ratio(micros(name + "OverRaw" + small), micros(name + "OverRaw_Baseline" + small)),
+        micros(name + "OverRaw_Baseline" + large),
+        bench::Ratio(micros(name + "OverRaw" + large), micros(name + "OverRaw_Baseline" + large)));
   }
-
-  void Finalize() override { display_->Finalize(); }
-
-  int Errors() const { return errors_; }
-
-  void PrintTable(std::FILE* out, const Sizes& sizes) const {
-    const std::string small = "/" + std::to_string(sizes.small);
-    const std::string large = "/" + std::to_string(sizes.large);
-    std::fprintf(out, "\none page of %d rows, %d and %d children (microseconds)\n", kPageRows,
-                 sizes.small, sizes.large);
-    std::fprintf(out, "%-24s %9s %9s %7s %-14s %9s %7s %9s %7s\n", "case", "fw small", "fw large",
-                 "ratio", "target <= 2x", "raw small", "fw/raw", "raw large", "fw/raw");
-    for (const PageCaseInfo& info : kPageCases) {
-      const std::string name = std::string("BM_Page") + info.name;
-      const double fwSmall = Micros(name + "_Baseline" + small);
-      const double fwLarge = Micros(name + large);
-      const double ratio = Ratio(fwLarge, fwSmall);
-      std::fprintf(
-          out, "%-24s %9.1f %9.1f %7.2f %-14s %9.1f %7.2f %9.1f %7.2f\n", info.title, fwSmall,
-          fwLarge, ratio, Verdict(ratio, 2.0), Micros(name + "OverRaw_Baseline" + small),
-          Ratio(Micros(name + "OverRaw" + small), Micros(name + "OverRaw_Baseline" + small)),
-          Micros(name + "OverRaw_Baseline" + large),
-          Ratio(Micros(name + "OverRaw" + large), Micros(name + "OverRaw_Baseline" + large)));
-    }
-    const std::string cascade = "/" + std::to_string(sizes.cascade);
-    const double framework = Micros("BM_CascadeDelete" + cascade) / 1000;
-    const double probes = Micros("BM_CascadeDelete_Baseline" + cascade) / 1000;
-    const double bulk = Micros("BM_CascadeDeleteOverBulk_Baseline" + cascade) / 1000;
-    const double ratio = Ratio(framework, probes);
-    std::fprintf(out, "\ncascade delete of a parent with %d children (milliseconds)\n",
-                 sizes.cascade);
-    std::fprintf(out, "%-24s %9s %9s %7s %-14s %9s %7s\n", "", "framework", "raw probe", "ratio",
-                 "target <= 3x", "raw bulk", "fw/bulk");
-    std::fprintf(out, "%-24s %9.1f %9.1f %7.2f %-14s %9.1f %7.2f\n", "relation delete", framework,
-                 probes, ratio, Verdict(ratio, 3.0), bulk,
-                 Ratio(Micros("BM_CascadeDeleteOverBulk" + cascade), bulk * 1000));
-  }
-
- private:
-  double Micros(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second * 1e6;
-  }
-  static double Ratio(double time, double baseline) { return baseline > 0 ? time / baseline : 0; }
-  static const char* Verdict(double ratio, double limit) {
-    return ratio == 0 ? "not measured" : ratio <= limit ? "met" : "MISSED";
-  }
-
-  benchmark::BenchmarkReporter* display_;
-  std::map<std::string, double> seconds_;  // per iteration, by benchmark
-  int errors_ = 0;
-};
+  const std::string cascade = "/" + std::to_string(sizes.cascade);
+  const double framework = micros("BM_CascadeDelete" + cascade) / 1000;
+  const double probes = micros("BM_CascadeDelete_Baseline" + cascade) / 1000;
+  const double bulk = micros("BM_CascadeDeleteOverBulk_Baseline" + cascade) / 1000;
+  const double ratio = bench::Ratio(framework, probes);
+  std::fprintf(out, "\ncascade delete of a parent with %d children (milliseconds)\n",
+               sizes.cascade);
+  std::fprintf(out, "%-24s %9s %9s %7s %-14s %9s %7s\n", "", "framework", "raw probe", "ratio",
+               "target <= 3x", "raw bulk", "fw/bulk");
+  std::fprintf(out, "%-24s %9.1f %9.1f %7.2f %-14s %9.1f %7.2f\n", "relation delete", framework,
+               probes, ratio, bench::Verdict(ratio, 3.0), bulk,
+               bench::Ratio(micros("BM_CascadeDeleteOverBulk" + cascade), bulk * 1000));
+}
 
 // ---- set-up
 
 bool EnsureData(const std::filesystem::path& directory, const bench::FamilySize& size) {
-  std::error_code failed;
-  std::filesystem::create_directories(directory, failed);
-  std::string error;
-  if (!failed) {
-    const WorkingDirectory inData(directory);
-    const Clock::time_point start = Clock::now();
-    if (bench::EnsureFamilyData(size, error)) {
-      std::printf("data: %d children, %d per parent, in %s (%.1f s)\n", size.children,
-                  size.perParent, directory.c_str(), Seconds(start));
-      return true;
-    }
-  }
-  std::fprintf(stderr, "bench_framework: data in %s: %s\n", directory.c_str(),
-               failed ? failed.message().c_str() : error.c_str());
-  return false;
+  return bench::EnsureDataIn(
+      directory,
+      std::to_string(size.children) + " children, " + std::to_string(size.perParent) +
+          " per parent",
+      [&size](std::string& error) { return bench::EnsureFamilyData(size, error); });
 }
 
-int RunIn(const std::filesystem::path& base, const Sizes& sizes, bool smoke) {
-  const DataSets data(base);
+int Run(const bench::Options& options) {
+  const Sizes sizes = options.smoke ? Sizes{1000, 2000, 100} : Sizes{};
+  const bench::DataDirectory directory(options, "rudazaro-framework-data");
+  if (!directory.Ready()) return 1;
+  const DataSets data(directory.Path());
   if (!EnsureData(data.Pages(sizes.small), {sizes.small, kChildrenPerParent}) ||
       !EnsureData(data.Pages(sizes.large), {sizes.large, kChildrenPerParent}) ||
       !EnsureData(data.Cascade(sizes.cascade), {sizes.cascade, sizes.cascade})) {
     return 1;
   }
-  std::fflush(stdout);
-  Register(data, sizes, smoke);
-  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::fflush(stdout);
-  reporter.PrintTable(stdout, sizes);
-  return reporter.Errors() == 0 ? 0 : 1;
-}
-
-std::filesystem::path DataDirectory(const Options& options) {
-  if (!options.smoke) return options.root / "rudazaro-framework-data";
-  std::string pattern = (options.root / "rudazaro-fwbench-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
-  const Sizes sizes = options.smoke ? Sizes{1000, 2000, 100} : Sizes{};
-  const std::filesystem::path directory = DataDirectory(options);
-  std::error_code failed;
-  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
-    std::fprintf(stderr, "bench_framework: cannot make a data directory in %s\n",
-                 options.root.c_str());
-    return 1;
-  }
-  int result;
-  {
-    bench::DirectoryLock lock(directory);
-    result = lock.Held() ? RunIn(directory, sizes, options.smoke) : 1;
-  }
-  if (options.smoke) std::filesystem::remove_all(directory, failed);
+  Register(data, sizes, bench::Registrar(options, benchmark::kMicrosecond));
+  bench::Reporter reporter;
+  const int result = bench::RunBenchmarks(reporter);
+  PrintTable(stdout, reporter, sizes);
   return result;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = argv[n] + std::string_view("--data-dir=").size();
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_framework [benchmark flags] [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  if (!rt::RegisterWindowResource(kModule, kWindowLabel, PageWindowResource()))
-    Abort(rt::ErrorText());
-  rt::HeadlessDisplay display([](const std::string& message) { Abort(message); });
-  rt::SetDisplay(&display);
-  const int result = Run(options);
-  rt::SetDisplay(nullptr);
-  benchmark::Shutdown();
-  return result;
+  return bench::Main(argc, argv, [](const bench::Options& options) {
+    if (!rt::RegisterWindowResource(kModule, kWindowLabel, PageWindowResource()))
+      bench::Abort(rt::ErrorText());
+    rt::HeadlessDisplay display([](const std::string& message) { bench::Abort(message); });
+    rt::SetDisplay(&display);
+    const int result = Run(options);
+    rt::SetDisplay(nullptr);
+    return result;
+  });
 }

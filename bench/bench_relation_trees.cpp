@@ -10,14 +10,11 @@
 // /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,14 +23,13 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "bench/directory_lock.h"
-#include "framework/base/error_manager.h"
-#include "runtime/files/connection.h"
+#include "bench/bench_main.h"
+#include "bench/raw_sql.h"
+#include "bench/runtime_thread.h"
+#include "bench/school_frame.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "school/dictionary/dictionary.h"
 #include "school/dictionary/sample_data.h"
-#include "school/frame/program.h"
 #include "school/windows/relation_tree.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
@@ -41,6 +37,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Statement;
+using bench::TableOf;
 
 constexpr uint64_t kSeed = 1;
 constexpr int kOpenRows = 20;
@@ -53,18 +51,6 @@ constexpr int kList = 1;
 constexpr int kCtrlRight = rt::key::Ctrl + rt::key::Right;
 constexpr std::chrono::seconds kEndTimeout{300};
 
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = DefaultDataRoot();
-};
-
 school::SchoolSize SampleSize(bool smoke) {
   school::SchoolSize size;
   size.students = smoke ? 60 : 20'000;
@@ -75,20 +61,6 @@ school::SchoolSize SampleSize(bool smoke) {
   size.majors = smoke ? 5 : 40;
   return size;
 }
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(previous_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // ---- the program: the test frame, the trees and a small list to activate away to
 
@@ -108,47 +80,16 @@ void RunTree(const school::RelationTreeSpec& spec) {
   runningTree = nullptr;
 }
 
-class Program {
+class Program : public bench::SchoolFrame {
  public:
-  Program() {
-    rt::test::RegisterFrame();
-    school::InstallThreadHooks();
-    fw::AppErrorHandler.SetUp();
-    driver.Run([] {
-      rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
-      rt::OpenWindow(frame);
-      rt::test::EventLog log;
-      rt::test::RunLoop(frame, log);
-    });
-    driver.WaitIdle();
-  }
-  ~Program() {
-    driver.Close("Frame");
-    driver.WaitEnd();
-    fw::AppErrorHandler.TearDown();
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
+  Program() { StartFrame(); }
 
-  bool Start(rt::Procedure procedure) {
-    return rt::StartThread(std::move(procedure), 0) != 0 && driver.WaitIdle();
-  }
   bool Idle(bool done) { return done && driver.WaitIdle(std::chrono::minutes(5)); }
   bool Key(const char* caption, int code) { return Idle(driver.Key(caption, code)); }
   bool Button(int number) { return Idle(driver.ToolbarButton(number)); }
-
-  rt::TestDriver driver;
 };
 
 Program* program = nullptr;
-// Whether a benchmark ended with an error: the run then fails.
-std::atomic<bool> anyFailed{false};
-
-void Fail(benchmark::State& state, const char* why) {
-  anyFailed = true;
-  state.SkipWithError(why);
-}
-
 // ---- the trees, their rows opened as a user opens them
 
 struct Tree {
@@ -194,12 +135,12 @@ bool Reactivated(benchmark::State& state, const Tree& tree) {
 
 void Rebuild(benchmark::State& state, const Tree& tree, Opened opened) {
   if (!program->Start([&tree] { RunTree(tree.spec()); }) || !OpenRows(tree, opened)) {
-    Fail(state, "the tree did not open its rows");
+    state.SkipWithError("the tree did not open its rows");
     return;
   }
   for (auto _ : state) {
     if (!Reactivated(state, tree)) {
-      Fail(state, "the tree was not activated");
+      state.SkipWithError("the tree was not activated");
       break;
     }
   }
@@ -216,7 +157,7 @@ void NavigationLoop(benchmark::State& state) {
     if (!program->Start([] { RunTree(school::ClassTreeSpec()); }) ||
         !program->Idle(driver.SelectRow(kClassTree, kList, 2)) ||
         !program->Button(fw::kToolbarDown)) {
-      Fail(state, "the tree did not open its rows");
+      state.SkipWithError("the tree did not open its rows");
       break;
     }
     const int64_t before = runningTree.load()->Builds();
@@ -231,7 +172,7 @@ void NavigationLoop(benchmark::State& state) {
     driver.Close(kClassTree);
     driver.WaitIdle();
     if (!done) {
-      Fail(state, "the loop did not complete");
+      state.SkipWithError("the loop did not complete");
       break;
     }
   }
@@ -239,64 +180,12 @@ void NavigationLoop(benchmark::State& state) {
 
 // ---- the raw twins: the same rows read with SQLite on the driver's own connection
 
-std::string TableOf(const rt::FileDeclaration& declaration) {
-  rt::FileInstance& file = rt::ThreadFile(declaration);
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
 // A key's index and the WHERE of its partial index as the driver made it: a query must
 // repeat it to use the index.
 std::string Indexed(sqlite3* db, const rt::FileDeclaration& declaration, std::string_view index) {
-  rt::FileInstance& file = rt::ThreadFile(declaration);
-  const std::string sql = "SELECT sql FROM " + rt::QuoteIdentifier(file.Attached()->SchemaName()) +
-                          ".sqlite_master WHERE name = '" + std::string(index) + "'";
-  sqlite3_stmt* statement = nullptr;
-  std::string condition = "1";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    if (const std::size_t where = text.find(" WHERE "); where != std::string::npos)
-      condition = text.substr(where + 7);
-  }
-  sqlite3_finalize(statement);
+  const std::string condition = bench::IndexCondition(db, declaration, index);
   return " INDEXED BY \"" + std::string(index) + "\" WHERE " + condition + " AND ";
 }
-
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
-        SQLITE_OK) {
-      std::fprintf(stderr, "bench_relation_trees: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // Each row's first column as a number, every column touched; false on an error.
-  bool Run(std::vector<int64_t>& firsts, int64_t bound = 0, int limit = -1) {
-    if (!statement_) return false;
-    sqlite3_reset(statement_);
-    if (sqlite3_bind_parameter_count(statement_) >= 1) sqlite3_bind_int64(statement_, 1, bound);
-    int step;
-    while ((limit < 0 || static_cast<int>(firsts.size()) < limit) &&
-           (step = sqlite3_step(statement_)) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(statement_); ++c)
-        benchmark::DoNotOptimize(sqlite3_column_text(statement_, c));
-      firsts.push_back(sqlite3_column_int64(statement_, 0));
-    }
-    return true;
-  }
-  int64_t Count(int64_t bound) {
-    std::vector<int64_t> rows;
-    return Run(rows, bound) ? static_cast<int64_t>(rows.size()) : -1;
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
 
 // One level's reads: the rows in order (their link as the first column) and the probe for
 // a closed row's first child.
@@ -313,10 +202,11 @@ int64_t ReadTree(std::vector<RawLevel>& levels, int openLevel, int open) {
   int opened = 0;
   const std::function<void(std::size_t, int64_t)> level = [&](std::size_t depth, int64_t parent) {
     std::vector<int64_t> keys;
-    levels[depth].rows->Run(keys, parent);
+    levels[depth].rows->Run(
+        parent, [&keys](sqlite3_stmt* row) { keys.push_back(sqlite3_column_int64(row, 0)); });
     read += static_cast<int64_t>(keys.size());
     for (const int64_t key : keys) {
-      if (levels[depth].related) read += levels[depth].related->Count(key);
+      if (levels[depth].related) read += levels[depth].related->Run(key);
       if (depth + 1 == levels.size()) continue;
       // A row of the open level is open while fewer than `open` are; its ancestors while
       // rows are still to open.
@@ -329,7 +219,7 @@ int64_t ReadTree(std::vector<RawLevel>& levels, int openLevel, int open) {
       if (isOpen) {
         level(depth + 1, key);
       } else {
-        read += levels[depth + 1].probe->Count(key);
+        read += levels[depth + 1].probe->Run(key);
       }
     }
   };
@@ -394,16 +284,10 @@ std::vector<RawLevel> StudentLevels(sqlite3* db) {
 }
 
 void RawTree(benchmark::State& state, const Tree& tree, Opened opened) {
-  std::promise<void> done;
-  std::future<void> ended = done.get_future();
-  rt::StartThread(
+  const bool ended = bench::RunOnThread(
       [&] {
-        bool ready = true;
-        for (const rt::FileDeclaration* file :
-             {&school::Courses(), &school::Classes(), &school::Enrollment(), &school::Students()})
-          ready = ready && rt::ThreadFile(*file).Open();
-        if (ready) {
-          sqlite3* db = rt::ThreadConnection()->Handle();
+        if (sqlite3* db = bench::OpenFiles({&school::Courses(), &school::Classes(),
+                                            &school::Enrollment(), &school::Students()})) {
           std::vector<RawLevel> levels = &tree == &kClass ? ClassLevels(db) : StudentLevels(db);
           const int openLevel = opened == Opened::Nothing ? 0 : opened == Opened::TopRows ? 1 : 2;
           for (auto _ : state) {
@@ -412,27 +296,19 @@ void RawTree(benchmark::State& state, const Tree& tree, Opened opened) {
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
           }
         } else {
-          Fail(state, "the files did not open");
+          state.SkipWithError("the files did not open");
         }
         rt::CloseThreadFiles();
-        done.set_value();
       },
-      0);
-  if (ended.wait_for(kEndTimeout) != std::future_status::ready) std::abort();
+      kEndTimeout);
+  if (!ended) std::abort();
 }
 
 // ---- the run
 
-void Register(bool smoke) {
-  const auto add = [smoke](const std::string& name, const char* label,
-                           std::function<void(benchmark::State&)> body) {
-    auto* registered = benchmark::RegisterBenchmark(
-        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-          body(state);
-          state.SetLabel(label);
-        });
-    registered->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (smoke) registered->Iterations(1);
+void Register(const bench::Registrar& benchmarks) {
+  const auto add = [&benchmarks](const std::string& name, const char* label, bench::Body body) {
+    benchmarks.Add(name, label, std::move(body));
   };
   const struct {
     const Tree* tree;
@@ -453,66 +329,24 @@ void Register(bool smoke) {
   add("BM_NavigationLoopThroughFiveForms", "rebuilds: the target is own + 1", NavigationLoop);
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = std::string(argument.substr(11));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::filesystem::path DataDirectory(const Options& options) {
-  if (!options.smoke) return options.root / "rudazaro-relation-trees";
-  std::string pattern = (options.root / "rudazaro-relation-trees-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
-  const std::filesystem::path directory = DataDirectory(options);
-  std::error_code failed;
-  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
-    std::fprintf(stderr, "bench_relation_trees: cannot make a data directory in %s\n",
-                 options.root.c_str());
-    return 1;
-  }
+int Run(const bench::Options& options) {
+  const bench::DataDirectory data(options, "rudazaro-relation-trees");
+  if (!data.Ready()) return 1;
+  if (!bench::EnsureSchool(data.Path(), SampleSize(options.smoke), kSeed)) return 1;
+  const bench::InDirectory here(data.Path());
+  Program running;
+  program = &running;
   int result = 1;
-  {
-    bench::DirectoryLock lock(directory);
-    InDirectory here(directory);
-    std::string error;
-    if (!lock.Held() || !school::EnsureSchoolData(SampleSize(options.smoke), kSeed, error)) {
-      std::fprintf(stderr, "bench_relation_trees: generating the school: %s\n", error.c_str());
-    } else {
-      rt::CloseThreadFiles();
-      Program running;
-      program = &running;
-      if (running.Start(school::SelectMajors)) {
-        Register(options.smoke);
-        benchmark::RunSpecifiedBenchmarks();
-        result = anyFailed ? 1 : 0;
-      }
-      program = nullptr;
-    }
+  if (running.Start(school::SelectMajors)) {
+    Register(bench::Registrar(options, benchmark::kMillisecond));
+    result = bench::RunBenchmarks();
   }
-  if (options.smoke) std::filesystem::remove_all(directory, failed);
+  program = nullptr;
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_relation_trees [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  return Run(options);
+  return bench::Main(argc, argv, Run);
 }

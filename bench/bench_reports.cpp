@@ -16,35 +16,31 @@
 // --data-dir=PATH (where the data directory goes; /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "bench/directory_lock.h"
-#include "framework/base/error_manager.h"
+#include "bench/bench_main.h"
+#include "bench/raw_sql.h"
+#include "bench/runtime_thread.h"
+#include "bench/school_frame.h"
 #include "framework/window/ini_manager.h"
-#include "runtime/files/connection.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "runtime/report/page_list.h"
 #include "runtime/text/date_time.h"
 #include "school/dictionary/dictionary.h"
 #include "school/dictionary/sample_data.h"
 #include "school/frame/frame_commands.h"
 #include "school/frame/globals.h"
-#include "school/frame/program.h"
 #include "school/frame/window_procedure.h"
 #include "school/reports/report_frame.h"
 #include "school/reports/reports.h"
@@ -52,6 +48,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::InDirectory;
 
 constexpr uint64_t kSeed = 1;
 constexpr char kProgress[] = "Report Progress...";
@@ -59,65 +56,26 @@ constexpr int kSliceRows = 1000;
 constexpr long kInterval = 10;  // the progress window's timer, hundredths
 constexpr std::chrono::seconds kReportTimeout{600};
 
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = DefaultDataRoot();
-};
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(previous_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
 // ---- the program: the test frame, each report started beside it as the menu starts it
 
 enum class Pace { BackToBack, Timer, RealClock };
 
-class Program {
+class Program : public bench::SchoolFrame {
  public:
   explicit Program(Pace pace) : pace_(pace) {
-    rt::test::RegisterFrame();
-    school::InstallThreadHooks();
-    fw::AppErrorHandler.SetUp();
     fw::AppIniFile.SetUp(school::kIniFileName);
     if (pace == Pace::RealClock) {
       rt::SetHandClock(false);
       rt::SetTimeSource({});
     }
     school::ReportRowsPerSlice = pace == Pace::Timer ? kSliceRows : 0;
-    driver.Run([] {
-      rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
-      rt::OpenWindow(frame);
-      rt::test::EventLog log;
-      rt::test::RunLoop(frame, log);
-    });
-    driver.WaitIdle();
+    StartFrame();
   }
   ~Program() {
     school::ReportRowsPerSlice = 0;
-    driver.Close("Frame");
-    driver.WaitEnd(kReportTimeout);
+    End(kReportTimeout);
     fw::AppIniFile.TearDown();
-    fw::AppErrorHandler.TearDown();
   }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
 
   // Runs the report to its preview, which the user closes; its pages, null when it failed.
   std::shared_ptr<const rt::PageList> Run(school::WindowProcedure report) {
@@ -137,8 +95,6 @@ class Program {
     const auto asked = driver.AskedRequests();
     return Previews() == before + 1 ? asked.back()->pages : nullptr;
   }
-
-  rt::TestDriver driver;
 
  private:
   std::size_t Previews() const {
@@ -196,14 +152,7 @@ void RunReports(benchmark::State& state, const std::filesystem::path& directory,
 
 // ---- the raw twins: the same rows on the driver's own connection
 
-std::string TableOf(const rt::FileDeclaration& declaration) {
-  rt::FileInstance& file = rt::ThreadFile(declaration);
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
-struct Tables {
-  std::string students, classes, teachers, courses, enrollment;
-};
+using Tables = bench::RawSchoolFiles;
 
 // Courses in title order (case ignored); their classes in number order; each class's
 // teacher and enrollments in student order; each enrollment's student. Only enrolled rows.
@@ -273,41 +222,21 @@ int64_t ReadAll(sqlite3_stmt* statement) {
 bool WithStatement(const std::filesystem::path& directory, MakeSql sql,
                    const std::function<void(sqlite3*, sqlite3_stmt*)>& body) {
   InDirectory here(directory);
-  std::promise<bool> done;
-  std::future<bool> ended = done.get_future();
-  rt::StartThread(
+  bool ran = false;
+  const bool ended = bench::RunOnThread(
       [&] {
-        bool ran = false;
-        {
-          bool open = true;
-          for (const rt::FileDeclaration* file :
-               {&school::Students(), &school::Classes(), &school::Teachers(), &school::Courses(),
-                &school::Enrollment()}) {
-            open = open && rt::ThreadFile(*file).Open();
+        if (Tables tables; tables.Open()) {
+          const bench::Statement statement(tables.db, sql(tables));
+          if (*statement) {
+            body(tables.db, *statement);
+            ran = true;
           }
-          sqlite3_stmt* statement = nullptr;
-          if (open) {
-            sqlite3* db = rt::ThreadConnection()->Handle();
-            const Tables tables{TableOf(school::Students()), TableOf(school::Classes()),
-                                TableOf(school::Teachers()), TableOf(school::Courses()),
-                                TableOf(school::Enrollment())};
-            const std::string text = sql(tables);
-            if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                   nullptr) == SQLITE_OK) {
-              body(db, statement);
-              ran = true;
-            } else {
-              std::fprintf(stderr, "bench_reports: %s: %s\n", sqlite3_errmsg(db), text.c_str());
-            }
-          }
-          sqlite3_finalize(statement);
         }
         rt::CloseThreadFiles();
-        done.set_value(ran);
       },
-      0);
-  if (ended.wait_for(kReportTimeout) != std::future_status::ready) std::abort();
-  return ended.get();
+      kReportTimeout);
+  if (!ended) std::abort();
+  return ran;
 }
 
 void RawReads(benchmark::State& state, const std::filesystem::path& directory, MakeSql sql) {
@@ -366,26 +295,9 @@ school::SchoolSize Size(bool smoke) {
   return size;
 }
 
-bool Generate(const std::filesystem::path& directory, bool smoke) {
-  InDirectory here(directory);
-  std::string error;
-  if (!school::EnsureSchoolData(Size(smoke), kSeed, error)) {
-    std::fprintf(stderr, "bench_reports: generating the school: %s\n", error.c_str());
-    return false;
-  }
-  rt::CloseThreadFiles();
-  return true;
-}
-
-void Register(const std::filesystem::path& directory, bool smoke) {
-  const auto add = [smoke](const std::string& name, const char* label,
-                           std::function<void(benchmark::State&)> body) {
-    auto* registered = benchmark::RegisterBenchmark(
-        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-          body(state);
-          state.SetLabel(label);
-        });
-    registered->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(smoke ? 1 : 2);
+void Register(const std::filesystem::path& directory, const bench::Registrar& benchmarks) {
+  const auto add = [&benchmarks](const std::string& name, const char* label, bench::Body body) {
+    benchmarks.Add(name, label, std::move(body))->Iterations(benchmarks.Smoke() ? 1 : 2);
   };
   for (const Report& report : kReports) {
     const int64_t details = CountRows(directory, report.raw);
@@ -407,61 +319,15 @@ void Register(const std::filesystem::path& directory, bool smoke) {
   }
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = std::string(argument.substr(11));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::filesystem::path DataDirectory(const Options& options) {
-  if (!options.smoke) return options.root / "rudazaro-reports";
-  std::string pattern = (options.root / "rudazaro-reports-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
-  const std::filesystem::path directory = DataDirectory(options);
-  std::error_code failed;
-  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
-    std::fprintf(stderr, "bench_reports: cannot make a data directory in %s\n",
-                 options.root.c_str());
-    return 1;
-  }
-  int result = 1;
-  {
-    bench::DirectoryLock lock(directory);
-    if (lock.Held() && Generate(directory, options.smoke)) {
-      Register(directory, options.smoke);
-      benchmark::RunSpecifiedBenchmarks();
-      result = 0;
-    }
-  }
-  if (options.smoke) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-  return result;
+int Run(const bench::Options& options) {
+  const bench::DataDirectory data(options, "rudazaro-reports");
+  if (!data.Ready() || !bench::EnsureSchool(data.Path(), Size(options.smoke), kSeed)) return 1;
+  Register(data.Path(), bench::Registrar(options, benchmark::kMillisecond));
+  return bench::RunBenchmarks();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_reports [benchmark flags] [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  const int result = Run(options);
-  benchmark::Shutdown();
-  return result;
+  return bench::Main(argc, argv, Run);
 }

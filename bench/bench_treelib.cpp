@@ -16,12 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,12 +26,12 @@
 #include "bench/runtime_thread.h"
 #include "runtime/text/picture.h"
 
-#include "bench/directory_lock.h"
+#include "bench/bench_main.h"
+#include "bench/generated_data.h"
+#include "bench/raw_sql.h"
 #include "bench/treelib_data.h"
 #include "runtime/data/error.h"
-#include "runtime/files/connection.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "runtime/ui/display/display.h"
 #include "runtime/ui/headless/headless_display.h"
 #include "tests/treelib/tree_levels.h"
@@ -42,6 +39,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Statement;
+using bench::TableOf;
+using bench::Text;
 using treelib::TreeManager;
 using treelib::test::ThreeLevels;
 using treelib::test::TreeFiles;
@@ -59,36 +59,9 @@ struct Sizes {
   bench::TreeSize few{2000, 10, 10, 1000};
 };
 
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = std::filesystem::is_directory("/dev/shm")
-                                   ? std::filesystem::path("/dev/shm")
-                                   : std::filesystem::temp_directory_path();
-};
-
-void Abort(const std::string& message) {
-  std::fprintf(stderr, "bench_treelib: %s\n", message.c_str());
-  std::abort();
-}
-
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The working directory moved for a scope: the dictionary's files are named relative to it.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // One data directory per size, named by the tasks per member.
 class DataSets {
@@ -108,14 +81,6 @@ class DataSets {
   Sizes sizes_;
 };
 
-// Runs the body on a runtime thread in the data directory and waits for every runtime
-// thread to end (their files close as they end).
-void RunInData(benchmark::State& state, const std::filesystem::path& directory,
-               const rt::Procedure& body) {
-  const WorkingDirectory inData(directory);
-  if (!bench::RunOnRuntimeThread(state, body, kEndTimeout)) Abort("runtime threads did not end");
-}
-
 // ---- the tree side: the tests' tree window over the three levels
 
 using Measure = std::function<void(TreeWindow&, ThreeLevels&)>;
@@ -123,7 +88,7 @@ using Measure = std::function<void(TreeWindow&, ThreeLevels&)>;
 void OnTree(benchmark::State& state, const std::filesystem::path& directory,
             const Measure& measure) {
   bool measured = false;
-  RunInData(state, directory, [&] {
+  bench::RunInData(state, directory, kEndTimeout, [&] {
     TreeFiles files;
     ThreeLevels levels;
     treelib::TreeProgress progress;
@@ -343,50 +308,6 @@ void TreeReloadMemory(benchmark::State& state, const DataSets& data) {
 
 // ---- the raw side: statements on the driver's own connection
 
-std::string TableOf(const rt::FileDeclaration& declaration) {
-  rt::FileInstance& file = rt::ThreadFile(declaration);
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
-class Statement {
- public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // A twin that fell back to a table scan or a sort would make its ratio meaningless.
-  bool Prepare(sqlite3* db, const std::string& sql, std::string& error) {
-    sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) ==
-        SQLITE_OK) {
-      while (sqlite3_step(plan) == SQLITE_ROW) {
-        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-        const bool scansTable =
-            detail.starts_with("SCAN") && detail.find("INDEX") == std::string::npos;
-        if (scansTable || detail.find("TEMP B-TREE") != std::string::npos)
-          error = "raw twin without its index (" + detail + "): " + sql;
-      }
-      sqlite3_finalize(plan);
-    }
-    if (error.empty() && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                            &statement_, nullptr) != SQLITE_OK) {
-      error = std::string(sqlite3_errmsg(db)) + ": " + sql;
-    }
-    return error.empty();
-  }
-  sqlite3_stmt* operator*() const { return statement_; }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-std::string Text(sqlite3_stmt* statement, int column) {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return {data == nullptr ? "" : data,
-          static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
 // Rows as the raw twins read them, every column.
 struct GroupRow {
   int64_t id = 0, version = 0;
@@ -449,14 +370,15 @@ struct RawTree {
                                 TableOf(treelib::test::Tasks()) +
                                 R"( INDEXED BY "key_KeyMember" WHERE "Member" = ?1 )"
                                 R"(ORDER BY "Member", "Seq", id)";
-    return groups.Prepare(db,
-                          R"(SELECT id, version, "Number", "Name" FROM )" +
-                              TableOf(treelib::test::Groups()) +
-                              R"( INDEXED BY "key_KeyName" ORDER BY "Name", id)",
-                          error) &&
-           members.Prepare(db, memberSql, error) &&
-           firstMember.Prepare(db, memberSql + " LIMIT 1", error) &&
-           tasks.Prepare(db, taskSql, error) && firstTask.Prepare(db, taskSql + " LIMIT 1", error);
+    return groups.PrepareIndexed(db,
+                                 R"(SELECT id, version, "Number", "Name" FROM )" +
+                                     TableOf(treelib::test::Groups()) +
+                                     R"( INDEXED BY "key_KeyName" ORDER BY "Name", id)",
+                                 error) &&
+           members.PrepareIndexed(db, memberSql, error) &&
+           firstMember.PrepareIndexed(db, memberSql + " LIMIT 1", error) &&
+           tasks.PrepareIndexed(db, taskSql, error) &&
+           firstTask.PrepareIndexed(db, taskSql + " LIMIT 1", error);
   }
 };
 
@@ -477,14 +399,13 @@ using RawMeasure = std::function<void(RawTree&)>;
 
 void OnRaw(benchmark::State& state, const std::filesystem::path& directory,
            const RawMeasure& measure) {
-  RunInData(state, directory, [&] {
-    for (const rt::FileDeclaration* file : {&treelib::test::Groups(), &treelib::test::Members(),
-                                            &treelib::test::Badges(), &treelib::test::Tasks()}) {
-      if (!rt::ThreadFile(*file).Open()) return Fail(state, rt::ErrorText());
-    }
+  bench::RunInData(state, directory, kEndTimeout, [&] {
+    sqlite3* db = bench::OpenFiles({&treelib::test::Groups(), &treelib::test::Members(),
+                                    &treelib::test::Badges(), &treelib::test::Tasks()});
+    if (!db) return Fail(state, rt::ErrorText());
     RawTree raw;
     std::string error;
-    if (!raw.Prepare(rt::ThreadConnection()->Handle(), error)) return Fail(state, error);
+    if (!raw.Prepare(db, error)) return Fail(state, error);
     measure(raw);
   });
 }
@@ -595,16 +516,11 @@ void RawReloadOpen(benchmark::State& state, const DataSets& data) {
 
 // A smoke run takes two iterations, so a benchmark also meets the state its first left.
 // iterations: a fixed count for the heavy ones (each needs an exploded tree first).
-void Register(const DataSets& data, bool smoke) {
-  const auto add = [smoke](const std::string& name, int64_t arg, const char* label,
-                           std::function<void(benchmark::State&)> body, int iterations = 0) {
-    auto* registered = benchmark::RegisterBenchmark(
-        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-          body(state);
-          state.SetLabel(label);
-        });
-    registered->Arg(arg)->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (smoke || iterations != 0) registered->Iterations(smoke ? 2 : iterations);
+void Register(const DataSets& data, const bench::Registrar& benchmarks) {
+  const auto add = [&benchmarks](const std::string& name, int64_t arg, const char* label,
+                                 bench::Body body, int iterations = 0) {
+    auto* registered = benchmarks.Add(name, label, std::move(body))->Arg(arg);
+    if (!benchmarks.Smoke() && iterations != 0) registered->Iterations(iterations);
   };
   const Sizes& sizes = data.All();
   for (const int32_t tasks : {sizes.many.tasks, sizes.few.tasks}) {
@@ -643,185 +559,91 @@ void Register(const DataSets& data, bool smoke) {
       [&data](benchmark::State& state) { TreeReloadMemory(state, data); }, 1);
 }
 
-// Shows the runs as the chosen format does and keeps each one's time and counters.
-class SummaryReporter : public benchmark::BenchmarkReporter {
- public:
-  explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
-
-  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) {
-        ++errors_;
-      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-        seconds_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        for (const auto& [counter, value] : run.counters)
-          counters_[name + ":" + counter] = value.value;
-      }
-    }
-    display_->ReportRuns(runs);
-  }
-
-  void Finalize() override { display_->Finalize(); }
-
-  int Errors() const { return errors_; }
-
-  // Answers how many lines measured nothing: a smoke run fails on them.
-  int PrintTable(std::FILE* out, const Sizes& sizes) const {
-    int unmeasured = 0;
-    std::fprintf(out, "\n%-36s %10s %10s %7s %s\n", "tree load (milliseconds)", "tree", "raw",
-                 "ratio", "target");
-    const auto line = [&](const char* title, const std::string& name, int64_t arg) {
-      const std::string suffix = "/" + std::to_string(arg);
-      const double tree = Millis(name + suffix);
-      const double raw = Millis(name + "_Baseline" + suffix);
-      const double ratio = Ratio(tree, raw);
-      if (ratio == 0) ++unmeasured;
-      std::fprintf(out, "%-36s %10.2f %10.2f %7.2f <= 3x %s\n", title, tree, raw, ratio,
-                   Verdict(ratio, 3.0));
-      return tree;
-    };
-    const double many = line("top level, 30 tasks per member", "BM_TopLevel", sizes.many.tasks);
-    const double few = line("top level, 10 tasks per member", "BM_TopLevel", sizes.few.tasks);
-    line("children of one node, 30", "BM_ChildrenOfOneNode", sizes.many.tasks);
-    line("children of one node, 1,000", "BM_ChildrenOfOneNode", sizes.many.extraTasks);
-    line("whole tree exploded", "BM_ExplodedTree", sizes.many.tasks);
-    line("Explode Tree", "BM_ExplodeTree", sizes.many.tasks);
-    line("Collapse Tree after it", "BM_CollapseTree", sizes.many.tasks);
-    line("reload with 200 nodes open", "BM_ReloadOpenNodes",
-         std::min(kOpenGroups, sizes.many.groups));
-    const double apart = Ratio(many, few);
-    std::fprintf(out, "%-36s %10.2f %10s %7s <= 1.1 %s\n", "top level, 30 over 10 tasks", apart, "",
-                 "", Verdict(apart > 0 && apart < 1 ? 1 / apart : apart, 1.1));
-    const auto counter = [this](const std::string& name, int64_t arg, const char* which) {
-      const auto found = counters_.find(name + "/" + std::to_string(arg) + ":" + which);
-      return found == counters_.end() ? 0.0 : found->second;
-    };
-    const auto figure = [&](const char* title, double value, const char* target, bool met) {
-      if (value == 0) ++unmeasured;
-      std::fprintf(out, "%-36s %10.2f %10s %7s %s %s\n", title, value, "", "", target,
-                   value == 0 ? "not measured"
-                   : met      ? "met"
-                              : "MISSED");
-    };
-    const double bytes = counter("BM_ExplodedTree", sizes.many.tasks, "bytes_per_row");
-    figure("bytes per display row", bytes, "< 400", bytes < 400);
-    const double reloaded = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_per_row");
-    if (reloaded == 0) ++unmeasured;
-    std::fprintf(out, "%-36s %10.2f\n", "bytes per row, exploded (10 tasks)", reloaded);
-    // The queues keep their blocks: a reload may leave a block more than the first load.
-    const double grown = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_after_ten_over_one");
-    figure("memory after ten reloads over one", grown, "<= 1.01", grown > 0 && grown <= 1.01);
-    return unmeasured;
-  }
-
- private:
-  double Millis(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second * 1e3;
-  }
-  static double Ratio(double time, double baseline) { return baseline > 0 ? time / baseline : 0; }
-  static const char* Verdict(double ratio, double limit) {
-    return ratio == 0 ? "not measured" : ratio <= limit ? "met" : "MISSED";
-  }
-
-  benchmark::BenchmarkReporter* display_;
-  std::map<std::string, double> seconds_;  // per iteration, by benchmark
-  std::map<std::string, double> counters_;
-  int errors_ = 0;
-};
+// Prints the table of ratios and targets; answers how many lines measured nothing: a smoke
+// run fails on them.
+int PrintTable(std::FILE* out, const bench::Reporter& reporter, const Sizes& sizes) {
+  const auto millis = [&reporter](const std::string& name) { return reporter.Seconds(name) * 1e3; };
+  int unmeasured = 0;
+  std::fprintf(out, "\n%-36s %10s %10s %7s %s\n", "tree load (milliseconds)", "tree", "raw",
+               "ratio", "target");
+  const auto line = [&](const char* title, const std::string& name, int64_t arg) {
+    const std::string suffix = "/" + std::to_string(arg);
+    const double tree = millis(name + suffix);
+    const double raw = millis(name + "_Baseline" + suffix);
+    const double ratio = bench::Ratio(tree, raw);
+    if (ratio == 0) ++unmeasured;
+    std::fprintf(out, "%-36s %10.2f %10.2f %7.2f <= 3x %s\n", title, tree, raw, ratio,
+                 bench::Verdict(ratio, 3.0));
+    return tree;
+  };
+  const double many = line("top level, 30 tasks per member", "BM_TopLevel", sizes.many.tasks);
+  const double few = line("top level, 10 tasks per member", "BM_TopLevel", sizes.few.tasks);
+  line("children of one node, 30", "BM_ChildrenOfOneNode", sizes.many.tasks);
+  line("children of one node, 1,000", "BM_ChildrenOfOneNode", sizes.many.extraTasks);
+  line("whole tree exploded", "BM_ExplodedTree", sizes.many.tasks);
+  line("Explode Tree", "BM_ExplodeTree", sizes.many.tasks);
+  line("Collapse Tree after it", "BM_CollapseTree", sizes.many.tasks);
+  line("reload with 200 nodes open", "BM_ReloadOpenNodes",
+       std::min(kOpenGroups, sizes.many.groups));
+  const double apart = bench::Ratio(many, few);
+  std::fprintf(out, "%-36s %10.2f %10s %7s <= 1.1 %s\n", "top level, 30 over 10 tasks", apart, "",
+               "", bench::Verdict(apart > 0 && apart < 1 ? 1 / apart : apart, 1.1));
+  const auto counter = [&reporter](const std::string& name, int64_t arg, const char* which) {
+    return reporter.Counter(name + "/" + std::to_string(arg), which);
+  };
+  const auto figure = [&](const char* title, double value, const char* target, bool met) {
+    if (value == 0) ++unmeasured;
+    std::fprintf(out, "%-36s %10.2f %10s %7s %s %s\n", title, value, "", "", target,
+                 value == 0 ? "not measured"
+                 : met      ? "met"
+                            : "MISSED");
+  };
+  const double bytes = counter("BM_ExplodedTree", sizes.many.tasks, "bytes_per_row");
+  figure("bytes per display row", bytes, "< 400", bytes < 400);
+  const double reloaded = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_per_row");
+  if (reloaded == 0) ++unmeasured;
+  std::fprintf(out, "%-36s %10.2f\n", "bytes per row, exploded (10 tasks)", reloaded);
+  // The queues keep their blocks: a reload may leave a block more than the first load.
+  const double grown = counter("BM_ReloadMemory", sizes.few.tasks, "bytes_after_ten_over_one");
+  figure("memory after ten reloads over one", grown, "<= 1.01", grown > 0 && grown <= 1.01);
+  return unmeasured;
+}
 
 // ---- set-up
 
 bool EnsureData(const std::filesystem::path& directory, const bench::TreeSize& size) {
-  std::error_code failed;
-  std::filesystem::create_directories(directory, failed);
-  std::string error;
-  if (!failed) {
-    const WorkingDirectory inData(directory);
-    const Clock::time_point start = Clock::now();
-    if (bench::EnsureTreeData(size, error)) {
-      std::printf("data: %d groups x %d members x %d tasks, %d more tasks, in %s (%.1f s)\n",
-                  size.groups, size.members, size.tasks, size.extraTasks, directory.c_str(),
-                  Seconds(start));
-      return true;
-    }
-  }
-  std::fprintf(stderr, "bench_treelib: data in %s: %s\n", directory.c_str(),
-               failed ? failed.message().c_str() : error.c_str());
-  return false;
+  const std::string what =
+      std::to_string(size.groups) + " groups x " + std::to_string(size.members) + " members x " +
+      std::to_string(size.tasks) + " tasks, " + std::to_string(size.extraTasks) + " more tasks";
+  return bench::EnsureDataIn(
+      directory, what, [&size](std::string& error) { return bench::EnsureTreeData(size, error); });
 }
 
-int RunIn(const std::filesystem::path& base, const Sizes& sizes, bool smoke) {
-  const DataSets data(base, sizes);
+int Run(const bench::Options& options) {
+  const Sizes sizes = options.smoke ? Sizes{{20, 3, 4, 20}, {20, 3, 2, 20}} : Sizes{};
+  const bench::DataDirectory directory(options, "rudazaro-treelib-data");
+  if (!directory.Ready()) return 1;
+  const DataSets data(directory.Path(), sizes);
   if (!EnsureData(data.Directory(sizes.many.tasks), sizes.many) ||
       !EnsureData(data.Directory(sizes.few.tasks), sizes.few)) {
     return 1;
   }
-  std::fflush(stdout);
-  Register(data, smoke);
-  SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::fflush(stdout);
-  const int unmeasured = reporter.PrintTable(stdout, sizes);
-  return reporter.Errors() == 0 && unmeasured == 0 ? 0 : 1;
-}
-
-std::filesystem::path DataDirectory(const Options& options) {
-  if (!options.smoke) return options.root / "rudazaro-treelib-data";
-  std::string pattern = (options.root / "rudazaro-treebench-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
-  const Sizes sizes = options.smoke ? Sizes{{20, 3, 4, 20}, {20, 3, 2, 20}} : Sizes{};
-  const std::filesystem::path directory = DataDirectory(options);
-  std::error_code failed;
-  if (directory.empty() || (std::filesystem::create_directories(directory, failed), failed)) {
-    std::fprintf(stderr, "bench_treelib: cannot make a data directory in %s\n",
-                 options.root.c_str());
-    return 1;
-  }
-  int result;
-  {
-    bench::DirectoryLock lock(directory);
-    result = lock.Held() ? RunIn(directory, sizes, options.smoke) : 1;
-  }
-  if (options.smoke) std::filesystem::remove_all(directory, failed);
-  return result;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = argv[n] + std::string_view("--data-dir=").size();
-    } else {
-      return false;
-    }
-  }
-  return true;
+  Register(data, bench::Registrar(options, benchmark::kMillisecond, 2));
+  bench::Reporter reporter;
+  const int result = bench::RunBenchmarks(reporter);
+  const int unmeasured = PrintTable(stdout, reporter, sizes);
+  return result == 0 && unmeasured == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_treelib [benchmark flags] [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  treelib::test::RegisterTreeWindow();
-  rt::HeadlessDisplay display([](const std::string& message) { Abort(message); });
-  rt::SetDisplay(&display);
-  const int result = Run(options);
-  rt::SetDisplay(nullptr);
-  benchmark::Shutdown();
-  return result;
+  return bench::Main(argc, argv, [](const bench::Options& options) {
+    treelib::test::RegisterTreeWindow();
+    rt::HeadlessDisplay display([](const std::string& message) { bench::Abort(message); });
+    rt::SetDisplay(&display);
+    const int result = Run(options);
+    rt::SetDisplay(nullptr);
+    return result;
+  });
 }

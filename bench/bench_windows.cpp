@@ -10,14 +10,11 @@
 // /dev/shm when present, else /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,15 +24,14 @@
 // The runtime's picture header must come before the record fields (their type names).
 #include "tests/runtime/ui/window_test_support.h"
 
-#include "bench/directory_lock.h"
-#include "framework/base/error_manager.h"
-#include "runtime/files/connection.h"
+#include "bench/bench_main.h"
+#include "bench/raw_sql.h"
+#include "bench/runtime_thread.h"
+#include "bench/school_frame.h"
 #include "runtime/files/file.h"
-#include "runtime/files/schema.h"
 #include "school/dictionary/dictionary.h"
 #include "school/dictionary/sample_data.h"
 #include "school/frame/globals.h"
-#include "school/frame/program.h"
 #include "school/windows/browse_windows.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
@@ -43,8 +39,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace enr = school::enrollment_form;
+using bench::IndexCondition;
+using bench::InDirectory;
+using bench::RawIteration;
+using bench::Statement;
 
 constexpr uint64_t kSeed = 1;
 constexpr char kStudentList[] = "Select Student to Enroll";
@@ -56,18 +55,6 @@ constexpr std::string_view kStudentsLocated = "SMI";
 constexpr std::string_view kClassLocated = "100";  // a class both schools have
 constexpr char kGrades[] = "Update Grades for a Class";
 constexpr std::chrono::seconds kEndTimeout{120};
-
-std::filesystem::path DefaultDataRoot() {
-  std::error_code ignored;
-  return std::filesystem::is_directory("/dev/shm", ignored)
-             ? std::filesystem::path("/dev/shm")
-             : std::filesystem::temp_directory_path();
-}
-
-struct Options {
-  bool smoke = false;
-  std::filesystem::path root = DefaultDataRoot();
-};
 
 // One generated school: its directory, a student and a class not enrolled together, a
 // student with a photograph.
@@ -82,30 +69,10 @@ struct School {
 
 // ---- the program: the test frame, the windows started beside it
 
-class Program {
+class Program : public bench::SchoolFrame {
  public:
-  Program() {
-    rt::test::RegisterFrame();
-    school::InstallThreadHooks();
-    fw::AppErrorHandler.SetUp();
-    frame_ = driver.Run([] {
-      rt::Window* frame = rt::ConstructApplicationFrame(rt::test::kModule, "FRAME");
-      rt::OpenWindow(frame);
-      rt::test::EventLog log;
-      rt::test::RunLoop(frame, log);
-    });
-    driver.WaitIdle();
-  }
-  ~Program() {
-    driver.Close("Frame");
-    driver.WaitEnd();
-    fw::AppErrorHandler.TearDown();
-  }
+  Program() { StartFrame(); }
 
-  // Starts a window procedure on a thread of its own; true once everything is idle.
-  bool Start(rt::Procedure procedure) {
-    return rt::StartThread(std::move(procedure), 0) != 0 && driver.WaitIdle();
-  }
   bool Close(const std::string& caption) { return driver.Close(caption) && driver.WaitIdle(); }
   bool Type(const std::string& caption, std::string_view keys) {
     for (const char key : keys) {
@@ -115,46 +82,16 @@ class Program {
   }
   // The locator starts afresh once the text is a second old.
   void Pause() { driver.AdvanceClock(200); }
-
-  rt::TestDriver driver;
-
- private:
-  int frame_ = 0;
 };
 
 Program* program = nullptr;
-
-// Times the action until the program is idle again; the rest of the iteration is not
-// timed. An action that fails ends the benchmark with an error.
-template <typename Action>
-bool Timed(benchmark::State& state, Action action) {
-  const Clock::time_point start = Clock::now();
-  const bool done = action();
-  state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  if (!done) state.SkipWithError("the user's action did not complete");
-  return done;
-}
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& directory)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~InDirectory() { std::filesystem::current_path(previous_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // ---- the windows
 
 void StudentsOpen(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->Start(school::SelectStudents); })) break;
+    if (!bench::Timed(state, [] { return program->Start(school::SelectStudents); })) break;
     program->Close(kStudentList);
   }
 }
@@ -169,7 +106,7 @@ void StudentsLocate(benchmark::State& state, const School& school) {
     driver.ChooseTab(kStudentList, school::kSelectSheet, 2);
     driver.WaitIdle();
     program->Pause();
-    if (!Timed(state, [] { return program->Type(kStudentList, kStudentsLocated); })) break;
+    if (!bench::Timed(state, [] { return program->Type(kStudentList, kStudentsLocated); })) break;
   }
   program->Close(kStudentList);
 }
@@ -177,7 +114,7 @@ void StudentsLocate(benchmark::State& state, const School& school) {
 void ClassesOpen(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->Start(school::SelectClasses); })) break;
+    if (!bench::Timed(state, [] { return program->Start(school::SelectClasses); })) break;
     program->Close(kClassList);
   }
 }
@@ -191,7 +128,7 @@ void ClassesLocate(benchmark::State& state, const School& school) {
     driver.ChooseTab(kClassList, school::kSelectSheet, 1);
     driver.WaitIdle();
     program->Pause();
-    if (!Timed(state, [] { return program->Type(kClassList, kClassLocated); })) break;
+    if (!bench::Timed(state, [] { return program->Type(kClassList, kClassLocated); })) break;
   }
   program->Close(kClassList);
 }
@@ -234,7 +171,7 @@ bool EnrollByHand(const School& school) {
 void EnrollmentInsert(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, [&school] { return EnrollByHand(school); })) break;
+    if (!bench::Timed(state, [&school] { return EnrollByHand(school); })) break;
     if (!RemoveEnrollment(school.student, school.klass)) {
       state.SkipWithError("the enrollment added was not found");
       break;
@@ -248,7 +185,7 @@ void StudentFormOpen(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   const int32_t student = school.photographed;
   for (auto _ : state) {
-    const bool opened = Timed(state, [student] {
+    const bool opened = bench::Timed(state, [student] {
       return program->Start([student] {
         school::StudentsTableRef->Rec().Number = student;
         if (school::StudentsTableRef->FetchQuietly(
@@ -268,7 +205,7 @@ void MajorStudentsPage(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   rt::TestDriver& driver = program->driver;
   for (auto _ : state) {
-    const bool shown = Timed(state, [&driver] {
+    const bool shown = bench::Timed(state, [&driver] {
       return program->Start([] {
         school::MajorsTableRef->Rec().Number = 1;
         if (school::MajorsTableRef->FetchQuietly(
@@ -293,7 +230,7 @@ bool GradesStarted() {
 void GradesOpen(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, GradesStarted)) break;
+    if (!bench::Timed(state, GradesStarted)) break;
     program->Close(kGrades);
   }
 }
@@ -307,7 +244,7 @@ void GradesPage(benchmark::State& state, const School& school) {
   for (auto _ : state) {
     driver.ScrollList(kGrades, grades::kList, rt::ListScrollAction::Top);
     driver.WaitIdle();
-    if (!Timed(state, [&driver] {
+    if (!bench::Timed(state, [&driver] {
           return driver.ScrollList(kGrades, grades::kList, rt::ListScrollAction::PageDown) &&
                  driver.WaitIdle();
         })) {
@@ -326,7 +263,7 @@ void GradesLocate(benchmark::State& state, const School& school) {
     driver.ScrollList(kGrades, school::grades_window::kList, rt::ListScrollAction::Top);
     driver.WaitIdle();
     program->Pause();
-    if (!Timed(state, [] { return program->Type(kGrades, kClassLocated); })) break;
+    if (!bench::Timed(state, [] { return program->Type(kGrades, kClassLocated); })) break;
   }
   program->Close(kGrades);
 }
@@ -349,8 +286,8 @@ void GradesWriteDown(benchmark::State& state, const School& school) {
       state.SkipWithError("no grade typed");
       break;
     }
-    if (!Timed(state,
-               [&driver] { return driver.Key(kGrades, rt::key::Down) && driver.WaitIdle(); }))
+    if (!bench::Timed(
+            state, [&driver] { return driver.Key(kGrades, rt::key::Down) && driver.WaitIdle(); }))
       break;
     driver.Key(kGrades, rt::key::Escape);
     driver.WaitIdle();
@@ -362,102 +299,18 @@ void GradesWriteDown(benchmark::State& state, const School& school) {
 
 constexpr int kPageRows = 10;  // about what a list's page reads
 
-// A table of the thread's connection, as SQL names it.
-std::string TableOf(rt::FileInstance& file) {
-  return rt::QuoteIdentifier(file.Attached()->SchemaName()) + "." + std::string(rt::kRecordTable);
-}
-
-// The WHERE of a partial index as the driver made it: a query must repeat it to use it.
-std::string IndexCondition(sqlite3* db, rt::FileInstance& file, std::string_view index) {
-  const std::string sql = "SELECT sql FROM " + rt::QuoteIdentifier(file.Attached()->SchemaName()) +
-                          ".sqlite_master WHERE name = '" + std::string(index) + "'";
-  sqlite3_stmt* statement = nullptr;
-  std::string condition = "1";
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    if (const std::size_t where = text.find(" WHERE "); where != std::string::npos)
-      condition = text.substr(where + 7);
-  }
-  sqlite3_finalize(statement);
-  return condition;
-}
-
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
-        SQLITE_OK) {
-      std::fprintf(stderr, "bench_windows: %s: %s\n", sqlite3_errmsg(db), sql.c_str());
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // The rows read, each column touched; -1 on an error. With `last`, the last row's texts.
-  int Run(const std::vector<std::string>& texts = {}, std::vector<std::string>* last = nullptr) {
-    if (!statement_) return -1;
-    sqlite3_reset(statement_);
-    for (std::size_t n = 0; n < texts.size(); ++n)
-      sqlite3_bind_text(statement_, static_cast<int>(n + 1), texts[n].c_str(), -1,
-                        SQLITE_TRANSIENT);
-    int rows = 0;
-    int step;
-    while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
-      const int columns = sqlite3_column_count(statement_);
-      if (last) last->assign(static_cast<std::size_t>(columns), std::string());
-      for (int c = 0; c < columns; ++c) {
-        const unsigned char* text = sqlite3_column_text(statement_, c);
-        benchmark::DoNotOptimize(text);
-        if (last && text)
-          (*last)[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(text);
-      }
-      ++rows;
-    }
-    return step == SQLITE_DONE ? rows : -1;
-  }
-  // The first row's first column as text; empty when there is none.
-  std::string First(const std::vector<std::string>& texts) {
-    if (!statement_) return "";
-    sqlite3_reset(statement_);
-    for (std::size_t n = 0; n < texts.size(); ++n)
-      sqlite3_bind_text(statement_, static_cast<int>(n + 1), texts[n].c_str(), -1,
-                        SQLITE_TRANSIENT);
-    if (sqlite3_step(statement_) != SQLITE_ROW) return "";
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, 0));
-    return text ? text : "";
-  }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-struct RawSchool {
-  sqlite3* db = nullptr;
-  std::string students, majors, classes, teachers, courses, enrollment;
+struct RawSchool : bench::RawSchoolFiles {
   // The partial indexes' WHERE.
   std::string byMajor, byLastName, byClassNumber, byStudentClass, byClassStudent, byDepartment;
 
   bool Open() {
-    for (const rt::FileDeclaration* file :
-         {&school::Students(), &school::Majors(), &school::Classes(), &school::Teachers(),
-          &school::Courses(), &school::Enrollment()}) {
-      if (!rt::ThreadFile(*file).Open()) return false;
-    }
-    db = rt::ThreadConnection()->Handle();
-    students = TableOf(rt::ThreadFile(school::Students()));
-    majors = TableOf(rt::ThreadFile(school::Majors()));
-    classes = TableOf(rt::ThreadFile(school::Classes()));
-    teachers = TableOf(rt::ThreadFile(school::Teachers()));
-    courses = TableOf(rt::ThreadFile(school::Courses()));
-    enrollment = TableOf(rt::ThreadFile(school::Enrollment()));
-    byMajor = IndexCondition(db, rt::ThreadFile(school::Students()), "key_MajorKey");
-    byLastName = IndexCondition(db, rt::ThreadFile(school::Students()), "key_KeyLastName");
-    byClassNumber = IndexCondition(db, rt::ThreadFile(school::Classes()), "key_KeyClassNumber");
-    byStudentClass = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_StuSeq");
-    byClassStudent = IndexCondition(db, rt::ThreadFile(school::Enrollment()), "key_SeqStu");
-    byDepartment = IndexCondition(db, rt::ThreadFile(school::Teachers()), "key_KeyDepartment");
+    if (!RawSchoolFiles::Open()) return false;
+    byMajor = IndexCondition(db, school::Students(), "key_MajorKey");
+    byLastName = IndexCondition(db, school::Students(), "key_KeyLastName");
+    byClassNumber = IndexCondition(db, school::Classes(), "key_KeyClassNumber");
+    byStudentClass = IndexCondition(db, school::Enrollment(), "key_StuSeq");
+    byClassStudent = IndexCondition(db, school::Enrollment(), "key_SeqStu");
+    byDepartment = IndexCondition(db, school::Teachers(), "key_KeyDepartment");
     return true;
   }
 
@@ -484,45 +337,6 @@ struct RawSchool {
            std::to_string(kPageRows);
   }
 };
-
-// One iteration of raw statements, prepared once: the timed part answers the rows read
-// (-1 on an error); what follows it, untimed, puts the data back.
-struct RawIteration {
-  std::function<int()> timed;
-  std::function<void()> after = [] {};
-};
-
-void RawOnThread(benchmark::State& state, const School& school,
-                 const std::function<RawIteration(RawSchool&)>& prepare) {
-  InDirectory here(school.directory);
-  std::promise<void> done;
-  std::future<void> ended = done.get_future();
-  rt::StartThread(
-      [&state, &prepare, &done] {
-        {
-          RawSchool raw;
-          if (raw.Open()) {
-            const RawIteration iteration = prepare(raw);
-            for (auto _ : state) {
-              const Clock::time_point start = Clock::now();
-              const int rows = iteration.timed();
-              state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-              iteration.after();
-              if (rows < 0) {
-                state.SkipWithError(sqlite3_errmsg(raw.db));
-                break;
-              }
-            }
-          } else {
-            state.SkipWithError("the files did not open");
-          }
-        }
-        rt::CloseThreadFiles();
-        done.set_value();
-      },
-      0);
-  if (ended.wait_for(kEndTimeout) != std::future_status::ready) std::abort();
-}
 
 // The first and the last value of an order (a list's thumb), then its first page.
 RawIteration StudentsOpenRaw(RawSchool& raw) {
@@ -615,12 +429,12 @@ RawIteration StudentFormOpenRaw(RawSchool& raw, const School& school) {
       raw.db, "SELECT * FROM " + raw.students +
                   R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND "NUMBER" = ?1)");
   // The form reads the major by the number the student's record holds.
-  std::string majorNumber = "0";
+  std::string majorNumber;
   {
     Statement lookup(raw.db, R"(SELECT "Major" FROM )" + raw.students +
                                  R"( INDEXED BY "key_KeyStudentNumber" WHERE "NUMBER" <> 0 AND )"
                                  R"("NUMBER" = ?1)");
-    majorNumber = lookup.First({student});
+    lookup.Run({student}, [&majorNumber](sqlite3_stmt* row) { majorNumber = bench::Text(row, 0); });
   }
   auto major = std::make_shared<Statement>(
       raw.db, "SELECT * FROM " + raw.majors +
@@ -843,7 +657,7 @@ void RunBrowse(benchmark::State& state, const School& school, const BrowseAction
       break;
     }
     program->Pause();
-    if (!Timed(state, browse.action)) break;
+    if (!bench::Timed(state, browse.action)) break;
     rows = program->driver.FindControl(kBrowse, kBrowseList)->list->entries;
   }
   state.counters["queue_rows"] = static_cast<double>(rows);
@@ -853,7 +667,7 @@ void RunBrowse(benchmark::State& state, const School& school, const BrowseAction
 void BrowseOpen(benchmark::State& state, const School& school) {
   InDirectory here(school.directory);
   for (auto _ : state) {
-    if (!Timed(state, [] { return program->Start(school::BrowseStudents); })) break;
+    if (!bench::Timed(state, [] { return program->Start(school::BrowseStudents); })) break;
     program->Close(kBrowse);
   }
 }
@@ -940,8 +754,8 @@ class RawBrowse {
   RawBrowse(RawSchool& raw, const RawBrowseOrder& order) : order_(order) {
     const auto page = [&raw, &order](const char* condition, const char* sort) {
       const std::string quoted = order.index;
-      std::string where = IndexCondition(raw.db, rt::ThreadFile(school::Students()),
-                                         quoted.substr(1, quoted.size() - 2));
+      std::string where =
+          IndexCondition(raw.db, school::Students(), quoted.substr(1, quoted.size() - 2));
       if (*condition) where += std::string(" AND ") + condition;
       return std::make_shared<Statement>(
           raw.db,
@@ -980,7 +794,11 @@ class RawBrowse {
 
   // Runs a page and keeps its last row's key as the bound of the next.
   int Keep(Statement& statement, const std::vector<std::string>& values) {
-    const int rows = statement.Run(values, &row_);
+    const int rows = statement.Run(values, [this](sqlite3_stmt* row) {
+      row_.resize(static_cast<std::size_t>(sqlite3_column_count(row)));
+      for (std::size_t c = 0; c < row_.size(); ++c)
+        row_[c] = bench::Text(row, static_cast<int>(c));
+    });
     if (!row_.empty()) {
       bound_.clear();
       for (const int key : order_.keys)
@@ -1044,18 +862,10 @@ bool MeasureBrowsePage(const School& school) {
   return browsePage > 0;
 }
 
-bool Generate(School& school) {
-  InDirectory here(school.directory);
-  std::string error;
+bool Generate(const School& school) {
   school::SchoolSize size = school::SchoolSize::ForStudents(school.students);
   if (school.majors != 0) size.majors = school.majors;
-  if (!school::EnsureSchoolData(size, kSeed, error)) {
-    std::fprintf(stderr, "bench_windows: generating %d students: %s\n", school.students,
-                 error.c_str());
-    return false;
-  }
-  rt::CloseThreadFiles();
-  return true;
+  return bench::EnsureSchool(school.directory, size, kSeed);
 }
 
 using WindowsBody = std::function<void(benchmark::State&, const School&)>;
@@ -1164,16 +974,10 @@ const Kind kMajorKind = {"MajorStudentsPage", MajorStudentsPage,
                          [](RawSchool& r, const School&) { return MajorStudentsPageRaw(r); }};
 
 void Register(const Kind& kind, const School& small, const School& large, const char* target,
-              bool smoke) {
-  const auto add = [smoke](const std::string& name, const School& school, const char* label,
-                           std::function<void(benchmark::State&)> body) {
-    auto* registered = benchmark::RegisterBenchmark(
-        name.c_str(), [label, body = std::move(body)](benchmark::State& state) {
-          body(state);
-          state.SetLabel(label);
-        });
-    registered->Arg(school.students)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    if (smoke) registered->Iterations(1);
+              const bench::Registrar& benchmarks) {
+  const auto add = [&benchmarks](const std::string& name, const School& school, const char* label,
+                                 bench::Body body) {
+    benchmarks.Add(name, label, std::move(body))->Arg(school.students);
   };
   const std::string name = std::string("BM_") + kind.name;
   const auto windows = [&kind](const School& school) {
@@ -1184,37 +988,19 @@ void Register(const Kind& kind, const School& small, const School& large, const 
   for (const School* school : {&small, &large}) {
     add(name + "OverRaw", *school, "reported", windows(*school));
     add(name + "OverRaw_Baseline", *school, "", [&kind, school](benchmark::State& state) {
-      RawOnThread(state, *school,
-                  [&kind, school](RawSchool& raw) { return kind.raw(raw, *school); });
+      bench::RunRaw<RawSchool>(state, school->directory, kEndTimeout,
+                               [&kind, school](RawSchool& raw) { return kind.raw(raw, *school); });
     });
   }
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view argument = argv[n];
-    if (argument == "--smoke") {
-      options.smoke = true;
-    } else if (argument.starts_with("--data-dir=")) {
-      options.root = std::string(argument.substr(11));
-    } else {
-      return false;
-    }
-  }
-  return true;
+// The data directory of a school, named by its size.
+std::string DataName(const School& school) {
+  return "rudazaro-windows-" + std::to_string(school.students) +
+         (school.majors != 0 ? "-majors-" + std::to_string(school.majors) : "");
 }
 
-std::filesystem::path DataDirectory(const Options& options, const School& school) {
-  if (!options.smoke) {
-    return options.root / ("rudazaro-windows-" + std::to_string(school.students) +
-                           (school.majors != 0 ? "-majors-" + std::to_string(school.majors) : ""));
-  }
-  std::string pattern = (options.root / "rudazaro-windows-smoke-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-int Run(const Options& options) {
+int Run(const bench::Options& options) {
   School small;
   small.students = options.smoke ? 60 : 1'000;
   School large;
@@ -1225,59 +1011,32 @@ int Run(const Options& options) {
   School oneMajorLarge;
   oneMajorLarge.students = options.smoke ? 120 : 10'000;
   oneMajorLarge.majors = 1;
-  const std::vector<School*> schools = {&small, &large, &oneMajorSmall, &oneMajorLarge};
-  for (School* school : schools) {
-    school->directory = DataDirectory(options, *school);
-    std::error_code failed;
-    if (school->directory.empty() ||
-        (std::filesystem::create_directories(school->directory, failed), failed)) {
-      std::fprintf(stderr, "bench_windows: cannot make a data directory in %s\n",
-                   options.root.c_str());
-      return 1;
-    }
+  std::vector<std::unique_ptr<bench::DataDirectory>> data;
+  for (School* school : {&small, &large, &oneMajorSmall, &oneMajorLarge}) {
+    data.push_back(std::make_unique<bench::DataDirectory>(options, DataName(*school)));
+    if (!data.back()->Ready()) return 1;
+    school->directory = data.back()->Path();
+    if (!Generate(*school)) return 1;
   }
+  Program running;
+  program = &running;
+  static const std::vector<Kind> browseKinds = BrowseKinds();
   int result = 1;
-  {
-    std::vector<std::unique_ptr<bench::DirectoryLock>> locks;
-    bool ready = true;
-    for (School* school : schools) {
-      locks.push_back(std::make_unique<bench::DirectoryLock>(school->directory));
-      ready = ready && locks.back()->Held() && Generate(*school);
-    }
-    if (ready) {
-      Program running;
-      program = &running;
-      static const std::vector<Kind> browseKinds = BrowseKinds();
-      if (FindNewEnrollment(small) && FindNewEnrollment(large) && MeasureBrowsePage(small)) {
-        for (const Kind& kind : kFormKinds)
-          Register(kind, small, large, "100k within 2x of 1k", options.smoke);
-        for (const Kind& kind : browseKinds)
-          Register(kind, small, large, "100k within 2x of 1k", options.smoke);
-        Register(kMajorKind, oneMajorSmall, oneMajorLarge, "10 000 within 2x of 10", options.smoke);
-        benchmark::RunSpecifiedBenchmarks();
-        result = 0;
-      }
-      program = nullptr;
-    }
+  if (FindNewEnrollment(small) && FindNewEnrollment(large) && MeasureBrowsePage(small)) {
+    const bench::Registrar benchmarks(options, benchmark::kMicrosecond);
+    for (const Kind& kind : kFormKinds)
+      Register(kind, small, large, "100k within 2x of 1k", benchmarks);
+    for (const Kind& kind : browseKinds)
+      Register(kind, small, large, "100k within 2x of 1k", benchmarks);
+    Register(kMajorKind, oneMajorSmall, oneMajorLarge, "10 000 within 2x of 10", benchmarks);
+    result = bench::RunBenchmarks();
   }
-  if (options.smoke) {
-    std::error_code ignored;
-    for (const School* school : schools)
-      std::filesystem::remove_all(school->directory, ignored);
-  }
+  program = nullptr;
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: bench_windows [benchmark flags] [--smoke] [--data-dir=PATH]\n");
-    return 2;
-  }
-  const int result = Run(options);
-  benchmark::Shutdown();
-  return result;
+  return bench::Main(argc, argv, Run);
 }

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string_view>
+#include <vector>
 
-#include "runtime/data/error.h"
-#include "runtime/files/collation.h"
-#include "runtime/files/declaration.h"
-#include "runtime/files/file.h"
+#include "bench/generated_data.h"
 #include "tests/framework/test_dictionary.h"
 
 namespace bench {
@@ -20,82 +14,21 @@ namespace {
 constexpr int kGeneratorVersion = 1;
 constexpr const char* kStampName = "family.stamp";
 
-const rt::FileDeclaration* const kFiles[] = {&fw::test::Parents(), &fw::test::Children(),
-                                             &fw::test::Grandchildren()};
+const std::vector<const rt::FileDeclaration*> kFiles = {&fw::test::Parents(), &fw::test::Children(),
+                                                        &fw::test::Grandchildren()};
 
 std::string StampText(const FamilySize& size) {
   return "families " + std::to_string(kGeneratorVersion) + " " + std::to_string(size.children) +
          " " + std::to_string(size.perParent) + "\n";
 }
 
-std::string ReadStamp() {
-  std::ifstream in(kStampName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void RemoveData() {
-  std::error_code ignored;
-  std::filesystem::remove(kStampName, ignored);
-  for (const rt::FileDeclaration* file : kFiles) {
-    const std::string path = rt::DataFilePath(file->Name());
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-      std::filesystem::remove(path + suffix, ignored);
-  }
-}
-
-// The driver makes the files with their layouts and indexes; nothing is written into them.
-bool CreateFiles(std::string& error) {
-  bool made = true;
-  for (const rt::FileDeclaration* file : kFiles) {
-    if (!rt::ThreadFile(*file).Open()) {
-      error = "creating " + file->Name() + ": " + rt::ErrorText();
-      made = false;
-      break;
-    }
-  }
-  rt::CloseThreadFiles();
-  return made;
-}
-
 // A connection of its own on the three files: children as main, parents as "par",
-// grandchildren as "gra", with the driver's collations.
-class RawFamily {
+// grandchildren as "gra".
+class RawFamily : public RawFiles {
  public:
-  RawFamily() {
-    const std::string children = rt::DataFilePath(fw::test::Children().Name());
-    if (sqlite3_open_v2(children.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      return;
-    rt::RegisterCollations(db_);
-    ok_ = Exec("ATTACH '" + rt::DataFilePath(fw::test::Parents().Name()) + "' AS par") &&
-          Exec("ATTACH '" + rt::DataFilePath(fw::test::Grandchildren().Name()) + "' AS gra") &&
-          Exec("PRAGMA synchronous = OFF");
-  }
-  ~RawFamily() { sqlite3_close(db_); }
-  RawFamily(const RawFamily&) = delete;
-  RawFamily& operator=(const RawFamily&) = delete;
-
-  bool Ok() const { return ok_; }
-  sqlite3* Handle() const { return db_; }
-  std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
-
-  bool Exec(const std::string& sql) {
-    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  int64_t Count(std::string_view schema) {
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = "SELECT count(*) FROM " + std::string(schema) + ".rz_records";
-    int64_t count = -1;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      count = sqlite3_column_int64(statement, 0);
-    }
-    sqlite3_finalize(statement);
-    return count;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool ok_ = false;
+  RawFamily()
+      : RawFiles(fw::test::Children(),
+                 {{&fw::test::Parents(), "par"}, {&fw::test::Grandchildren(), "gra"}}) {}
 };
 
 bool CountsMatch(const FamilySize& size) {
@@ -195,12 +128,7 @@ bool FamilyWriter::RemoveFamily(const std::string& code) {
 }
 
 bool EnsureFamilyData(const FamilySize& size, std::string& error) {
-  const std::string stamp = StampText(size);
-  if (ReadStamp() == stamp && CountsMatch(size)) return true;
-  RemoveData();
-  if (!CreateFiles(error) || !Generate(size, error)) return false;
-  std::ofstream(kStampName, std::ios::binary) << stamp;
-  return true;
+  return EnsureData(kFiles, kStampName, StampText(size), size, CountsMatch, Generate, error);
 }
 
 }  // namespace bench

@@ -3,15 +3,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "runtime/data/error.h"
-#include "runtime/files/collation.h"
-#include "runtime/files/declaration.h"
-#include "runtime/files/file.h"
+#include "bench/generated_data.h"
 #include "tests/treelib/tree_fixture.h"
 
 namespace bench {
@@ -27,7 +21,7 @@ using treelib::test::Groups;
 using treelib::test::Members;
 using treelib::test::Tasks;
 
-const rt::FileDeclaration* const kFiles[] = {&Groups(), &Members(), &Badges(), &Tasks()};
+const std::vector<const rt::FileDeclaration*> kFiles = {&Groups(), &Members(), &Badges(), &Tasks()};
 
 std::string StampText(const TreeSize& size) {
   return "tree " + std::to_string(kGeneratorVersion) + " " + std::to_string(size.groups) + " " +
@@ -35,82 +29,10 @@ std::string StampText(const TreeSize& size) {
          std::to_string(size.extraTasks) + "\n";
 }
 
-std::string ReadStamp() {
-  std::ifstream in(kStampName, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void RemoveData() {
-  std::error_code ignored;
-  std::filesystem::remove(kStampName, ignored);
-  for (const rt::FileDeclaration* file : kFiles) {
-    const std::string path = rt::DataFilePath(file->Name());
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-      std::filesystem::remove(path + suffix, ignored);
-  }
-}
-
-// The driver makes the files with their layouts and indexes; nothing is written into them.
-bool CreateFiles(std::string& error) {
-  bool made = true;
-  for (const rt::FileDeclaration* file : kFiles) {
-    if (!rt::ThreadFile(*file).Open()) {
-      error = "creating " + file->Name() + ": " + rt::ErrorText();
-      made = false;
-      break;
-    }
-  }
-  rt::CloseThreadFiles();
-  return made;
-}
-
 // A connection of its own on the four files: groups as main, the others attached.
-class RawTree {
+class RawTree : public RawFiles {
  public:
-  RawTree() {
-    const std::string groups = rt::DataFilePath(Groups().Name());
-    if (sqlite3_open_v2(groups.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
-    rt::RegisterCollations(db_);
-    ok_ = Exec("ATTACH '" + rt::DataFilePath(Members().Name()) + "' AS mem") &&
-          Exec("ATTACH '" + rt::DataFilePath(Badges().Name()) + "' AS bdg") &&
-          Exec("ATTACH '" + rt::DataFilePath(Tasks().Name()) + "' AS tsk") &&
-          Exec("PRAGMA synchronous = OFF");
-  }
-  ~RawTree() {
-    for (sqlite3_stmt* statement : statements_)
-      sqlite3_finalize(statement);
-    sqlite3_close(db_);
-  }
-  RawTree(const RawTree&) = delete;
-  RawTree& operator=(const RawTree&) = delete;
-
-  bool Ok() const { return ok_; }
-  std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
-  bool Exec(const std::string& sql) {
-    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  int64_t Count(const std::string& schema) {
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = "SELECT count(*) FROM " + schema + ".rz_records";
-    int64_t count = -1;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      count = sqlite3_column_int64(statement, 0);
-    }
-    sqlite3_finalize(statement);
-    return count;
-  }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return nullptr;
-    statements_.push_back(statement);
-    return statement;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool ok_ = false;
-  std::vector<sqlite3_stmt*> statements_;
+  RawTree() : RawFiles(Groups(), {{&Members(), "mem"}, {&Badges(), "bdg"}, {&Tasks(), "tsk"}}) {}
 };
 
 // Binds the values in order and runs the insert.
@@ -228,12 +150,7 @@ std::string GroupName(int32_t group) {
 }
 
 bool EnsureTreeData(const TreeSize& size, std::string& error) {
-  const std::string stamp = StampText(size);
-  if (ReadStamp() == stamp && CountsMatch(size)) return true;
-  RemoveData();
-  if (!CreateFiles(error) || !Generate(size, error)) return false;
-  std::ofstream(kStampName, std::ios::binary) << stamp;
-  return true;
+  return EnsureData(kFiles, kStampName, StampText(size), size, CountsMatch, Generate, error);
 }
 
 }  // namespace bench
