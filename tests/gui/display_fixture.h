@@ -1,11 +1,17 @@
 // A test program's threads under the Qt display: run it, settle (process Qt's events until
-// every runtime thread is idle and every published snapshot is drawn) and end it.
+// every runtime thread is idle and every published snapshot is drawn) and end it; pictures
+// of what it drew kept for review.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
+#include <QString>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,5 +88,35 @@ class DisplayFixture : public ::testing::Test {
 
   std::unique_ptr<QtDisplay> display_;
 };
+
+// Saves the picture under that name in the build's artifacts; the picture read back from
+// the file, null when there was none to save or it did not save.
+inline QImage SavePicture(const QImage& shot, const std::string& name) {
+  if (shot.isNull()) {
+    ADD_FAILURE() << "no picture to save as " << name;
+    return {};
+  }
+  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
+  std::filesystem::create_directories(artifacts);
+  const std::filesystem::path path = artifacts / name;
+  std::filesystem::remove(path);
+  if (!shot.save(QString::fromStdString(path.string()))) {
+    ADD_FAILURE() << "the picture did not save as " << path;
+    return {};
+  }
+  std::printf("screenshot: %s\n", path.string().c_str());
+  return QImage(QString::fromStdString(path.string()));
+}
+
+// Whether the picture holds more than one colour: a blank one does not.
+inline bool Varied(const QImage& image) {
+  const QColor corner = image.pixelColor(0, 0);
+  for (int y = 0; y < image.height(); y += 5) {
+    for (int x = 0; x < image.width(); x += 5) {
+      if (image.pixelColor(x, y) != corner) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace gui::test

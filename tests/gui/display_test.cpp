@@ -564,19 +564,8 @@ TEST_F(GuiDisplayTest, AThreadAskingForMetricsGetsTheMainThreadsMeasure) {
 TEST_F(GuiDisplayTest, ScreenshotOfTheFrameWithAChild) {
   FrameWindow* frame = display_->Shown().Frame();
   const QImage shot = frame->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path folder = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "frame-with-child.png").string();
-  ASSERT_TRUE(shot.save(QString::fromStdString(path)));
-  std::printf("screenshot: %s\n", path.c_str());
-  const QColor corner = shot.pixelColor(0, 0);
-  bool varied = false;
-  for (int y = 0; y < shot.height() && !varied; y += 7) {
-    for (int x = 0; x < shot.width() && !varied; x += 7)
-      varied = shot.pixelColor(x, y) != corner;
-  }
-  EXPECT_TRUE(varied) << "the screenshot is blank";
+  ASSERT_FALSE(SavePicture(shot, "frame-with-child.png").isNull());
+  EXPECT_TRUE(Varied(shot)) << "the screenshot is blank";
 }
 
 }  // namespace

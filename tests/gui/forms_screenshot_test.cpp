@@ -1,7 +1,5 @@
 // The enrollment form with its student list beside it, and the student form on its Photo
 // tab, drawn by the Qt display over a generated school and kept as pictures for review.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
@@ -9,46 +7,22 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTest>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gui/widgets/frame_window.h"
 #include "school/dictionary/dictionary.h"
-#include "school/dictionary/sample_data.h"
 #include "school/frame/globals.h"
-#include "school/frame/program.h"
 #include "school/windows/update_forms.h"
-#include "tests/gui/display_fixture.h"
+#include "tests/gui/screenshot_fixture.h"
 #include "tests/runtime/image/fixtures.h"
 
 namespace gui::test {
 namespace {
 
-class FormsScreenshotTest : public DisplayFixture {
+class FormsScreenshotTest : public SchoolScreenshotFixture {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rudazaro-forms-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    std::string error;
-    ASSERT_TRUE(school::EnsureSchoolData(school::SchoolSize::ForStudents(40), 3, error)) << error;
-    DisplayFixture::SetUp();
-    school::InstallThreadHooks();
-    Run(school::ProgramMain);
-    ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    DisplayFixture::TearDown();
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
-  }
-
-  std::filesystem::path home_;
-  std::filesystem::path folder_;
+  FormsScreenshotTest() : SchoolScreenshotFixture("forms") {}
 };
 
 TEST_F(FormsScreenshotTest, TheEnrollmentFormWithItsStudentListIsSavedAsAPicture) {
@@ -62,9 +36,7 @@ TEST_F(FormsScreenshotTest, TheEnrollmentFormWithItsStudentListIsSavedAsAPicture
   ASSERT_TRUE(Settle());
   FrameWindow* frame = display_->Shown().Frame();
   ASSERT_NE(frame, nullptr);
-  QStringList titles;
-  for (const QMdiSubWindow* window : frame->Mdi()->subWindowList())
-    titles << window->windowTitle();
+  const QStringList titles = ChildTitles(*frame);
   EXPECT_TRUE(titles.contains("Adding a Enrollment Record")) << titles.join(", ").toStdString();
   EXPECT_TRUE(titles.contains("Select Student to Enroll")) << titles.join(", ").toStdString();
 
@@ -72,14 +44,7 @@ TEST_F(FormsScreenshotTest, TheEnrollmentFormWithItsStudentListIsSavedAsAPicture
   frame->resize(1120, 640);
   ASSERT_TRUE(Settle());
   const QImage shot = frame->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(artifacts);
-  const std::filesystem::path path = artifacts / "school-enrollment-form-with-student-list.png";
-  std::filesystem::remove(path);
-  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  std::printf("screenshot: %s\n", path.string().c_str());
-  EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+  ASSERT_FALSE(SavePicture(shot, "school-enrollment-form-with-student-list.png").isNull());
 }
 
 TEST_F(FormsScreenshotTest, TheStudentFormOnItsPhotoTabWithAScaledPictureIsSavedAsAPicture) {
@@ -115,14 +80,7 @@ TEST_F(FormsScreenshotTest, TheStudentFormOnItsPhotoTabWithAScaledPictureIsSaved
   EXPECT_EQ(tabs->tabText(2), "Photo");
 
   const QImage shot = form->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(artifacts);
-  const std::filesystem::path path = artifacts / "school-student-form-photo-tab.png";
-  std::filesystem::remove(path);
-  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  std::printf("screenshot: %s\n", path.string().c_str());
-  EXPECT_FALSE(QImage(QString::fromStdString(path.string())).isNull());
+  ASSERT_FALSE(SavePicture(shot, "school-student-form-photo-tab.png").isNull());
 }
 
 }  // namespace

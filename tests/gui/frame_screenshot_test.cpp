@@ -1,48 +1,31 @@
 // The school's frame drawn by the Qt display: its menu bar, toolbar and status bar over the
 // wallpaper with the splash window, kept as a picture for review.
-#include <unistd.h>
-
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolBar>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "gui/widgets/frame_window.h"
 #include "school/frame/main_frame.h"
 #include "school/frame/program.h"
 #include "school/procedures/procedures.h"
-#include "tests/gui/display_fixture.h"
+#include "tests/gui/screenshot_fixture.h"
 
 namespace gui::test {
 namespace {
 
-class FrameScreenshotTest : public DisplayFixture {
+class FrameScreenshotTest : public ScreenshotFixture {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rudazaro-frame-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    DisplayFixture::SetUp();
-    school::RegisterProcedures();
-    school::InstallThreadHooks();
-    Run(school::ProgramMain);
-    ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    DisplayFixture::TearDown();
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
-  }
+  FrameScreenshotTest() : ScreenshotFixture("frame") {}
 
-  std::filesystem::path home_;
-  std::filesystem::path folder_;
+  void SetUp() override {
+    ScreenshotFixture::SetUp();
+    school::RegisterProcedures();
+    StartProgram();
+  }
 };
 
 TEST_F(FrameScreenshotTest, TheFrameShowsItsMenusToolbarAndStatusBarAndIsSavedAsAPicture) {
@@ -68,14 +51,7 @@ TEST_F(FrameScreenshotTest, TheFrameShowsItsMenusToolbarAndStatusBarAndIsSavedAs
   EXPECT_EQ(frame->Mdi()->subWindowList().size(), 1) << "the splash window";
 
   const QImage shot = frame->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(artifacts);
-  const std::filesystem::path path = artifacts / "school-frame-with-splash.png";
-  std::filesystem::remove(path);
-  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  std::printf("screenshot: %s\n", path.string().c_str());
-  const QImage saved(QString::fromStdString(path.string()));
+  const QImage saved = SavePicture(shot, "school-frame-with-splash.png");
   ASSERT_FALSE(saved.isNull());
   EXPECT_EQ(saved.size(), frame->size());
 }

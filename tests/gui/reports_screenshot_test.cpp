@@ -1,8 +1,6 @@
 // Two reports chosen from the program's menu under the Qt display: the progress window,
 // the non-modal preview with zoom and every page, printing to a PDF file, the preview's
 // place kept for the next time, and the first page kept as a picture for review.
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -11,7 +9,6 @@
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -23,10 +20,9 @@
 #include "gui/widgets/frame_window.h"
 #include "runtime/report/page_list.h"
 #include "runtime/ui/window/window_registry.h"
-#include "school/dictionary/sample_data.h"
 #include "school/frame/program.h"
 #include "school/procedures/procedures.h"
-#include "tests/gui/display_fixture.h"
+#include "tests/gui/screenshot_fixture.h"
 
 namespace gui::test {
 namespace {
@@ -61,27 +57,14 @@ std::string Read(const std::filesystem::path& path) {
   return text.str();
 }
 
-class ReportScreenshotTest : public DisplayFixture,
+class ReportScreenshotTest : public SchoolScreenshotFixture,
                              public ::testing::WithParamInterface<ReportCase> {
  protected:
+  ReportScreenshotTest() : SchoolScreenshotFixture("report") {}
+
   void SetUp() override {
-    home_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rudazaro-report-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    std::string error;
-    ASSERT_TRUE(school::EnsureSchoolData(school::SchoolSize::ForStudents(40), 3, error)) << error;
-    DisplayFixture::SetUp();
     school::RegisterProcedures();
-    school::InstallThreadHooks();
-    Run(school::ProgramMain);
-    ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    DisplayFixture::TearDown();
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
+    SchoolScreenshotFixture::SetUp();
   }
 
   // Chooses the item of the frame's Reports menu with that text and waits for its preview.
@@ -109,9 +92,6 @@ class ReportScreenshotTest : public DisplayFixture,
     const auto previews = rt::WindowRegistry::Instance().OpenPreviews(0);
     return previews.size() == 1 ? previews.front()->pages : nullptr;
   }
-
-  std::filesystem::path home_;
-  std::filesystem::path folder_;
 };
 
 bool Visible(const QString& title) {
@@ -149,13 +129,7 @@ TEST_P(ReportScreenshotTest, PreviewsPrintsAndKeepsItsPlace) {
   preview->Preview()->fitInView();
   ASSERT_TRUE(Settle());
   const QImage shot = preview->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(artifacts);
-  const std::filesystem::path path = artifacts / GetParam().picture;
-  std::filesystem::remove(path);
-  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  std::printf("screenshot: %s\n", path.string().c_str());
+  ASSERT_FALSE(SavePicture(shot, GetParam().picture).isNull());
 
   QPrinter& printer = ProcessPrinter();
   if (printer.outputFormat() == QPrinter::PdfFormat) {

@@ -5,8 +5,6 @@
 #include <QMdiArea>
 #include <array>
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,16 +178,6 @@ void FrameMain(Program& p) {
   rt::DisposeWindow(frame);
 }
 
-bool Varied(const QImage& image) {
-  const QColor corner = image.pixelColor(0, 0);
-  for (int y = 0; y < image.height(); y += 5) {
-    for (int x = 0; x < image.width(); x += 5) {
-      if (image.pixelColor(x, y) != corner) return true;
-    }
-  }
-  return false;
-}
-
 class GuiScreenshotTest : public DisplayFixture {
  protected:
   void SetUp() override {
@@ -224,16 +212,7 @@ TEST_F(GuiScreenshotTest, TheFrameWithATreeAndABrowseChildIsSavedAsAPicture) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(frame->Mdi()->subWindowList().size(), 2);
   const QImage shot = frame->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const std::filesystem::path folder = RZ_TEST_ARTIFACTS;
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "mdi-tree-and-browse.png";
-  std::filesystem::remove(path);
-  ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  std::printf("screenshot: %s\n", path.string().c_str());
-
-  ASSERT_TRUE(std::filesystem::exists(path));
-  const QImage saved(QString::fromStdString(path.string()));
+  const QImage saved = SavePicture(shot, "mdi-tree-and-browse.png");
   ASSERT_FALSE(saved.isNull()) << "the file holds a picture";
   EXPECT_EQ(saved.size(), frame->size());
   EXPECT_TRUE(Varied(saved)) << "the screenshot is blank";

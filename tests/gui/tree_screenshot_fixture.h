@@ -3,13 +3,9 @@
 // published rows and pixels read back.
 #pragma once
 
-#include <unistd.h>
-
 #include <QColor>
 #include <QImage>
 #include <QTest>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "gui/list/list_view.h"
@@ -20,7 +16,7 @@
 #include "school/frame/program.h"
 #include "school/procedures/procedures.h"
 #include "school/windows/quillmark_tree.h"
-#include "tests/gui/display_fixture.h"
+#include "tests/gui/screenshot_fixture.h"
 
 namespace gui::test {
 
@@ -93,26 +89,17 @@ inline int CountOf(const QImage& image, const QRect& area, const QColor& colour)
   return count;
 }
 
-class TreeScreenshotTest : public DisplayFixture {
+class TreeScreenshotTest : public ScreenshotFixture {
  protected:
+  TreeScreenshotTest() : ScreenshotFixture("tree") {}
+
   void SetUp() override {
-    home_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rudazaro-tree-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    DisplayFixture::SetUp();
+    ScreenshotFixture::SetUp();
     school::RegisterProcedures();
-    school::InstallThreadHooks();
-    Run(school::ProgramMain);
-    ASSERT_TRUE(Settle());
+    StartProgram();
+    if (HasFatalFailure()) return;
     rt::StartThread(WriteSchool, 0);
     ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    DisplayFixture::TearDown();
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
   }
 
   // Starts the window procedure on a thread of its own and finds its view.
@@ -125,14 +112,7 @@ class TreeScreenshotTest : public DisplayFixture {
   }
   // The window as drawn, kept under that name in the build's artifacts.
   void Keep(const std::string& name) {
-    const QImage shot = view_->Container()->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-    std::filesystem::create_directories(artifacts);
-    const std::filesystem::path path = artifacts / name;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-    std::printf("screenshot: %s\n", path.string().c_str());
+    ASSERT_FALSE(SavePicture(view_->Container()->grab().toImage(), name).isNull());
   }
   // Whether more than half the pixels of the cell are of that colour.
   bool Mostly(const QImage& list, int64_t entry, int column, int32_t colour) {
@@ -164,8 +144,6 @@ class TreeScreenshotTest : public DisplayFixture {
     ASSERT_TRUE(Settle());
   }
 
-  std::filesystem::path home_;
-  std::filesystem::path folder_;
   WindowView* view_ = nullptr;
 };
 

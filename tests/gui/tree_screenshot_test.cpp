@@ -1,18 +1,14 @@
 // The tree library's fixture window over three levels read from files, drawn by the Qt
 // display and kept as a picture for review.
-#include <unistd.h>
-
 #include <QImage>
 #include <QWidget>
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "framework/base/error_manager.h"
 #include "gui/widgets/screen.h"
 #include "gui/widgets/window_view.h"
-#include "tests/gui/display_fixture.h"
+#include "tests/gui/screenshot_fixture.h"
 #include "tests/treelib/tree_levels.h"
 
 namespace gui::test {
@@ -22,18 +18,19 @@ using treelib::test::ThreeLevels;
 using treelib::test::TreeFiles;
 using treelib::test::TreeWindow;
 
-class TreeScreenshotTest : public DisplayFixture {
+class TreeScreenshotTest : public ScreenshotFixture {
  protected:
+  TreeScreenshotTest() : ScreenshotFixture("tree") {}
+
   void SetUp() override {
-    home_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("rudazaro-tree-shot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    DisplayFixture::SetUp();
+    ScreenshotFixture::SetUp();
     treelib::test::RegisterTreeWindow();
     treelib::test::RegisterFramedTreeWindow();
     fw::AppErrorHandler.SetUp();
+  }
+  void TearDown() override {
+    ScreenshotFixture::TearDown();
+    fw::AppErrorHandler.TearDown();
   }
 
   // The fixture's window over the three levels opened by hand; framed, the window with its
@@ -64,27 +61,11 @@ class TreeScreenshotTest : public DisplayFixture {
   void SaveShot(const std::string& name) {
     WindowView* view = display_->Shown().View(window_);
     ASSERT_NE(view, nullptr);
-    const QImage shot = view->Container()->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    const std::filesystem::path artifacts = RZ_TEST_ARTIFACTS;
-    std::filesystem::create_directories(artifacts);
-    const std::filesystem::path path = artifacts / name;
-    std::filesystem::remove(path);
-    ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-    std::printf("screenshot: %s\n", path.string().c_str());
-    const QImage saved(QString::fromStdString(path.string()));
+    const QImage saved = SavePicture(view->Container()->grab().toImage(), name);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), view->Container()->size());
   }
-  void TearDown() override {
-    DisplayFixture::TearDown();
-    fw::AppErrorHandler.TearDown();
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
-  }
 
-  std::filesystem::path home_;
-  std::filesystem::path folder_;
   std::atomic<int64_t> window_{0};
   std::atomic<treelib::TreeManager*> tree_{nullptr};
   int thread_ = 0;
