@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,6 +19,7 @@
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
 #include "tests/framework/data_fixture.h"
+#include "tests/framework/frame_files_fixture.h"
 
 namespace fw::test {
 
@@ -170,58 +170,20 @@ class KidsWindow : public WindowController {
 };
 
 // A temporary working directory, the frame, and the kids window on a thread of its own.
-class BrowseTest : public FrameworkTest {
+class BrowseTest : public FrameFilesTest {
  protected:
-  void SetUp() override {
-    const std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "rzbrowse-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    FrameworkTest::SetUp();
-    RegisterKidsWindow();
-    StartFrame();
-  }
-  void TearDown() override {
-    End();
-    FrameworkTest::TearDown();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
+  void RegisterResources() override { RegisterKidsWindow(); }
 
-  // Runs the body with the thread's own managers on a thread of its own.
-  void WithFiles(std::function<void(TestFiles&)> body) {
-    StartProcedure([body] {
-      TestFiles files;
-      files.SetUp();
-      body(files);
-      files.TearDown();
-    });
-  }
-  // Parents A1 (Ann) and B2 (Bob) and children 1..count, alternately of A1 and B2, stored
-  // in one transaction through SQLite itself (fast for large counts).
+  // Parents A1 (Ann) and B2 (Bob) and children 1..count, alternately of A1 and B2.
   void AddKids(int count) {
     if (!parentsAdded_) {
       WithFiles([](TestFiles& f) {
         AddParent(f, "A1", "Ann");
         AddParent(f, "B2", "Bob");
-        f.children.Open();
-        f.children.Close();
       });
       parentsAdded_ = true;
     }
-    RawFile raw("children.wxm");
-    ASSERT_TRUE(raw.Exec("BEGIN"));
-    for (int id = 1; id <= count; ++id) {
-      ASSERT_TRUE(
-          raw.Exec("INSERT INTO rz_records(version, ChildNo, ParentCode, Seq, Tag) "
-                   "VALUES(1, " +
-                   std::to_string(id) + ", '" + (id % 2 == 1 ? "A1" : "B2") + "', " +
-                   std::to_string(id) + ", '')"));
-    }
-    ASSERT_TRUE(raw.Exec("COMMIT"));
+    WriteChildren(count, [](int id) { return ChildValues{id % 2 == 1 ? "A1" : "B2", id, ""}; });
   }
 
   void OpenKids(KidsOptions options = {}) {
@@ -259,10 +221,6 @@ class BrowseTest : public FrameworkTest {
   std::atomic<KidsWindow*> window_{nullptr};  // dereferenced only on the window's thread
   std::atomic<int> response_{0};
   bool parentsAdded_ = false;
-
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
 
 }  // namespace fw::test

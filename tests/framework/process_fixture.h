@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "runtime/report_engine/report.h"
 #include "runtime/report_engine/report_resource.h"
 #include "tests/framework/data_fixture.h"
+#include "tests/framework/frame_files_fixture.h"
 
 namespace fw::test {
 
@@ -152,50 +152,14 @@ class ChildrenReport : public ReportController {
   ReportOptions options_;
 };
 
-class ReportTest : public FrameworkTest {
+class ReportTest : public FrameFilesTest {
  protected:
-  void SetUp() override {
-    const std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "rzreport-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    FrameworkTest::SetUp();
-    RegisterReportResources();
-    StartFrame();
-  }
-  void TearDown() override {
-    End();
-    FrameworkTest::TearDown();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
+  void RegisterResources() override { RegisterReportResources(); }
 
-  // Children 1..count with tags through SQLite itself.
+  // Children 1..count with tags.
   void AddChildren(int count, std::function<std::string(int)> tag = {}) {
-    WithFiles([](TestFiles& f) {
-      f.children.Open();
-      f.children.Close();
-    });
-    RawFile raw("children.wxm");
-    ASSERT_TRUE(raw.Exec("BEGIN"));
-    for (int id = 1; id <= count; ++id) {
-      const std::string text = tag ? tag(id) : "T" + std::to_string(id);
-      ASSERT_TRUE(
-          raw.Exec("INSERT INTO rz_records(version, ChildNo, ParentCode, Seq, Tag) VALUES(1, " +
-                   std::to_string(id) + ", '', 0, '" + text + "')"));
-    }
-    ASSERT_TRUE(raw.Exec("COMMIT"));
-  }
-
-  void WithFiles(std::function<void(TestFiles&)> body) {
-    StartProcedure([body] {
-      TestFiles files;
-      files.SetUp();
-      body(files);
-      files.TearDown();
+    WriteChildren(count, [&tag](int id) {
+      return ChildValues{"", 0, tag ? tag(id) : "T" + std::to_string(id)};
     });
   }
 
@@ -220,10 +184,6 @@ class ReportTest : public FrameworkTest {
     }
     return asked;
   }
-
- private:
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
 
 }  // namespace fw::test

@@ -16,22 +16,43 @@
 
 namespace rt::test {
 
+// A fresh working directory (under /dev/shm when present) named from a prefix, entered
+// until Leave removes it.
+class TempWorkingDir {
+ public:
+  // A fatal failure when it cannot be made.
+  void Enter(const std::string& prefix) {
+    const std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  void Leave() {
+    if (path_.empty()) return;
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+    path_.clear();
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "rzfiles-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    working_.Enter("rzfiles");
+    dir_ = working_.Path();
   }
 
   void TearDown() override {
     rt::CloseThreadFiles();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    working_.Leave();
   }
 
   static std::string ReadBytes(const std::filesystem::path& path) {
@@ -55,7 +76,7 @@ class TempDirTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  TempWorkingDir working_;
 };
 
 }  // namespace rt::test
