@@ -163,6 +163,32 @@ class CourseTreeTest : public ProgramTest {
     return names;
   }
 
+  // The list's nine columns as its format draws them: widths 150, 50, 80, 20, 50, 28, 28,
+  // 28 and 4; columns 1-5 left with indent 2, the grade columns right with the window's
+  // indent, column 9 left; a border right of columns 1-8, all resizable, the icon on
+  // column 1.
+  void ExpectColumns(int gradeIndent) const {
+    const rt::ControlSnapshotPtr list = driver.FindControl(tree_, quillmark::kList);
+    ASSERT_TRUE(list && list->list && list->list->looks);
+    const std::vector<int> widths = {150, 50, 80, 20, 50, 28, 28, 28, 4};
+    const rt::ListColumnLooks& looks = *list->list->looks;
+    ASSERT_EQ(looks.size(), widths.size());
+    std::vector<int> shownWidths;
+    for (const rt::ListColumnPlace& place : list->list->geometry.columns)
+      shownWidths.push_back(place.width);
+    EXPECT_EQ(shownWidths, widths);
+    for (size_t c = 0; c < looks.size(); ++c) {
+      SCOPED_TRACE(c + 1);
+      const bool grade = c >= 5 && c <= 7;
+      EXPECT_EQ(looks[c].align, grade ? rt::ListAlign::Right : rt::ListAlign::Left);
+      EXPECT_EQ(looks[c].indent, grade ? gradeIndent : c < 5 ? 2 : 0);
+      EXPECT_EQ(looks[c].rightBorder, c < 8);
+      EXPECT_TRUE(looks[c].resizable);
+      EXPECT_EQ(looks[c].hasIcon, c == 0);
+    }
+    EXPECT_EQ(list->list->treeColumn, 1);
+  }
+
   const std::string tree_;
   const int item_;
 };

@@ -57,6 +57,7 @@ TEST_F(CourseTreeTest, CourseTreeChosenTwiceOpensTwoWindowsOnThreadsOfTheirOwn) 
   const rt::ControlSnapshotPtr list = driver.FindControl(kCourseTree, kList);
   ASSERT_TRUE(list && list->list);
   EXPECT_EQ(list->kind, rt::ControlKind::List);
+  ExpectColumns(2);
 }
 
 TEST_F(CourseTreeTest, HelpNamesTheProgramsHelpFileAndTheWindowsTopic) {
@@ -153,13 +154,17 @@ TEST_F(CourseTreeTest, ResizingGrowsTheListAndMovesTheButtonsByTheirRules) {
   }
 }
 
-// The place is kept under the procedure's name and taken again after a restart.
+// The place and size are kept under the procedure's name and taken again after a
+// restart, the controls laid out for the size taken.
 TEST_F(CourseTreeTest, AMovedWindowReopensAtItsPlaceAfterARestart) {
   StartProgram();
   OpenTree();
   const rt::Rect designed = driver.FindWindow(kCourseTree)->place;
+  const rt::Rect designedList = driver.FindControl(kCourseTree, kList)->place;
   EXPECT_EQ(IniText().find("[QMClasses]"), std::string::npos);
   ASSERT_TRUE(driver.Move(kCourseTree, designed.x + 30, designed.y + 20));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Resize(kCourseTree, designed.width + 60, designed.height + 30));
   ASSERT_TRUE(driver.WaitIdle());
   ASSERT_TRUE(driver.Click(kCourseTree, kClose));
   ASSERT_TRUE(driver.WaitIdle());
@@ -171,8 +176,9 @@ TEST_F(CourseTreeTest, AMovedWindowReopensAtItsPlaceAfterARestart) {
   const rt::Rect reopened = driver.FindWindow(kCourseTree)->place;
   EXPECT_EQ(reopened.x, designed.x + 30);
   EXPECT_EQ(reopened.y, designed.y + 20);
-  EXPECT_EQ(reopened.width, designed.width);
-  EXPECT_EQ(reopened.height, designed.height);
+  EXPECT_EQ(reopened.width, designed.width + 60);
+  EXPECT_EQ(reopened.height, designed.height + 30);
+  EXPECT_EQ(driver.FindControl(kCourseTree, kList)->place.width, designedList.width + 60);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST_F(TeacherTreeTest, TeacherTreeItemStartsTheWindowOnAThreadOfItsOwn) {
   EXPECT_EQ(rt::RecordedStackSize(window->thread), 25000);
   const rt::ControlSnapshotPtr list = driver.FindControl(kTeacherTree, kList);
   ASSERT_TRUE(list && list->list);
+  ExpectColumns(4);
   ASSERT_TRUE(driver.Click(kTeacherTree, kClose));
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.FindWindow(kTeacherTree), nullptr);
