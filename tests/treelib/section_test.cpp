@@ -135,6 +135,68 @@ TEST_F(TreeTest, ColumnAnswersFollowTheColumnTableAsItChanges) {
   });
 }
 
+// The setters of every row remember what they looked up (column answers, colours, style
+// numbers); a table changed between two rows must show in the next row.
+TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    t.ReadListFormat();
+    TreeStyleManager styles;
+    styles.SetUp(t);
+    styles.SetFont("Header", "Arial", 10, FontWeightBold);
+    styles.SetFont("Footer", "Arial", 8, FontWeightNormal);
+    t.STYLER = &styles;
+    FileLevel groups;
+    const int level = w.AddLevel(groups, w.Files().groupRelations);
+    Node node;
+    t.AddFooter(node, level, 1);
+    node.AddColors(kName, 0, 1, 2, 3, 4);
+    const auto row = [&](const std::function<void()>& set) {
+      w.queue.ClearBuffer();
+      set();
+      return BufferFields(w.queue);
+    };
+    const auto colours = [&] { node.ApplyColors(kName, 0); };
+    const auto style = [&] { node.SetStyle(kName, "Footer"); };
+    const auto picture = [&] { node.SetText(rt::Cell::OfInteger(42), kCount, 0); };
+    EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+    EXPECT_EQ(row(style), Expected({{8, "2"}}));
+    EXPECT_EQ(row(picture), Expected({{kCount, "   42"}}));
+
+    // Colours registered again, and every colour gone.
+    node.AddColors(kName, 0, 5, 6, 7, 8);
+    EXPECT_EQ(row(colours), Expected({{2, "5"}, {3, "6"}, {4, "7"}, {5, "8"}}));
+    node.CQ->Free();
+    EXPECT_EQ(row(colours), Expected({}));
+
+    // The styles begun again: the same name is the first style now.
+    styles.STYLES->Free();
+    EXPECT_EQ(row(style), Expected({{8, "1"}}));
+    styles.TearDown();
+    styles.DefineStyles();
+    styles.SetFont("Total", "Arial", 8, FontWeightNormal);
+    EXPECT_EQ(row(style), Expected({{8, "2"}}));
+
+    // Column 1 loses its colours: its style field moves up by four; column 2 another picture.
+    ASSERT_TRUE(t.FQ->GetAt(1));
+    ASSERT_EQ(t.FQ->record.F, kName);
+    t.FQ->record.HASCOLOR = 0;
+    t.FQ->Put();
+    ASSERT_TRUE(t.FQ->GetAt(2));
+    t.FQ->record.USERPICTURE = "@n3";
+    t.FQ->Put();
+    node.AddColors(kName, 0, 1, 2, 3, 4);
+    EXPECT_EQ(row(colours), Expected({}));
+    EXPECT_EQ(row(style), Expected({{4, "2"}}));
+    EXPECT_EQ(row(picture), Expected({{kCount, " 42"}}));
+
+    t.STYLER = nullptr;
+    styles.Release();
+    t.TearDown();
+    node.Destruct();
+  });
+}
+
 // Column 1 (text 1): colours 2-5, icon 6, tree level 7, style 8. Column 2 (text 9):
 // colours 10-13, style 14. Section id 15 follows.
 TEST_F(TreeTest, SettersWriteOnlyTheAttributeFieldsTheColumnHas) {

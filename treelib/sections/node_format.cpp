@@ -15,19 +15,20 @@ constexpr int kColorFields = 4;
 }  // namespace
 
 int32_t TreeSection::ColorField(int32_t field, int which) {
-  if (which < 1 || which > kColorFields || TM->ColumnColorCount(field) == 0) return 0;
+  if (which < 1 || which > kColorFields || TM->Attributes(field).colours == 0) return 0;
   return field + which;
 }
 
 int32_t TreeSection::IconField(int32_t field) {
-  if (TM->ColumnHasIcon(field) == 0) return 0;
-  return field + 1 + TM->ColumnColorCount(field);
+  const ColumnAttributes& column = TM->Attributes(field);
+  if (column.icon == 0) return 0;
+  return field + 1 + column.colours;
 }
 
 int32_t TreeSection::StyleField(int32_t field) {
-  if (TM->ColumnHasStyle(field) == 0) return 0;
-  return field + 1 + TM->ColumnColorCount(field) + TM->ColumnHasIcon(field) +
-         TM->ColumnHasTree(field);
+  const ColumnAttributes& column = TM->Attributes(field);
+  if (column.style == 0) return 0;
+  return field + 1 + column.colours + column.icon + column.tree;
 }
 
 void TreeSection::SetText(const rt::Cell& value, int32_t field, int raw) {
@@ -35,7 +36,7 @@ void TreeSection::SetText(const rt::Cell& value, int32_t field, int raw) {
     SetQueueField(TREEQ, field, value);
     return;
   }
-  const std::string picture = TM->ColumnPicture(field);
+  const std::string& picture = TM->Attributes(field).picture;
   if (picture.empty()) {
     SetQueueField(TREEQ, field, value);
     return;
@@ -103,8 +104,26 @@ bool TreeSection::ReadColors(int32_t field, int32_t key) {
 }
 
 void TreeSection::ApplyColors(int32_t field, int32_t key) {
-  if (!ReadColors(field, key) && (key != 0 || !ReadColors(0, 0))) return;
-  WriteColors(field, CQ->record.FN, CQ->record.BN, CQ->record.FS, CQ->record.BS);
+  if (appliedQueue_ != CQ.get() || appliedMark_ != CQ->Mark()) ForgetAppliedColors();
+  auto known = applied_.find({field, key});
+  if (known == applied_.end()) {
+    AppliedColors found;
+    if (ReadColors(field, key) || (key == 0 && ReadColors(0, 0))) {
+      found = {true, CQ->record.FN, CQ->record.BN, CQ->record.FS, CQ->record.BS};
+    }
+    known = applied_.emplace(std::make_pair(field, key), found).first;
+  }
+  const AppliedColors& colours = known->second;
+  if (colours.found) {
+    WriteColors(field, colours.text, colours.background, colours.selectedText,
+                colours.selectedBackground);
+  }
+}
+
+void TreeSection::ForgetAppliedColors() {
+  applied_.clear();
+  appliedQueue_ = CQ.get();
+  appliedMark_ = CQ ? CQ->Mark() : 0;
 }
 
 void TreeSection::AddIcon(int32_t field, int32_t key, const std::string& iconName) {

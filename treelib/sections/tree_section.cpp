@@ -9,6 +9,7 @@ TreeSection::~TreeSection() = default;
 
 void TreeSection::SetUp(int sectionId, TreeManager& tree) {
   CQ = std::make_unique<ColorQueue>();
+  ForgetAppliedColors();
   IQ = std::make_unique<IconQueue>();
   TM = &tree;
   TREEQ = tree.TREEQ;
@@ -35,6 +36,7 @@ void TreeSection::TearDown() {
 
 void TreeSection::Destruct() {
   FreeQueue(CQ, true);
+  ForgetAppliedColors();
   if (IQ) {
     while (IQ->GetAt(1))
       IQ->Delete();

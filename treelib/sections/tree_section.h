@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
@@ -101,6 +103,17 @@ class TreeSection {
   int32_t IconField(int32_t field);
   int32_t StyleField(int32_t field);
   bool ReadColors(int32_t field, int32_t key);
+  void ForgetAppliedColors();
+
+  // What ApplyColors found per (field, key), asked for every cell of every row; forgotten
+  // once CQ has changed since (its journal mark moves with every change).
+  struct AppliedColors {
+    bool found = false;
+    int32_t text = 0, background = 0, selectedText = 0, selectedBackground = 0;
+  };
+  std::map<std::pair<int32_t, int32_t>, AppliedColors> applied_;
+  const ColorQueue* appliedQueue_ = nullptr;
+  uint64_t appliedMark_ = 0;
 };
 
 // One node above the records of a file level (a row of column titles, say); it can open

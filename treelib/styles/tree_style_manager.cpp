@@ -43,7 +43,21 @@ int32_t TreeStyleManager::MaxFontSize() {
 }
 
 int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
-  return FindOrAddStyle(styleName);
+  if (STYLES && numbered_ == STYLES.get() && numberedMark_ == STYLES->Mark()) {
+    if (const auto known = numbers_.find(styleName); known != numbers_.end()) return known->second;
+  } else {
+    numbers_.clear();
+  }
+  const int32_t number = FindOrAddStyle(styleName);
+  numbers_.emplace(styleName, number);
+  numbered_ = STYLES.get();
+  numberedMark_ = STYLES->Mark();
+  return number;
+}
+
+void TreeStyleManager::ForgetNumbers() {
+  numbers_.clear();
+  numbered_ = nullptr;
 }
 
 int32_t TreeStyleManager::FindOrAddStyle(std::string_view styleName) {
@@ -102,11 +116,15 @@ void TreeStyleManager::SetCharSet(std::string_view styleName, int32_t charset) {
 }
 
 void TreeStyleManager::DefineStyles() {
-  if (!STYLES) STYLES = std::make_unique<StyleQueue>();
+  if (!STYLES) {
+    STYLES = std::make_unique<StyleQueue>();
+    ForgetNumbers();
+  }
   if (!CONTROLS) CONTROLS = std::make_unique<StyleButtonQueue>();
 }
 
 void TreeStyleManager::TearDown() {
+  ForgetNumbers();
   FreeQueue(STYLES, true);
   FreeQueue(CONTROLS, true);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +94,13 @@ class TreeStyleManager : public QMStyleManager {
   std::optional<std::string> StoredValue(const std::string& section, std::string_view key);
   void KeepValue(const std::string& section, std::string_view key,
                  const std::optional<std::string>& stored, const std::string& value);
+  void ForgetNumbers();
+
+  // Every cell of every row asks for its style's number: the numbers given out, by name,
+  // forgotten once STYLES has changed since (its journal mark moves with every change).
+  std::map<std::string, int32_t, std::less<>> numbers_;
+  const StyleQueue* numbered_ = nullptr;
+  uint64_t numberedMark_ = 0;
 };
 
 }  // namespace treelib

@@ -144,24 +144,54 @@ bool ColumnFormats::ReadColumn(int32_t field) {
 }
 
 int64_t ColumnFormats::IndexedPosition(int32_t field) {
-  if (indexedQueue_ != FQ.get() || indexedMark_ != FQ->Mark()) RebuildColumnIndex();
-  if (field < 1 || static_cast<std::size_t>(field) >= positions_.size()) return 0;
-  return positions_[static_cast<std::size_t>(field)];
+  RefreshColumnIndex();
+  if (field < 1 || static_cast<std::size_t>(field) >= columns_.size()) return 0;
+  return columns_[static_cast<std::size_t>(field)].position;
 }
 
-// From the last entry back, so that a field registered twice keeps its first position.
+void ColumnFormats::RefreshColumnIndex() {
+  if (indexedQueue_ != FQ.get() || indexedMark_ != FQ->Mark()) RebuildColumnIndex();
+}
+
+// From the last entry back, so that a field registered twice keeps its first entry.
 void ColumnFormats::RebuildColumnIndex() {
-  positions_.clear();
-  const int number = FQ->Buffer().FieldNumber(FQ->record.F);
+  columns_.clear();
+  const rt::Record& record = FQ->Buffer();
+  const auto number = [&record](const rt::FieldBase& member) { return record.FieldNumber(member); };
+  const int fieldNumber = number(FQ->record.F);
+  const int icon = number(FQ->record.HASICON);
+  const int colours = number(FQ->record.HASCOLOR);
+  const int tree = number(FQ->record.HASTREE);
+  const int style = number(FQ->record.HASSTYLE);
+  const int picture = number(FQ->record.USERPICTURE);
+  const auto flag = [this](int64_t i, int n) {
+    return static_cast<int>(rt::AsInteger(FQ->Read(i, n)));
+  };
   for (int64_t i = FQ->Records(); i >= 1; --i) {
-    const int64_t field = rt::AsInteger(FQ->Read(i, number));
+    const int64_t field = rt::AsInteger(FQ->Read(i, fieldNumber));
     if (field < 1 || field > kMaxIndexedField) continue;
     const auto at = static_cast<std::size_t>(field);
-    if (at >= positions_.size()) positions_.resize(at + 1, 0);
-    positions_[at] = i;
+    if (at >= columns_.size()) columns_.resize(at + 1);
+    columns_[at] = {i,
+                    {flag(i, colours), flag(i, icon), flag(i, tree), flag(i, style),
+                     std::string(rt::Clip(FQ->Read(i, picture).text))}};
   }
   indexedQueue_ = FQ.get();
   indexedMark_ = FQ->Mark();
+}
+
+const ColumnAttributes& ColumnFormats::Attributes(int32_t field) {
+  RefreshColumnIndex();
+  if (field >= 1 && static_cast<std::size_t>(field) < columns_.size() &&
+      columns_[static_cast<std::size_t>(field)].position != 0) {
+    return columns_[static_cast<std::size_t>(field)].attributes;
+  }
+  unindexed_ = {};
+  if ((field < 1 || field > kMaxIndexedField) && ReadColumn(field)) {
+    unindexed_ = {FQ->record.HASCOLOR, FQ->record.HASICON, FQ->record.HASTREE, FQ->record.HASSTYLE,
+                  std::string(rt::Clip(FQ->record.USERPICTURE.View()))};
+  }
+  return unindexed_;
 }
 
 std::string ColumnFormats::ColumnPicture(int32_t field) {

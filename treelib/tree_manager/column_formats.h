@@ -29,6 +29,15 @@ struct ColumnFormatRecord : rt::Record {
 };
 using ColumnFormatQueue = RecordQueue<ColumnFormatRecord>;
 
+// What the formatting setters ask of a column; an unknown column has none of it.
+struct ColumnAttributes {
+  int colours = 0;  // 4: four colour fields follow the text
+  int icon = 0;
+  int tree = 0;
+  int style = 0;
+  std::string picture;  // its own, clipped
+};
+
 // The column part of a tree. A column is named by its text field everywhere but in the
 // list itself, where it is named by its place.
 class ColumnFormats {
@@ -56,6 +65,9 @@ class ColumnFormats {
   int ColumnColorCount(int32_t field);
   int ColumnHasTree(int32_t field);
   int ColumnHasStyle(int32_t field);
+  // The same answers for the setters of every row, read from the index: FQ's buffer and
+  // current entry stay as they are.
+  const ColumnAttributes& Attributes(int32_t field);
 
  protected:
   void MakeColumnQueues();
@@ -71,9 +83,16 @@ class ColumnFormats {
   void RebuildColumnIndex();
 
   TreeManager& tree_;
-  // Each row's setters look their columns up many times a row: FQ's positions by field,
-  // rebuilt once FQ has changed since (its journal mark moves with every change).
-  std::vector<int64_t> positions_;
+  struct IndexedColumn {
+    int64_t position = 0;  // 0: no entry
+    ColumnAttributes attributes;
+  };
+  void RefreshColumnIndex();
+
+  // Each row's setters look their columns up many times a row: FQ's positions and answers
+  // by field, rebuilt once FQ has changed since (its journal mark moves with every change).
+  std::vector<IndexedColumn> columns_;
+  ColumnAttributes unindexed_;  // a field beyond the index, read by key
   const ColumnFormatQueue* indexedQueue_ = nullptr;
   uint64_t indexedMark_ = 0;
 };
