@@ -139,6 +139,28 @@ const Case kCases[] = {
               std::to_string(s.root.cacheQueue.Records());
      },
      "Botany Drama Ethics 3"},
+    {"entries gone from among the others: each item left restores its own values",
+     [](Scene& s) {
+       TreeFieldCache& cache = *s.root.section.CACHEMGR;
+       s.w.tree.FreeCaches();
+       std::vector<int32_t> items;
+       for (const char* name : {"Algebra", "Botany", "Chemistry", "Drama", "Ethics"}) {
+         s.Group().Name = name;
+         items.push_back(cache.Add());
+       }
+       for (const int64_t position : {4, 2}) {
+         s.root.cacheQueue.GetAt(position);
+         s.root.cacheQueue.Delete();
+       }
+       std::string seen;
+       for (const int32_t item : {items[4], items[2], items[0], items[3], items[1]}) {
+         s.Group().Name = "Gone";
+         cache.Restore(item);
+         seen += std::string(rt::Clip(s.Group().Name.View())) + " ";
+       }
+       return seen + std::to_string(s.root.cacheQueue.Records());
+     },
+     "Ethics Chemistry Algebra Gone Gone 3"},
 };
 
 TEST_F(TreeTest, SortOrderAndFieldCacheEdgeCases) {

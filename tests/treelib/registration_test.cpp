@@ -95,6 +95,33 @@ TEST_F(TreeTest, SectionIdsFollowRegistrationOrderAcrossKinds) {
   });
 }
 
+// A section's entry is read at its number when that is where a keyed read finds it; an id
+// given twice (a section registered after another was torn down) still finds its first.
+TEST_F(TreeTest, EachIdFindsTheEntryAKeyedReadFinds) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups;
+    TreeSection first, second, third;
+    w.AddLevel(groups, w.Files().groupRelations);
+    w.tree.AddFooter(first, 1, 1);
+    w.tree.AddFooter(second, 1, 2);
+    first.TearDown();
+    EXPECT_EQ(w.tree.AddFooter(third, 1, 3), 3);
+    EXPECT_EQ(Registry(w.tree), (Strings{"1:3:1:0", "3:6:0:1", "3:6:0:1"}));
+    const auto found = [&](int id) {
+      w.tree.GetSectionEntry(id, 0);
+      const TreeSection* section = w.tree.SETQ->record.S.Get();
+      return std::to_string(w.tree.SETQ->record.ID) + ":" +
+             (section == &groups.section ? "groups"
+              : section == &second       ? "second"
+              : section == &third        ? "third"
+                                         : "none");
+    };
+    EXPECT_EQ((Strings{found(1), found(2), found(3), found(4)}),
+              (Strings{"1:groups", "2:none", "3:second", "4:none"}));
+    w.tree.TearDown();
+  });
+}
+
 TEST_F(TreeTest, FootersAreListedByIndexWhateverTheRegistrationOrder) {
   RunTree({}, [](TreeWindow& w) {
     FileLevel groups;

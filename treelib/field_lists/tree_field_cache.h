@@ -28,6 +28,9 @@ class TreeFieldCache : public fw::FieldPairList {
 
  private:
   bool Find(int32_t item);
+  // The entry a keyed read of the buffer's item would find, told without a search; 0 when
+  // it cannot be told so.
+  int64_t GuessedPosition() const;
 };
 
 }  // namespace treelib

@@ -116,7 +116,8 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
     pageSize = PageSize();
   }
   const int32_t sortKeyId = CurrentSortKeyId();
-  const std::string sortKey = DDO->GetSortKey(sortKeyId);
+  // A check read stops before its first row is ordered.
+  const std::string sortKey = checkOnly == 0 ? DDO->GetSortKey(sortKeyId) : std::string();
   const int columnSort = sortKeyId < 0 ? 1 : 0;
   int32_t withChildren = 0;
   int32_t count = 0;
@@ -143,7 +144,9 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
       LOADQ->Delete();
       break;
     }
-    LOADQ->Put();
+    // LoadLevel ended by writing the node into TREEQ, which is LOADQ unless a nested read
+    // of this level pointed it elsewhere.
+    if (TREEQ != LOADQ) LOADQ->Put();
     if (TOTALING != 0) TOTALER->AccumulateAll();
     ++count;
     const int32_t expand = LoadField(LQ, kLoadExpandField);
@@ -268,9 +271,9 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
     display.Buffer().CopyFrom(LOADQ->Buffer());
     const int32_t depth = std::abs(TM->GetLevelField());
     ++TM->LOADINDEX;
-    display.AddAt(TM->LOADINDEX);
+    // Restored before the row goes in, so that it is written once.
     RestoreCachedFields();
-    display.Put();
+    display.AddAt(TM->LOADINDEX);
     if (expand == 1) LoadLevel(depth);
     progress.Update(total != 0 ? static_cast<double>(sequence) / total : 0);
   }

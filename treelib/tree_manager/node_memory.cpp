@@ -115,6 +115,8 @@ void NodeMemory::DisposeMemoryQueues() {
 int NodeMemory::IsRememberedPosition(int sectionId, const std::string& position) {
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
   ENQ->record.POSITION = position;
+  // Nothing remembered (every load without open nodes): the miss a keyed read reports.
+  if (ENQ->Records() == 0) return ENQ->GetAt(1) ? 1 : 0;
   return ENQ->GetByKey({ENQ->record.SECTIONID, ENQ->record.POSITION}) ? 1 : 0;
 }
 

@@ -36,11 +36,22 @@ int TreeManager::AddSection(TreeSection& section, int type) {
 void TreeManager::GetSectionEntry(int sectionId, int type) {
   SETQ->ClearBuffer();
   SETQ->record.ID = static_cast<uint16_t>(sectionId);
-  SETQ->GetByKey({SETQ->record.ID});
+  if (!GetSectionAtItsNumber()) SETQ->GetByKey({SETQ->record.ID});
   if (type == 0) return;
   SETQ->record.TYPE = static_cast<uint8_t>(type);
   SETQ->record.ID = static_cast<uint16_t>(sectionId);
   SETQ->AddByKey({SETQ->record.ID});
+}
+
+// Sections are numbered in registration order, so a section's entry is nearly always the
+// one at its number: read there when it is the first entry of that id, as a keyed read
+// would find it, without the search the loading would make several times a row.
+bool TreeManager::GetSectionAtItsNumber() {
+  const int64_t id = SETQ->record.ID;
+  const int number = SETQ->Buffer().FieldNumber(SETQ->record.ID);
+  if (id < 1 || id > SETQ->Records() || rt::AsInteger(SETQ->Read(id, number)) != id) return false;
+  if (id > 1 && rt::AsInteger(SETQ->Read(id - 1, number)) >= id) return false;
+  return SETQ->GetAt(id);
 }
 
 void TreeManager::GetRowSection(int64_t row) {
