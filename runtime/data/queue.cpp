@@ -442,7 +442,14 @@ std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
 }
 
 std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
-  return FirstPassing(key, KeyCells(key), [](int order) { return order > 0; });
+  const std::vector<Cell> keyCells = KeyCells(key);
+  // Keys given out in rising order (item and snapshot numbers) go after the last entry:
+  // told by one comparison instead of a search through entries spread over the heap.
+  const std::size_t count = entries_.Size();
+  if (count > 0 && InKeyOrder(key) && CompareEntry(entries_[count - 1], key, keyCells) <= 0) {
+    return count;
+  }
+  return FirstPassing(key, keyCells, [](int order) { return order > 0; });
 }
 
 void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {

@@ -12,10 +12,19 @@
 namespace rt {
 namespace {
 
-// Byte-wise comparison of a tail against blanks, as if the shorter text were padded.
+// Byte-wise comparison of a tail against blanks, as if the shorter text were padded. The
+// tail is mostly the padding of a fixed-width field, passed over eight bytes at a time.
 int CompareWithBlanks(std::string_view tail, int sign) {
-  for (char c : tail) {
-    const auto byte = static_cast<unsigned char>(c);
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t at = 0;
+  while (at + sizeof(uint64_t) <= tail.size()) {
+    uint64_t word;
+    std::memcpy(&word, tail.data() + at, sizeof(uint64_t));
+    if (word != kBlanks) break;
+    at += sizeof(uint64_t);
+  }
+  for (; at < tail.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(tail[at]);
     if (byte != ' ') return byte < ' ' ? -sign : sign;
   }
   return 0;
@@ -122,6 +131,14 @@ std::string FixedCString(std::string_view text, std::size_t size) {
 }
 
 std::string Upper(std::string_view text) {
+  // Plain ASCII (most keys) upper-cases letter by letter as the full mapping does.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   std::size_t runStart = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace rt {
 namespace {
 
@@ -23,6 +25,18 @@ TEST(CollateCompare, IsByteWiseWithTheShorterPaddedWithBlanks) {
   for (const auto& c : cases) {
     EXPECT_EQ(Sign(CollateCompare(c.a, c.b)), c.sign) << c.a << " / " << c.b;
     EXPECT_EQ(Sign(CollateCompare(c.b, c.a)), -c.sign) << c.b << " / " << c.a;
+  }
+  // A long padded tail, with a byte below or above the blank at every place in it.
+  const std::string padded = "abc" + std::string(61, ' ');
+  EXPECT_EQ(CollateCompare("abc", padded), 0);
+  for (std::size_t at = 3; at < padded.size(); ++at) {
+    for (const char c : {'\t', 'x'}) {
+      std::string other = padded;
+      other[at] = c;
+      const int sign = c < ' ' ? -1 : 1;
+      EXPECT_EQ(Sign(CollateCompare(other, "abc")), sign) << at;
+      EXPECT_EQ(Sign(CollateCompare("abc", other)), -sign) << at;
+    }
   }
 }
 
@@ -85,6 +99,16 @@ TEST(Upper, UsesFullUpperCasingAndKeepsInvalidBytes) {
             "A\xff"
             "B\xc3");
   EXPECT_EQ(Upper(""), "");
+  // Plain ASCII, every byte.
+  std::string ascii;
+  for (int c = 1; c < 0x80; ++c)
+    ascii.push_back(static_cast<char>(c));
+  std::string upper = ascii;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  EXPECT_EQ(Upper(ascii), upper);
+  EXPECT_EQ(Upper("mixed Zoë and ascii"), "MIXED ZOË AND ASCII");
 }
 
 TEST(FoldCase, KeepsInvalidBytes) {
