@@ -1,5 +1,5 @@
 # Every target first installs what is missing (scripts/install-deps).
-.PHONY: all deps build run school test bench test-sanitize format format-check
+.PHONY: all deps build run school test bench test-sanitize test-asan test-tsan format format-check
 
 # Where `make` was started, so that `make -C repo run` keeps data files there.
 RUN_DIR := $(if $(PWD),$(PWD),$(CURDIR))
@@ -34,10 +34,14 @@ bench: deps
 	@cmake --build build-release -j $(JOBS)
 	scripts/run-benchmarks build-release
 
-test-sanitize: deps
+test-sanitize: test-asan test-tsan
+
+test-asan: deps
 	@$(CMAKE_CONFIGURE)=Debug -DRZ_SANITIZE=address -B build-asan
 	@cmake --build build-asan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
+
+test-tsan: deps
 	@$(CMAKE_CONFIGURE)=Debug -DRZ_SANITIZE=thread -B build-tsan
 	@cmake --build build-tsan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j $(JOBS) --timeout 600 -L concurrency
