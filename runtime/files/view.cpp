@@ -212,6 +212,7 @@ void ViewInstance::Close() {
   query_.reset();
   state_ = State::Unpositioned;
   matches_.clear();
+  carried_.assign(files_.size(), {});
   index_.clear();
   spare_.clear();
   ForgetLookups();
@@ -273,22 +274,35 @@ std::optional<int> ViewInstance::ResolveOrder() {
 }
 
 // Names resolve through the thread's binding table; the view binds its files' fields
-// (and memos) there first, so its own fields always answer.
+// (and memos) there first, so its own fields always answer. While nothing was bound or
+// unbound since, its bindings stay, and so does a filter compiled from the same text
+// over no ANY slot: each check read of a tree level sets its view again.
 bool ViewInstance::CompileFilter() {
-  filter_.reset();
   filterError_ = {};
-  bindings_.clear();
-  if (Clip(filterText_).empty()) return true;
-  for (FileInstance* file : files_) {
-    bindings_.push_back(BindFields(file->Buffer()));
-    if (file->Declaration().HasMemo())
-      bindings_.push_back(Bind(file->Declaration().MemoLabel(), file->Memo()));
+  if (Clip(filterText_).empty()) {
+    filter_.reset();
+    bindings_.clear();
+    return true;
   }
-  Filter filter = Filter::Compile(filterText_, BindingResolver());
+  const bool tableKept = !bindings_.empty() && BindingGeneration() == bindingGeneration_;
+  if (tableKept && filter_ && !filterReadsAny_ && compiledText_ == filterText_) return true;
+  filter_.reset();
+  if (!tableKept) {
+    bindings_.clear();
+    for (FileInstance* file : files_) {
+      bindings_.push_back(BindFields(file->Buffer()));
+      if (file->Declaration().HasMemo())
+        bindings_.push_back(Bind(file->Declaration().MemoLabel(), file->Memo()));
+    }
+  }
+  filterReadsAny_ = false;
+  Filter filter = Filter::Compile(filterText_, BindingResolver(&filterReadsAny_));
+  bindingGeneration_ = BindingGeneration();
   if (!filter.IsValid()) {
     filterError_ = filter.Error();
     return false;
   }
+  compiledText_ = filterText_;
   filter_.emplace(std::move(filter));
   return true;
 }
@@ -329,11 +343,13 @@ bool ViewInstance::Set() {
       if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
+  const std::vector<std::vector<int>> previousFolds = std::move(folds_);
+  PlanFolds(folding_);
   auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
-                                           columns_[0], FoldedJoins());
+                                           columns_[0], FoldedJoins(0));
   // A view set again the same way (each check read of a tree level) keeps its texts.
   if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
-  if (previousColumns != columns_) joinSql_.clear();
+  if (previousColumns != columns_ || previousFolds != folds_) joinSql_.clear();
   query_ = std::move(query);
   spare_.clear();
   ForgetLookups();
@@ -346,7 +362,7 @@ void ViewInstance::EnsureQuery() {
   columns_.clear();
   for (const ViewNode& node : declaration_.Nodes())
     columns_.push_back({node.memoProjected, node.blobProjected});
-  folded_.clear();
+  PlanFolds(false);
   query_ = std::make_unique<ViewQuery>(files_[0]->Declaration(), 0, std::vector<PushedTerm>{},
                                        columns_[0], std::vector<FoldedJoin>{});
   primarySql_.clear();
@@ -354,72 +370,130 @@ void ViewInstance::EnsureQuery() {
   ForgetLookups();
 }
 
-// The joins read with the primary record, one query per batch instead of one per row:
-// unique keys wholly linked from the primary's numbers, with the primary's connection
-// (a text link would be converted as it is bound; the separate read keeps that).
-std::vector<FoldedJoin> ViewInstance::FoldedJoins() {
-  folded_.clear();
-  std::vector<FoldedJoin> folded;
-  const FileDeclaration& primary = files_[0]->Declaration();
-  for (int n = 1; n < FileCount(); ++n) {
+// A join that matches at most one record (a unique key wholly linked) is read in the
+// statement that reads its parent, one statement per batch or per set of matches instead
+// of one per row: when that statement runs on the join's connection and every link
+// compares in SQL as the separate read binds it.
+void ViewInstance::PlanFolds(bool folding) {
+  const int count = FileCount();
+  foldRoot_.assign(count, -1);
+  foldSlot_.assign(count, -1);
+  folds_.assign(count, {});
+  carried_.assign(count, {});
+  if (!folding) return;
+  for (int n = 1; n < count; ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
-    if (node.parent != 0 || node.identifying ||
-        files_[n]->Attached()->Handle() != files_[0]->Attached()->Handle())
+    const int root = foldRoot_[node.parent] < 0 ? node.parent : foldRoot_[node.parent];
+    if (node.identifying || files_[n]->Attached()->Handle() != files_[root]->Attached()->Handle())
       continue;
-    const auto& components = node.file->Key(node.key).Components();
-    bool numbers = true;
-    for (std::size_t c = 0; c < node.links.size(); ++c) {
-      numbers = numbers && !components[c].text &&
-                primary.RecordLayout().Field(node.links[c]).type.kind != Kind::String;
-    }
-    if (!numbers) continue;
-    folded_.push_back(n);
-    folded.push_back({node.file, node.key, node.links, columns_[n]});
+    const FileDeclaration& parent = *declaration_.Nodes()[node.parent].file;
+    bool links = true;
+    for (std::size_t c = 0; c < node.links.size(); ++c)
+      links = links && LinkFolds(*node.file, node.key, static_cast<int>(c), parent, node.links[c]);
+    if (!links) continue;
+    foldRoot_[n] = root;
+    foldSlot_[n] = static_cast<int>(folds_[root].size());
+    folds_[root].push_back(n);
+  }
+}
+
+std::vector<FoldedJoin> ViewInstance::FoldedJoins(int root) const {
+  std::vector<FoldedJoin> folded;
+  for (const int n : folds_[root]) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    const int parent = node.parent == root ? -1 : foldSlot_[node.parent];
+    folded.push_back({node.file, node.key, parent, node.links, columns_[n]});
   }
   return folded;
 }
 
-// The files a primary read reads: the primary's, then each folded join's.
-std::vector<const AttachedFile*> ViewInstance::ReadFiles() const {
-  std::vector<const AttachedFile*> files{files_[0]->Attached()};
-  for (const int n : folded_)
+// The files root's statement reads: root's, then each folded join's.
+std::vector<const AttachedFile*> ViewInstance::ReadFiles(int root) const {
+  std::vector<const AttachedFile*> files{files_[root]->Attached()};
+  for (const int n : folds_[root])
     files.push_back(files_[n]->Attached());
   return files;
 }
 
-const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
-  std::vector<std::string> schemas;
-  std::string names;
-  for (const AttachedFile* file : ReadFiles()) {
-    schemas.push_back(file->SchemaName());
-    names += file->SchemaName() + '\n';
+// Whether what was read from files (root's statement's, ChangeStamps then stamps, at
+// tick) may still serve: the same files, no write through this connection nor commit in
+// this process has touched them since, and young enough that other processes' commits
+// show soon.
+bool ViewInstance::StampsHold(int root, const std::vector<const AttachedFile*>& files,
+                              const std::vector<ChangeStamp>& stamps, long tick) const {
+  const std::vector<int>& folds = folds_[root];
+  if (files.size() != folds.size() + 1 || stamps.size() != files.size()) return false;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const AttachedFile* file = files_[f == 0 ? root : folds[f - 1]]->Attached();
+    if (file != files[f] || !(file->Stamp() == stamps[f])) return false;
   }
+  const long age = MonotonicHundredths() - tick;
+  return age >= 0 && age <= kBatchAgeHundredths;
+}
+
+// Whether cached was made for the schemas root's statement reads now.
+bool ViewInstance::SchemasHold(const CachedSql& cached, int root) const {
+  const std::vector<int>& folds = folds_[root];
+  if (cached.sql.empty() || cached.schemas.size() != folds.size() + 1) return false;
+  for (std::size_t f = 0; f < cached.schemas.size(); ++f) {
+    if (cached.schemas[f] != files_[f == 0 ? root : folds[f - 1]]->Attached()->SchemaName())
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ViewInstance::Schemas(int root) const {
+  std::vector<std::string> schemas;
+  for (const AttachedFile* file : ReadFiles(root))
+    schemas.push_back(file->SchemaName());
+  return schemas;
+}
+
+const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
   primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1));
   CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
-  if (cached.sql.empty() || cached.schema != names) {
-    cached.schema = names;
-    cached.sql =
-        segment < 0 ? query_->First(schemas, backward) : query_->After(schemas, backward, segment);
+  if (!SchemasHold(cached, 0)) {
+    cached.schemas = Schemas(0);
+    cached.sql = segment < 0 ? query_->First(cached.schemas, backward)
+                             : query_->After(cached.schemas, backward, segment);
   }
   return cached.sql;
 }
 
 const std::string& ViewInstance::JoinSql(int node) {
   const ViewNode& joined = declaration_.Nodes()[node];
-  const std::string& schema = files_[node]->Attached()->SchemaName();
   joinSql_.resize(files_.size());
   CachedSql& cached = joinSql_[node];
-  if (cached.sql.empty() || cached.schema != schema) {
-    cached.schema = schema;
+  if (!SchemasHold(cached, node)) {
+    cached.schemas = Schemas(node);
     cached.sql = JoinMatchesSql(*joined.file, joined.key, static_cast<int>(joined.links.size()),
-                                schema, columns_[node]);
+                                cached.schemas, columns_[node], FoldedJoins(node));
   }
   return cached.sql;
 }
 
-// Steps every match of the join at node, for the current row of its parent, into rows.
-bool ViewInstance::FetchRows(const std::string& sql, int node, std::vector<StoredRow>& rows,
-                             FileFailure& failure) {
+// The records of root's folded joins, from column on, into rows (id 0: no match); the
+// bytes they hold.
+std::size_t ViewInstance::ReadFolded(sqlite3_stmt* statement, int root, int column,
+                                     StoredRow* rows) const {
+  std::size_t bytes = 0;
+  for (const int n : folds_[root]) {
+    const FileDeclaration& joined = files_[n]->Declaration();
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+      rows->id = 0;
+    } else {
+      ReadRow(statement, joined, *rows, column);
+      bytes += rows->Bytes();
+    }
+    column += RowColumnCount(joined);
+    ++rows;
+  }
+  return bytes;
+}
+
+// Steps every match of the join at node, for the current row of its parent, into its
+// matches, each with its folded joins' records.
+bool ViewInstance::FetchRows(const std::string& sql, int node, FileFailure& failure) {
   sqlite3_stmt* statement = files_[node]->Attached()->PreparedText(sql, failure);
   if (statement == nullptr) return false;
   StatementUse use(statement);
@@ -428,6 +502,9 @@ bool ViewInstance::FetchRows(const std::string& sql, int node, std::vector<Store
   BindLinks(statement, *joined.file, joined.key, *declaration_.Nodes()[parent].file, joined.links,
             matches_[parent][index_[parent]]);
   const FileDeclaration& declaration = files_[node]->Declaration();
+  const std::size_t width = folds_[node].size();
+  std::vector<StoredRow>& rows = matches_[node];
+  std::vector<StoredRow>& carried = carried_[node];
   for (;;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return true;
@@ -437,7 +514,37 @@ bool ViewInstance::FetchRows(const std::string& sql, int node, std::vector<Store
     }
     rows.emplace_back();
     ReadRow(statement, declaration, rows.back());
+    if (width == 0) continue;
+    carried.resize(carried.size() + width);
+    ReadFolded(statement, node, RowColumnCount(declaration), &carried[carried.size() - width]);
   }
+}
+
+// A folded join's record: the one read with the current match of the join whose
+// statement reads it.
+void ViewInstance::TakeCarried(int node) {
+  const int root = foldRoot_[node];
+  std::vector<StoredRow>& matches = matches_[node];
+  lookups_[node].valid = false;
+  const std::size_t width = folds_[root].size();
+  const StoredRow* row = index_[root] < 0
+                             ? nullptr
+                             : &carried_[root][static_cast<std::size_t>(index_[root]) * width +
+                                               static_cast<std::size_t>(foldSlot_[node])];
+  if (row == nullptr || row->id == 0) return matches.clear();
+  if (matches.size() != 1) {
+    matches.clear();
+    matches.emplace_back();
+  }
+  matches.front() = *row;
+}
+
+// The matches of node for its parent's current record: a join folded into another
+// join's statement takes its record from there, any other is looked up.
+bool ViewInstance::FillNode(int node, FileFailure& failure) {
+  if (foldRoot_[node] <= 0) return FetchMatches(node, failure);
+  TakeCarried(node);
+  return true;
 }
 
 // Steps up to limit primary records (after point, or from the start) with their folded
@@ -470,30 +577,18 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     AheadRow& row = rows.back();
     ReadRow(statement, declaration, row.primary);
     aheadBytes_ += row.primary.Bytes();
-    int column = RowColumnCount(declaration);
-    row.joined.resize(folded_.size());
-    for (std::size_t j = 0; j < folded_.size(); ++j) {
-      const FileDeclaration& joined = files_[folded_[j]]->Declaration();
-      if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
-        row.joined[j].id = 0;
-      } else {
-        ReadRow(statement, joined, row.joined[j], column);
-        aheadBytes_ += row.joined[j].Bytes();
-      }
-      column += RowColumnCount(joined);
-    }
+    row.joined.resize(folds_[0].size());
+    aheadBytes_ += ReadFolded(statement, 0, RowColumnCount(declaration), row.joined.data());
     if (aheadBytes_ >= kMaxBatchBytes) return true;
   }
 }
 
 // The matches looked up last for node still hold for parentRow: the same link values,
-// and the file's read-ahead rule (no write seen since, young enough).
+// and the read-ahead rule for the files its statement read (no write seen since, young
+// enough).
 bool ViewInstance::LookupIsFresh(int node, const StoredRow& parentRow) const {
   const JoinLookup& lookup = lookups_[node];
-  const AttachedFile* file = files_[node]->Attached();
-  if (!lookup.valid || file != lookup.file || !(file->Stamp() == lookup.stamp)) return false;
-  const long age = MonotonicHundredths() - lookup.tick;
-  if (age < 0 || age > kBatchAgeHundredths) return false;
+  if (!lookup.valid || !StampsHold(node, lookup.files, lookup.stamps, lookup.tick)) return false;
   const std::vector<int>& links = declaration_.Nodes()[node].links;
   for (std::size_t c = 0; c < links.size(); ++c) {
     const int field = links[c] - 1;
@@ -503,7 +598,23 @@ bool ViewInstance::LookupIsFresh(int node, const StoredRow& parentRow) const {
   return true;
 }
 
-void ViewInstance::NoteLookup(int node, const StoredRow& parentRow, ChangeStamp stamp, long tick) {
+// Before node's statement reads: the files it reads with their ChangeStamps, and the
+// tick, so that a write meanwhile makes the matches stale.
+void ViewInstance::NoteFiles(int node) {
+  JoinLookup& lookup = lookups_[node];
+  lookup.valid = false;
+  lookup.files.clear();
+  lookup.stamps.clear();
+  for (int f = 0; f <= static_cast<int>(folds_[node].size()); ++f) {
+    const AttachedFile* file = files_[f == 0 ? node : folds_[node][f - 1]]->Attached();
+    lookup.files.push_back(file);
+    lookup.stamps.push_back(file->Stamp());
+  }
+  lookup.tick = MonotonicHundredths();
+}
+
+// After it read: the link values it was looked up with.
+void ViewInstance::NoteLinks(int node, const StoredRow& parentRow) {
   JoinLookup& lookup = lookups_[node];
   const std::vector<int>& links = declaration_.Nodes()[node].links;
   lookup.numbers.resize(links.size());
@@ -512,9 +623,6 @@ void ViewInstance::NoteLookup(int node, const StoredRow& parentRow, ChangeStamp 
     lookup.numbers[c] = parentRow.numbers[links[c] - 1];
     lookup.texts[c] = parentRow.texts[links[c] - 1];
   }
-  lookup.file = files_[node]->Attached();
-  lookup.stamp = stamp;
-  lookup.tick = tick;
   lookup.valid = true;
 }
 
@@ -528,18 +636,17 @@ bool ViewInstance::FetchMatches(int node, FileFailure& failure) {
   // Under a join that found nothing: cleared, never looked up with cleared link values.
   if (index_[joined.parent] < 0) {
     matches_[node].clear();
+    carried_[node].clear();
     lookups_[node].valid = false;
     return true;
   }
   const StoredRow& parentRow = matches_[joined.parent][index_[joined.parent]];
   if (LookupIsFresh(node, parentRow)) return true;
   matches_[node].clear();
-  lookups_[node].valid = false;
-  // Taken before reading: a write meanwhile makes the matches stale.
-  const ChangeStamp stamp = files_[node]->Attached()->Stamp();
-  const long tick = MonotonicHundredths();
-  if (!FetchRows(JoinSql(node), node, matches_[node], failure)) return false;
-  NoteLookup(node, parentRow, stamp, tick);
+  carried_[node].clear();
+  NoteFiles(node);
+  if (!FetchRows(JoinSql(node), node, failure)) return false;
+  NoteLinks(node, parentRow);
   return true;
 }
 
@@ -549,8 +656,8 @@ bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& fail
                             bool foldedGiven) {
   const int count = FileCount();
   for (int n = from; n < count; ++n) {
-    const bool given = foldedGiven && std::find(folded_.begin(), folded_.end(), n) != folded_.end();
-    if (!given && declaration_.Descends(n, changed) && !FetchMatches(n, failure)) return false;
+    const bool given = foldedGiven && foldRoot_[n] == 0;
+    if (!given && declaration_.Descends(n, changed) && !FillNode(n, failure)) return false;
     const int size = static_cast<int>(matches_[n].size());
     index_[n] = size == 0 || index_[declaration_.Nodes()[n].parent] < 0 ? -1 : atEnd ? size - 1 : 0;
   }
@@ -560,12 +667,9 @@ bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& fail
 // The matches of a join looked up on its own still follow the read-ahead rule: no write
 // seen since, young enough.
 bool ViewInstance::MatchesAreFresh(int node) const {
-  if (std::find(folded_.begin(), folded_.end(), node) != folded_.end()) return true;
+  if (foldRoot_[node] >= 0) return true;
   const JoinLookup& lookup = lookups_[node];
-  const AttachedFile* file = files_[node]->Attached();
-  if (!lookup.valid || file != lookup.file || !(file->Stamp() == lookup.stamp)) return false;
-  const long age = MonotonicHundredths() - lookup.tick;
-  return age >= 0 && age <= kBatchAgeHundredths;
+  return lookup.valid && StampsHold(node, lookup.files, lookup.stamps, lookup.tick);
 }
 
 // Looks the join's matches up again and puts the node where its current match was (or
@@ -625,23 +729,15 @@ void ViewInstance::DropAhead() {
 }
 
 // Whether the primary records read ahead, with their folded joins' records, may still be
-// served: read in this direction, no write through this connection nor commit in this
-// process has touched those files since, and young enough that other processes' commits
-// show soon.
+// served: read in this direction, and the read-ahead rule for the files read.
 bool ViewInstance::AheadIsFresh(bool backward) const {
-  if (aheadBackward_ != backward || aheadFiles_.size() != folded_.size() + 1) return false;
-  for (std::size_t f = 0; f < aheadFiles_.size(); ++f) {
-    const AttachedFile* file = files_[f == 0 ? 0 : folded_[f - 1]]->Attached();
-    if (file != aheadFiles_[f] || !(file->Stamp() == aheadStamps_[f])) return false;
-  }
-  const long age = MonotonicHundredths() - aheadTick_;
-  return age >= 0 && age <= kBatchAgeHundredths;
+  return aheadBackward_ == backward && StampsHold(0, aheadFiles_, aheadStamps_, aheadTick_);
 }
 
 // Reads ahead after the point (or from the start): the innermost segment first, a batch
 // that doubles while reads follow each other, up to kMaxBatchRows rows or kMaxBatchBytes.
 bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
-  aheadFiles_ = ReadFiles();
+  aheadFiles_ = ReadFiles(0);
   // Before reading: a write meanwhile makes the batch stale.
   aheadStamps_.clear();
   for (const AttachedFile* file : aheadFiles_)
@@ -676,8 +772,8 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   index_.assign(FileCount(), -1);
   AheadRow& next = ahead_.front();
   Take(matches_[0], next.primary);
-  for (std::size_t j = 0; j < folded_.size(); ++j) {
-    const int n = folded_[j];
+  for (std::size_t j = 0; j < folds_[0].size(); ++j) {
+    const int n = folds_[0][j];
     lookups_[n].valid = false;
     if (next.joined[j].id == 0) {
       matches_[n].clear();
@@ -796,7 +892,7 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
   index_[0] = 0;
   for (int n = 1; n < FileCount(); ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
-    if (!FetchMatches(n, failure)) return false;
+    if (!FillNode(n, failure)) return false;
     const auto& found = matches_[n];
     if (!node.identifying) {
       index_[n] = found.empty() ? -1 : 0;
@@ -863,10 +959,13 @@ bool ViewInstance::Reget(std::string_view position) {
   // The matches move aside; what the joins were looked up with goes with them.
   ForgetLookups();
   auto matches = std::move(matches_);
+  auto carried = std::move(carried_);
+  carried_.assign(files_.size(), {});
   auto index = std::move(index_);
   FileFailure failure;
   if (!Locate(*ids, false, failure)) {
     matches_ = std::move(matches);
+    carried_ = std::move(carried);
     index_ = std::move(index);
     if (failure) return Fail(failure);
     return Fail(RecordNotFound, "no row at " + std::string(position));
@@ -936,24 +1035,21 @@ bool ViewInstance::Watch() {
 
 std::vector<std::string> ViewInstance::StatementTexts() const {
   std::vector<std::string> texts;
-  if (!query_ || files_[0]->Attached() == nullptr) return texts;
-  const std::string& schema = files_[0]->Attached()->SchemaName();
-  std::vector<std::string> schemas{schema};
-  for (const int n : folded_) {
-    if (files_[n]->Attached() == nullptr) return texts;
-    schemas.push_back(files_[n]->Attached()->SchemaName());
+  for (const FileInstance* file : files_) {
+    if (file->Attached() == nullptr) return texts;
   }
+  if (!query_) return texts;
+  const std::vector<std::string> schemas = Schemas(0);
   for (const bool backward : {false, true}) {
     texts.push_back(query_->First(schemas, backward));
     for (int s = 0; s < query_->SegmentCount(); ++s)
       texts.push_back(query_->After(schemas, backward, s));
   }
-  texts.push_back(query_->Count(schema));
+  texts.push_back(query_->Count(schemas[0]));
   for (int n = 1; n < FileCount(); ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
-    if (files_[n]->Attached() == nullptr) continue;
     texts.push_back(JoinMatchesSql(*node.file, node.key, static_cast<int>(node.links.size()),
-                                   files_[n]->Attached()->SchemaName(), columns_[n]));
+                                   Schemas(n), columns_[n], FoldedJoins(n)));
   }
   return texts;
 }

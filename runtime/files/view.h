@@ -1,8 +1,9 @@
 // Views: a primary file read in one key order with a tree of outer joins, through a
 // filter, row by row; each thread reads through its own instance, bound to that
-// thread's file and key instances. Every operation sets the thread's error code. What
-// was read ahead (primary records in batches, a join's matches for its parent) serves
-// only while no write has touched its file and it is young; a join's matches going stale
+// thread's file and key instances. Every operation sets the thread's error code. A join
+// that matches at most one record is read in the statement of the record it links from.
+// What was read ahead (primary records in batches, a join's matches for its parent) serves
+// only while no write has touched its files and it is young; a join's matches going stale
 // are read again around the current one, so writes show record by record.
 #pragma once
 
@@ -94,6 +95,9 @@ class ViewInstance {
   void SetFilter(std::string_view text) { filterText_ = text; }
   // Pushdown of filter terms to SQL (on by default); the rows are the same either way.
   void SetPushdown(bool on) { pushdown_ = on; }
+  // Joins read in their parent's statement (on by default; takes effect at the next Set);
+  // the rows are the same either way.
+  void SetFolding(bool on) { folding_ = on; }
 
   // Binds every field of the view's files by label (and each memo), compiles the filter
   // (112 with its position and reason), fixes the order (80) and positions at the start.
@@ -143,15 +147,24 @@ class ViewInstance {
   bool MatchesAreFresh(int node) const;
   bool RefetchAround(int node, bool backward, FileFailure& failure);
   int CompareInKey(int node, const StoredRow& a, const StoredRow& b) const;
-  void NoteLookup(int node, const StoredRow& parentRow, ChangeStamp stamp, long tick);
+  void NoteFiles(int node);
+  void NoteLinks(int node, const StoredRow& parentRow);
   void ForgetLookups();
-  bool FetchRows(const std::string& sql, int node, std::vector<StoredRow>& rows,
-                 FileFailure& failure);
+  bool FetchRows(const std::string& sql, int node, FileFailure& failure);
+  void TakeCarried(int node);
+  bool FillNode(int node, FileFailure& failure);
   struct AheadRow;
   bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
                     std::vector<AheadRow>& rows, FileFailure& failure);
-  std::vector<FoldedJoin> FoldedJoins();
-  std::vector<const AttachedFile*> ReadFiles() const;
+  void PlanFolds(bool folding);
+  std::vector<FoldedJoin> FoldedJoins(int root) const;
+  std::vector<const AttachedFile*> ReadFiles(int root) const;
+  bool StampsHold(int root, const std::vector<const AttachedFile*>& files,
+                  const std::vector<ChangeStamp>& stamps, long tick) const;
+  struct CachedSql;
+  bool SchemasHold(const CachedSql& cached, int root) const;
+  std::vector<std::string> Schemas(int root) const;
+  std::size_t ReadFolded(sqlite3_stmt* statement, int root, int column, StoredRow* rows) const;
   const std::string& PrimarySql(bool backward, int segment);
   const std::string& JoinSql(int node);
   void Deliver();
@@ -168,20 +181,30 @@ class ViewInstance {
   std::string orderText_;
   std::string filterText_;
   bool pushdown_ = true;
+  bool folding_ = true;
 
   // Fixed by Set.
   bool set_ = false;
   std::optional<Filter> filter_;
   FilterError filterError_;
   std::vector<BindingGuard> bindings_;
+  uint64_t bindingGeneration_ = 0;  // of the thread's binding table when last compiled
+  std::string compiledText_;        // the text filter_ was compiled from
+  bool filterReadsAny_ = false;     // filter_ reads an ANY slot: compiled at every Set
   std::unique_ptr<ViewQuery> query_;
   std::vector<ReadColumns> columns_;  // per node
-  std::vector<int> folded_;           // the joins the primary query reads, in its order
+  // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its
+  // own (the primary, each join that may match several records), else that of the file
+  // whose statement reads it, at foldSlot_ among the joins that statement folds (folds_,
+  // in depth-first order).
+  std::vector<int> foldRoot_;
+  std::vector<int> foldSlot_;
+  std::vector<std::vector<int>> folds_;
   // The SQL of the reads, built when a Set changes the statements and again when a file
   // was reopened under another schema name: per primary direction and segment (-1 the
   // first read), and per join.
   struct CachedSql {
-    std::string schema;
+    std::vector<std::string> schemas;  // of the files the statement reads
     std::string sql;
   };
   std::vector<CachedSql> primarySql_;
@@ -189,16 +212,20 @@ class ViewInstance {
 
   State state_ = State::Unpositioned;
   std::vector<std::vector<StoredRow>> matches_;  // per node, for the row in point
-  std::vector<int> index_;                       // per node; -1: cleared
+  // Per join read on its own: for each of its matches, the records of the joins it folds,
+  // folds_[node].size() per match (id 0: no match).
+  std::vector<std::vector<StoredRow>> carried_;
+  std::vector<int> index_;  // per node; -1: cleared
   // Per join, what its matches were looked up with: the parent's link values, and the
-  // file's ChangeStamp and tick then. While the links repeat and the read-ahead rule
-  // holds, the matches serve again: rows sharing link values look the file up once.
+  // ChangeStamps of the files its statement read (its own, then its folded joins') and the
+  // tick then. While the links repeat and the read-ahead rule holds, the matches serve
+  // again: rows sharing link values look the file up once.
   struct JoinLookup {
     bool valid = false;
     std::vector<int64_t> numbers;
     std::vector<std::string> texts;
-    const AttachedFile* file = nullptr;
-    ChangeStamp stamp;
+    std::vector<const AttachedFile*> files;
+    std::vector<ChangeStamp> stamps;
     long tick = 0;
   };
   std::vector<JoinLookup> lookups_;

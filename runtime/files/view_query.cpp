@@ -97,6 +97,48 @@ void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
                     SQLITE_TRANSIENT);
 }
 
+// The join's key compared, in its own collation, with its parent's link values, as its
+// separate read would: the component's column stands on the left, so its collation
+// decides, and a number linked to a text component is compared as its decimal text; the
+// key's OPT term keeps the join off the records it leaves out.
+std::string FoldedOn(const FoldedJoin& join, const FileDeclaration& parent,
+                     const std::string& parentQualifier, const std::string& qualifier) {
+  std::vector<std::string> terms;
+  if (join.file->Key(join.key).IsOptional())
+    terms.push_back(OptTerm(*join.file, join.key, qualifier));
+  const auto& components = join.file->Key(join.key).Components();
+  for (std::size_t c = 0; c < join.links.size(); ++c) {
+    std::string link = Column(parent, join.links[c], parentQualifier);
+    if (components[c].text && !IsText(parent, join.links[c])) link = "CAST(" + link + " AS TEXT)";
+    terms.push_back(ComponentColumn(*join.file, join.key, static_cast<int>(c), qualifier) + " = " +
+                    link);
+  }
+  return Join(terms, " AND ");
+}
+
+// "SELECT" the columns of the statement's own file (as "p", through its key's index when
+// key > 0) and of each folded join (as "j1", "j2"...), "FROM" them outer-joined.
+std::string SelectFolded(const FileDeclaration& file, int key, ReadColumns read,
+                         const std::vector<FoldedJoin>& folded,
+                         const std::vector<std::string>& schemas) {
+  std::string columns = Columns(file, read, kPrimary);
+  std::string joins;
+  const auto alias = [](int j) { return "j" + std::to_string(j + 1); };
+  for (std::size_t j = 0; j < folded.size(); ++j) {
+    const FoldedJoin& join = folded[j];
+    const std::string qualifier = alias(static_cast<int>(j)) + ".";
+    const FileDeclaration& parent = join.parent < 0 ? file : *folded[join.parent].file;
+    const std::string parentQualifier = join.parent < 0 ? kPrimary : alias(join.parent) + ".";
+    columns += ", " + Columns(*join.file, join.columns, qualifier);
+    joins += " LEFT JOIN " + Table(schemas[j + 1]) + " AS " + alias(static_cast<int>(j)) +
+             " INDEXED BY " + IndexName(*join.file, join.key) + " ON " +
+             FoldedOn(join, parent, parentQualifier, qualifier);
+  }
+  std::string select = "SELECT " + columns + " FROM " + Table(schemas[0]) + " AS p";
+  if (key > 0) select += " INDEXED BY " + IndexName(file, key);
+  return select + joins;
+}
+
 }  // namespace
 
 ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
@@ -129,31 +171,6 @@ int ViewQuery::SegmentCount() const {
 // One primary record, by row id: no index to name.
 std::string ViewQuery::Select(const std::string& schema) const {
   return "SELECT " + Columns(primary_, columns_, kPrimary) + " FROM " + Table(schema) + " AS p";
-}
-
-// The join's key compared, in its own collation, with the primary's link values, as its
-// separate read would; the key's OPT term keeps the join off the records it leaves out.
-std::string ViewQuery::SelectFolded(const std::vector<std::string>& schemas) const {
-  std::string columns = Columns(primary_, columns_, kPrimary);
-  std::string joins;
-  for (std::size_t j = 0; j < folded_.size(); ++j) {
-    const FoldedJoin& join = folded_[j];
-    const std::string alias = "j" + std::to_string(j + 1);
-    const std::string qualifier = alias + ".";
-    columns += ", " + Columns(*join.file, join.columns, qualifier);
-    std::vector<std::string> terms;
-    if (join.file->Key(join.key).IsOptional())
-      terms.push_back(OptTerm(*join.file, join.key, qualifier));
-    for (std::size_t c = 0; c < join.links.size(); ++c) {
-      terms.push_back(ComponentColumn(*join.file, join.key, static_cast<int>(c), qualifier) +
-                      " = " + Column(primary_, join.links[c]));
-    }
-    joins += " LEFT JOIN " + Table(schemas[j + 1]) + " AS " + alias + " INDEXED BY " +
-             IndexName(*join.file, join.key) + " ON " + Join(terms, " AND ");
-  }
-  std::string select = "SELECT " + columns + " FROM " + Table(schemas[0]) + " AS p";
-  if (order_ > 0) select += " INDEXED BY " + IndexName(primary_, order_);
-  return select + joins;
 }
 
 // Whether an equality term gives every row in range one value of the order key's
@@ -252,15 +269,15 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
 }
 
 std::string ViewQuery::First(const std::vector<std::string>& schemas, bool backward) const {
-  return SelectFolded(schemas) + Conditions("") + OrderBy(backward) + " LIMIT " +
-         Param(static_cast<int>(terms_.size()) + 1);
+  return SelectFolded(primary_, order_, columns_, folded_, schemas) + Conditions("") +
+         OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + 1);
 }
 
 std::string ViewQuery::After(const std::vector<std::string>& schemas, bool backward,
                              int segment) const {
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  return SelectFolded(schemas) +
+  return SelectFolded(primary_, order_, columns_, folded_, schemas) +
          Conditions(SegmentCondition(backward, segment), backward, segment) + OrderBy(backward) +
          " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }
@@ -311,13 +328,22 @@ void ViewQuery::BindLimit(sqlite3_stmt* statement, int limit) const {
 }
 
 std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
-                           const std::string& schema, ReadColumns columns) {
+                           const std::vector<std::string>& schemas, ReadColumns columns,
+                           const std::vector<FoldedJoin>& folded) {
   std::vector<std::string> terms;
-  if (file.Key(key).IsOptional()) terms.push_back(OptTerm(file, key));
+  if (file.Key(key).IsOptional()) terms.push_back(OptTerm(file, key, kPrimary));
   for (int c = 0; c < links; ++c)
-    terms.push_back(ComponentColumn(file, key, c, {}) + " = " + Param(c + 1));
-  return "SELECT " + Columns(file, columns, {}) + " FROM " + Table(schema) + " INDEXED BY " +
-         IndexName(file, key) + " WHERE " + Join(terms, " AND ") + KeyOrderBy(file, key, false, {});
+    terms.push_back(ComponentColumn(file, key, c) + " = " + Param(c + 1));
+  // A unique key wholly linked matches at most one record: nothing to order.
+  const KeyDeclaration& declared = file.Key(key);
+  const bool one = declared.IsUnique() && links == static_cast<int>(declared.Components().size());
+  return SelectFolded(file, key, columns, folded, schemas) + " WHERE " + Join(terms, " AND ") +
+         (one ? std::string() : KeyOrderBy(file, key, false, kPrimary));
+}
+
+bool LinkFolds(const FileDeclaration& file, int key, int c, const FileDeclaration& parent,
+               int field) {
+  return file.Key(key).Components()[c].text || !IsText(parent, field);
 }
 
 std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,

@@ -1,9 +1,10 @@
 // The SQL of a view's reads, fixed at each Set: the primary file in the view's order
 // with the filter's pushed-down terms, resumed from (key values, row id) one row-value
-// range per run of same-direction components, with the joins that match at most one
-// record outer-joined in; each other join's matches in its key's order; the count of
-// the order's range. Statements are cached with the primary's or the joined file's
-// statements (AttachedFile::PreparedText); their texts name every schema they read.
+// range per run of same-direction components; each other join's matches in its key's
+// order; the count of the order's range. Joins that match at most one record are
+// outer-joined into the statement that reads their parent. Statements are cached with the primary's
+// or the joined file's statements (AttachedFile::PreparedText); their texts name every schema they
+// read.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +37,15 @@ struct ReadColumns {
   bool operator==(const ReadColumns&) const = default;
 };
 
-// A join read with the primary record: its key is unique and wholly linked from the
-// primary's number fields to number components, so at most one record matches.
+// A join read with the record it links from, in one statement: its key is unique and
+// wholly linked, so at most one record matches. Its links compare in the key's own
+// collation, a number linked to a text component as its decimal text, as the join's
+// separate read binds them.
 struct FoldedJoin {
   const FileDeclaration* file = nullptr;
   int key = 0;
-  std::vector<int> links;  // record field numbers in the primary file
+  int parent = -1;         // the folded join it links from; -1: the statement's own file
+  std::vector<int> links;  // record field numbers in the parent's file
   ReadColumns columns;
   bool operator==(const FoldedJoin&) const = default;
 };
@@ -74,7 +78,6 @@ class ViewQuery {
 
  private:
   std::string Select(const std::string& schema) const;
-  std::string SelectFolded(const std::vector<std::string>& schemas) const;
   bool Fixes(const PushedTerm& term, int component) const;
   bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
   std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
@@ -92,9 +95,16 @@ class ViewQuery {
 };
 
 // A join's matches: the records whose key's leading components equal the link values
-// (bound as ?1..), in the key's order.
+// (bound as ?1..), in the key's order (at most one for a unique key wholly linked), each with its
+// folded joins' records (all NULL: no match); schemas holds the join's schema, then each folded
+// join's.
 std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
-                           const std::string& schema, ReadColumns columns);
+                           const std::vector<std::string>& schemas, ReadColumns columns,
+                           const std::vector<FoldedJoin>& folded);
+// Whether a link from a field of parent to component c of a join's key can be compared
+// in SQL as the join's separate read binds it (a text read as a number cannot).
+bool LinkFolds(const FileDeclaration& file, int key, int c, const FileDeclaration& parent,
+               int field);
 // One record of a file by row id (?1).
 std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
                         ReadColumns columns);

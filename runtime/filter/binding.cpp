@@ -38,6 +38,9 @@ BindingTable& Table() {
   return table;
 }
 
+// Apart from the table: a guard destroyed after the table (at thread end) still counts.
+thread_local uint64_t generation = 0;
+
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == ':';
@@ -56,6 +59,7 @@ std::string NameKey(std::string_view name) {
 
 std::shared_ptr<Binding> AddBinding(std::string key, const ValueRef& variable) {
   auto binding = std::make_shared<Binding>(Binding{std::move(key), variable});
+  ++generation;
   BindingTable& table = Table();
   table.names.push_back({binding, table.level});
   return binding;
@@ -124,7 +128,7 @@ class BoundOperand : public FilterOperand {
   mutable std::string converted_;  // an ANY slot's number read as text
 };
 
-std::shared_ptr<const FilterOperand> Resolve(std::string_view name) {
+std::shared_ptr<const FilterOperand> Resolve(std::string_view name, bool* resolvedAny) {
   const BindingTable& table = Table();
   // Only the innermost level is visible, and its names are the list's tail (PopBind drops
   // a level's names); within it the latest binding wins.
@@ -132,9 +136,10 @@ std::shared_ptr<const FilterOperand> Resolve(std::string_view name) {
     if (entry->level != table.level) break;
     const Binding& binding = *entry->binding;
     if (!binding.live || binding.name != name) continue;
-    const bool numeric = binding.variable.Type().kind == Kind::Any
-                             ? IsNumericCell(binding.variable.Read())
-                             : IsNumericKind(binding.variable.Type().kind);
+    const bool any = binding.variable.Type().kind == Kind::Any;
+    if (any && resolvedAny != nullptr) *resolvedAny = true;
+    const bool numeric =
+        any ? IsNumericCell(binding.variable.Read()) : IsNumericKind(binding.variable.Type().kind);
     return std::make_shared<BoundOperand>(entry->binding, numeric);
   }
   return nullptr;
@@ -158,9 +163,11 @@ BindingGuard::~BindingGuard() {
 }
 
 void BindingGuard::Unbind() {
+  if (bindings_.empty()) return;
   for (const auto& binding : bindings_)
     binding->live = false;
   bindings_.clear();
+  ++generation;
 }
 
 BindingGuard Bind(std::string_view name, const ValueRef& variable) {
@@ -187,6 +194,7 @@ BindingGuard BindFields(const Record& record) {
 
 void PushBind() {
   ++Table().level;
+  ++generation;
 }
 
 void PopBind() {
@@ -196,11 +204,16 @@ void PopBind() {
     if (entry.level == table.level) entry.binding->live = false;
   }
   --table.level;
+  ++generation;
   table.DropDead();
 }
 
-FilterResolver BindingResolver() {
-  return [](std::string_view name) { return Resolve(name); };
+FilterResolver BindingResolver(bool* resolvedAny) {
+  return [resolvedAny](std::string_view name) { return Resolve(name, resolvedAny); };
+}
+
+uint64_t BindingGeneration() {
+  return generation;
 }
 
 }  // namespace rt

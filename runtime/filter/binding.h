@@ -2,6 +2,7 @@
 // variable of the calling thread (a record field, a local, an ANY slot).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,13 @@ void PopBind();
 
 // For Filter::Compile: resolves through the binding table of the thread that calls it.
 // Numeric kinds read as numbers (DECIMAL exactly), texts keep their trailing blanks, an
-// ANY slot reads as what it holds when the name is resolved.
-FilterResolver BindingResolver();
+// ANY slot reads as what it holds when the name is resolved; resolvedAny, when given, is
+// set once a name resolves to an ANY slot.
+FilterResolver BindingResolver(bool* resolvedAny = nullptr);
+
+// Changes whenever the calling thread's binding table does (a name bound or unbound, a
+// level pushed or popped): while it stays, every name resolves as it did, so a filter
+// compiled over no ANY slot may serve again.
+uint64_t BindingGeneration();
 
 }  // namespace rt

@@ -136,6 +136,40 @@ TEST_F(FilterViewTest, FiltersSelectTheRowsWithAndWithoutPushdown) {
   }
 }
 
+// A filter set again with the same text reads what its names are bound to at that Set: a
+// local bound anew, a name no longer bound (112), an ANY slot holding another kind.
+TEST_F(FilterViewTest, AFilterSetAgainFollowsItsNamesBindings) {
+  AddStudent(1, "Adams", 2009, 1);
+  AddStudent(2, "Baker", 2010, 1);
+  rt::ViewInstance& view = StudentsView("+STU:LASTNAME");
+  rt::Long first;
+  rt::Long second;
+  first = 2009;
+  second = 2010;
+  view.SetFilter("STU:GRADYEAR = YEAR");
+  {
+    const rt::BindingGuard year = rt::Bind("YEAR", first.Ref());
+    EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), Rows{"Adams"});
+    first = 2010;
+    EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), Rows{"Baker"});
+  }
+  {
+    const rt::BindingGuard year = rt::Bind("YEAR", second.Ref());
+    second = 2009;
+    EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), Rows{"Adams"});
+  }
+  EXPECT_FALSE(view.Set());
+  EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
+
+  rt::Any any;
+  const rt::BindingGuard bound = rt::Bind("ANYVALUE", any.Ref());
+  view.SetFilter("ANYVALUE < '10'");
+  any.Slot().Own(rt::Cell::OfInteger(9));  // numeric: 9 < 10
+  EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), (Rows{"Adams", "Baker"}));
+  any.Slot().Own(rt::Cell::OfText("9"));  // text: '9' > '10'
+  EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), Rows{});
+}
+
 TEST_F(FilterViewTest, BadFiltersGive112AtSetAndOnEveryReadUntilAValidOne) {
   struct BadCase {
     std::string filter;
