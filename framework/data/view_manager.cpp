@@ -426,8 +426,11 @@ Level ViewManager::CheckRecord() {
   return LevelContinue;
 }
 
+// A filter or order installed since the view was last set takes effect here: the view is
+// set again, so the read starts from the order's start under it.
 Level ViewManager::Read(bool backward) {
   if (!Alive()) return LevelProgram;
+  if (const Level level = EnsureSet(); level != LevelContinue) return level;
   if (backward ? VIEW->Previous() : VIEW->Next()) return CheckRecord();
   if (rt::ErrorCode() == rt::RecordNotAvailable) return LevelNotify;
   return ReportViewError();

@@ -223,6 +223,34 @@ TEST_F(ViewManagerTest, RangesReadOnlyTheirRecordsAndAnOrFilterCannotWidenThem) 
   });
 }
 
+// Restarted, then its filter rebuilt (a new range value, a named filter): the next read is
+// under the new filter, from the order's start, as a tree's hot view is read again.
+TEST_F(ViewManagerTest, AReadAfterTheFilterChangedReadsUnderTheNewFilter) {
+  OnThread([](TestFiles& f) {
+    AddFamilies(f);
+    rt::String<8> code;
+    ViewManager view;
+    view.SetUp(rt::ThreadView(ChildView()), f.childRelations);
+    view.AddOrder(f.children.FILE->Key("CHI:KeyParent"));
+    code = "A1";
+    view.AddValueRange(f.children.FILE->Field("CHI:ParentCode"), code.Ref());
+    view.InstallOrder();
+    view.InstallRange();
+    view.Restart();
+    EXPECT_EQ(view.ReadNext(), LevelContinue);
+    EXPECT_EQ(f.children.Rec().Id, 1);
+    code = "B2";
+    view.Restart();
+    EXPECT_EQ(view.InstallRange(), 1);
+    EXPECT_EQ(view.ReadNext(), LevelContinue);
+    EXPECT_EQ(f.children.Rec().Id, 2);
+    view.SetNamedFilter("threes", "CHI:Tag = 'X'");
+    view.InstallFilter();
+    EXPECT_EQ(ReadAll(view, f), (std::vector<std::string>{"6/Bob"}));
+    view.TearDown();
+  });
+}
+
 // Skips every record tagged X.
 class SkippingView : public ViewManager {
  public:
