@@ -139,6 +139,13 @@ int64_t Decimal::ToScaled(int scale, int64_t limit) const {
 }
 
 double Decimal::ToReal() const {
+  // A whole number below 2^53 converts exactly, without its text.
+  const Magnitude magnitude = Abs(units_);
+  constexpr Magnitude kExactWhole = Magnitude{1} << 53;
+  if (magnitude % kOne == 0 && magnitude / kOne < kExactWhole) {
+    const auto whole = static_cast<double>(static_cast<int64_t>(magnitude / kOne));
+    return units_ < 0 ? -whole : whole;
+  }
   return rt::ToReal(ToNumber());
 }
 

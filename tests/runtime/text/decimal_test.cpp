@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace rt {
 namespace {
@@ -63,6 +64,12 @@ TEST(Decimal, ConvertsFromAndToTheOtherKinds) {
             "-9223372036854775808");
   EXPECT_EQ(Decimal::FromScaled(150, 20).Text(), "0.000000000000000002");
   EXPECT_EQ(Dec("89.75").ToReal(), 89.75);
+  for (const auto& [text, real] : {std::pair{"0", 0.0},
+                                   {"-42", -42.0},
+                                   {"9007199254740991", 9007199254740991.0},
+                                   {"-9007199254740993", -9007199254740992.0},
+                                   {"1234567890123456789", 1234567890123456789.0}})
+    EXPECT_EQ(Dec(text).ToReal(), real) << text;
   EXPECT_EQ((Dec("0.1") + Dec("0.2")).Text(), "0.3");
   EXPECT_EQ((Dec("1.5") * Dec("-2.25")).Text(), "-3.375");
   EXPECT_EQ((Dec("0.000000001") * Dec("0.000000001")).Text(), "0.000000000000000001");
