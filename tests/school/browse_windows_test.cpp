@@ -84,7 +84,7 @@ const BrowseCase kBrowses[] = {
      {{1, {"baker", "Smith", "Jones", "Adams"}},
       {2, {"Adams", "baker", "Jones", "Smith"}},
       {3, {"Jones", "baker", "Smith", "Adams"}}},
-     {{1, "2", "Jones"}, {2, "J", "Jones"}, {3, "2009", "Adams"}},
+     {{1, "2", "Jones"}, {2, "J", "Jones"}, {2, "B", "baker"}, {3, "2009", "Adams"}},
      false,
      {"by Major", "by Last Name", "by Grad Year"}},
     {"BrowseTeachers",
