@@ -168,7 +168,7 @@ void BrowseManager::FetchRows(FetchHow how) {
   if (!Alive() || CurrentOrder() == 0) return;
   switch (how) {
     case FetchHow::AtValue:
-      if (FreeComponent() != 0 && !locateValue_.Slot().IsEmpty() && LocatesOutOfOrder()) {
+      if (LocatesValue() && LocatesOutOfOrder()) {
         LocateFirstMatch();
       } else {
         FullFill(how);
@@ -187,17 +187,21 @@ void BrowseManager::FetchRows(FetchHow how) {
   }
 }
 
+Level BrowseManager::ReadTaken(bool backward) {
+  Level level = LevelCancel;
+  while (level == LevelCancel)
+    level = backward ? ReadPrevious() : ReadNext();
+  return level;
+}
+
 Level BrowseManager::ReadRow(bool backward, Rows& rows, bool& hitEdge) {
-  for (;;) {
-    const Level level = backward ? ReadPrevious() : ReadNext();
-    if (level == LevelCancel) continue;
-    if (level == LevelNotify) hitEdge = true;
-    if (level != LevelContinue) return level;
-    FillQueueRecord();
-    positionField_.Assign(rt::Cell::OfText(VIEW->Position()));
-    rows.push_back(BufferCopy());
-    return LevelContinue;
-  }
+  const Level level = ReadTaken(backward);
+  if (level == LevelNotify) hitEdge = true;
+  if (level != LevelContinue) return level;
+  FillQueueRecord();
+  positionField_.Assign(rt::Cell::OfText(VIEW->Position()));
+  rows.push_back(BufferCopy());
+  return LevelContinue;
 }
 
 void BrowseManager::ReadRows(bool backward, int limit, Rows& rows, bool& hitEdge) {
@@ -247,15 +251,19 @@ Level BrowseManager::NarrowFilter(std::initializer_list<std::string> conditions)
   return EnsureSet();
 }
 
-bool BrowseManager::InstallForFill() {
+bool BrowseManager::LocatesValue() const {
+  return FreeComponent() != 0 && !locateValue_.Slot().IsEmpty();
+}
+
+// The range goes in first, so the view is set once with it.
+bool BrowseManager::InstallForFill(bool narrowing) {
   if (!Alive() || CurrentOrder() == 0) return false;
   if (installedOrder_ != CurrentOrder()) {
     if (InstallOrder() != LevelContinue) return false;
     installedOrder_ = CurrentOrder();
   }
-  if (Restart() != LevelContinue) return false;
   InstallRange();
-  return true;
+  return (narrowing ? Open() : Restart()) == LevelContinue;
 }
 
 // The first record, in the order, that starts with the text ignoring case, else the
@@ -269,12 +277,10 @@ void BrowseManager::LocateFirstMatch() {
                                 ComponentCondition(free, "<=", bound.Ref(), true)};
   std::string found;
   const auto first = [this, &found](std::initializer_list<std::string> conditions) {
-    if (NarrowFilter(conditions) != LevelContinue) return false;
-    Level level = LevelCancel;
-    while (level == LevelCancel)
-      level = ReadNext();
-    if (level == LevelContinue) found = VIEW->Position();
-    return level == LevelContinue;
+    if (NarrowFilter(conditions) != LevelContinue || ReadTaken(false) != LevelContinue)
+      return false;
+    found = VIEW->Position();
+    return true;
   };
   if (!first({prefix[0], prefix[1]})) first({LocatedCondition(true)});
   InstallFilter();
@@ -284,7 +290,8 @@ void BrowseManager::LocateFirstMatch() {
 
 bool BrowseManager::FullFill(FetchHow how) {
   const rt::ReadBatch batch;
-  if (!InstallForFill()) return false;
+  const bool narrowing = how == FetchHow::AtValue && LocatesValue();
+  if (!InstallForFill(narrowing)) return false;
   ReadLimits();
   const int page = PageSize();
   PAGESIZE = page;
@@ -299,15 +306,19 @@ bool BrowseManager::FullFill(FetchHow how) {
       hitEnd = true;
       break;
     case FetchHow::AtValue:
-      if (FreeComponent() == 0 || locateValue_.Slot().IsEmpty()) {
+      if (!narrowing) {
         if (EnsureSet() != LevelContinue) return false;
         ReadRows(false, page, after, hitEnd);
         hitStart = true;
         break;
       }
       baseFilter_ = VIEW->FilterText();
-      if (NarrowFilter({LocatedCondition(true)}) == LevelContinue)
-        ReadRows(false, page, after, hitEnd);
+      // A view that cannot be set with the narrowed filter cannot be set at all.
+      if (NarrowFilter({LocatedCondition(true)}) != LevelContinue) {
+        InstallFilter();
+        return false;
+      }
+      ReadRows(false, page, after, hitEnd);
       if (static_cast<int>(after.size()) < page &&
           NarrowFilter({LocatedCondition(false)}) == LevelContinue)
         ReadRows(true, page - static_cast<int>(after.size()), before, hitStart);
@@ -317,12 +328,9 @@ bool BrowseManager::FullFill(FetchHow how) {
       if (EnsureSet() != LevelContinue || !VIEW->Reset(locatePosition_)) return false;
       ReadRows(false, page, after, hitEnd);
       if (after.empty()) return false;
-      if (static_cast<int>(after.size()) < page && VIEW->Reset(locatePosition_)) {
-        Rows self;
-        bool ignored = false;
-        if (ReadRow(true, self, ignored) == LevelContinue)
-          ReadRows(true, page - static_cast<int>(after.size()), before, hitStart);
-      }
+      if (static_cast<int>(after.size()) < page && VIEW->Reset(locatePosition_) &&
+          ReadTaken(true) == LevelContinue)
+        ReadRows(true, page - static_cast<int>(after.size()), before, hitStart);
       break;
     }
     default:
@@ -357,9 +365,9 @@ std::unique_ptr<rt::DynamicRecord> BrowseManager::BufferCopy() {
   return row;
 }
 
-BrowseManager::Rows BrowseManager::PageRows() {
+BrowseManager::Rows BrowseManager::QueueRows(int64_t first, int64_t last) {
   Rows rows;
-  for (int64_t n = 1; n <= queue_->Records(); ++n) {
+  for (int64_t n = first; n <= last; ++n) {
     queue_->GetAt(n);
     rows.push_back(BufferCopy());
   }
@@ -377,15 +385,14 @@ void BrowseManager::MoveFill(FetchHow how) {
   const int page = PageSize();
   const int64_t selected = SelectedRow();
   const std::string anchor = RowPosition(down ? queue_->Records() : 1);
-  Rows fresh;
-  bool hitEdge = false;
   if (EnsureSet() != LevelContinue) return;
   // The anchor row is read again first; gone, the page is filled again where it stood.
-  if (!VIEW->Reset(anchor) || ReadRow(!down, fresh, hitEdge) != LevelContinue) {
+  if (!VIEW->Reset(anchor) || ReadTaken(!down) != LevelContinue) {
     Refresh(true);
     return;
   }
-  fresh.clear();
+  Rows fresh;
+  bool hitEdge = false;
   ReadRows(!down, oneRow ? 1 : page, fresh, hitEdge);
   if (down) {
     atEnd_ = hitEdge;
@@ -393,15 +400,17 @@ void BrowseManager::MoveFill(FetchHow how) {
     atStart_ = hitEdge;
   }
   if (fresh.empty()) return;
-  Rows rows = PageRows();
-  const std::size_t keep = rows.size() > fresh.size() ? rows.size() - fresh.size() : 0;
+  // Only the rows the page keeps are taken from the queue.
+  const int64_t shown = queue_->Records();
+  const auto fetched = static_cast<int64_t>(fresh.size());
+  const int64_t kept = shown > fetched ? shown - fetched : 0;
+  Rows rows = down ? QueueRows(shown - kept + 1, shown) : QueueRows(1, kept);
+  const std::size_t keep = rows.size();
   if (down) {
-    rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(keep));
     rows.insert(rows.end(), std::make_move_iterator(fresh.begin()),
                 std::make_move_iterator(fresh.end()));
     atStart_ = atStart_ && keep == rows.size();
   } else {
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(keep), rows.end());
     std::reverse(fresh.begin(), fresh.end());
     rows.insert(rows.begin(), std::make_move_iterator(fresh.begin()),
                 std::make_move_iterator(fresh.end()));
@@ -672,13 +681,8 @@ bool BrowseManager::RecordBeyond(int64_t row, bool down) {
   if (down ? row < queue_->Records() : row > 1) return true;
   if (down ? atEnd_ : atStart_) return false;
   if (EnsureSet() != LevelContinue || !VIEW->Reset(RowPosition(row))) return false;
-  const auto read = [this, down] {
-    Level level = LevelCancel;
-    while (level == LevelCancel)
-      level = down ? ReadNext() : ReadPrevious();
-    return level == LevelContinue;
-  };
-  return read() && read();  // the row itself, then the one beyond it
+  // The row itself, then the one beyond it.
+  return ReadTaken(!down) == LevelContinue && ReadTaken(!down) == LevelContinue;
 }
 
 void BrowseManager::Ask(int request) {

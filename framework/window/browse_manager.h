@@ -172,6 +172,8 @@ class BrowseManager : public ViewManager,
   // Fills the page from a start point; false when the start record is not there.
   bool FullFill(FetchHow how);
   void MoveFill(FetchHow how);
+  // The next record in a direction that the framework does not skip; 5 at the data's end.
+  Level ReadTaken(bool backward);
   // One row into rows (the queue buffer filled); 5 at the data's end.
   Level ReadRow(bool backward, Rows& rows, bool& hitEdge);
   void ReadRows(bool backward, int limit, Rows& rows, bool& hitEdge);
@@ -180,10 +182,14 @@ class BrowseManager : public ViewManager,
   std::string LocatedCondition(bool after) const;
   bool LocatesOutOfOrder() const;
   Level NarrowFilter(std::initializer_list<std::string> conditions);
-  // The order, its start and its range installed for a fill.
-  bool InstallForFill();
+  // Whether a located fill narrows the filter to the value LocateAt gave.
+  bool LocatesValue() const;
+  // The order and its range installed for a fill, and the view set at its start unless
+  // the fill narrows the filter.
+  bool InstallForFill(bool narrowing = false);
   void LocateFirstMatch();
-  Rows PageRows();
+  // The queue's entries first to last as rows (none when last < first).
+  Rows QueueRows(int64_t first, int64_t last);
   // A record of the queue's layout holding the queue's buffer.
   std::unique_ptr<rt::DynamicRecord> BufferCopy();
   void ShowRows(Rows& rows, int64_t selected);
