@@ -6,6 +6,7 @@
 
 #include "framework/base/error_manager.h"
 #include "runtime/data/error.h"
+#include "runtime/files/read_batch.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/events/request.h"
@@ -252,6 +253,8 @@ void RelationTreeController::RunWithSelectedRow(const std::function<void()>& rou
 // Building
 
 void RelationTreeController::LoadTree() {
+  // The tree's reads run back to back: one read transaction serves them.
+  const rt::ReadBatch batch;
   ++builds_;
   REL1.Clear();
   REL1.DISPLAY = spec_.rootText;
@@ -388,6 +391,7 @@ void RelationTreeController::RecordGone(int level) {
 }
 
 void RelationTreeController::ExpandBranch() {
+  const rt::ReadBatch batch;
   TreeRow = PressRow();
   if (!ReadRow(TreeRow) || REL1.LOADED != 0 || REL1.LEVEL == 0) return;
   const int level = std::abs(static_cast<int>(REL1.LEVEL));
@@ -595,6 +599,7 @@ void RelationTreeController::NextRecord() {
 void RelationTreeController::PriorRecord() {
   const int64_t selected = SelectedRow();
   if (selected <= 1) return;
+  const rt::ReadBatch batch;
   TreeRow = selected - 1;
   for (;;) {
     const int64_t before = RelationTreeQueue.Records();
@@ -636,6 +641,7 @@ void RelationTreeController::GoToParent() {
 }
 
 void RelationTreeController::FindNextAtLevel() {
+  const rt::ReadBatch batch;
   for (int64_t row = RelationTreeQueue.Pointer() + 1; ReadRow(row); ++row) {
     const int level = std::abs(static_cast<int>(REL1.LEVEL));
     if (level > SearchLevel) continue;
@@ -649,6 +655,7 @@ void RelationTreeController::FindNextAtLevel() {
 }
 
 void RelationTreeController::FindPriorAtLevel() {
+  const rt::ReadBatch batch;
   for (int64_t row = RelationTreeQueue.Pointer() - 1; ReadRow(row); --row) {
     const int level = std::abs(static_cast<int>(REL1.LEVEL));
     if (level > SearchLevel) continue;
