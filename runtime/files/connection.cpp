@@ -226,6 +226,8 @@ Connection::~Connection() {
     files_.erase(files_.begin());
     Detach(schema);
   }
+  sqlite3_finalize(batchBegin_);
+  sqlite3_finalize(batchCommit_);
   sqlite3_close(db_);
 }
 
@@ -244,7 +246,7 @@ void Connection::BeforeRead() {
   if (BatchHeld() && now - batchSince_ < kReadBatchHold) return;
   EndReadBatch();
   if (!detail::ReadBatchScopeOpen() || InTransaction()) return;
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  if (!RunBatchStatement(batchBegin_, "BEGIN")) return;
   batchHeld_ = true;
   batchSince_ = now;
   detail::SetReadBatchHolder(this);
@@ -252,12 +254,22 @@ void Connection::BeforeRead() {
 
 void Connection::EndReadBatch() {
   if (!batchHeld_) return;
-  if (sqlite3_get_autocommit(db_) == 0 &&
-      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_get_autocommit(db_) == 0 && !RunBatchStatement(batchCommit_, "COMMIT"))
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
   batchHeld_ = false;
   detail::SetReadBatchHolder(nullptr);
+}
+
+bool Connection::RunBatchStatement(sqlite3_stmt*& statement, const char* sql) {
+  if (statement == nullptr && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                                 &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    return false;
+  }
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc == SQLITE_DONE;
 }
 
 FileFailure StatementFailure(sqlite3_stmt* statement, int rc) {

@@ -182,10 +182,14 @@ class Connection {
   void Detach(const std::string& schema);
 
   bool BatchHeld() const;
+  // Runs the batch's BEGIN or COMMIT, prepared on first use.
+  bool RunBatchStatement(sqlite3_stmt*& statement, const char* sql);
 
   sqlite3* db_;
   bool anchored_;
   bool batchHeld_ = false;
+  sqlite3_stmt* batchBegin_ = nullptr;
+  sqlite3_stmt* batchCommit_ = nullptr;
   std::chrono::steady_clock::time_point batchSince_;
   int nextSchema_ = 1;
   std::map<std::string, std::unique_ptr<AttachedFile>> files_;  // by absolute path
