@@ -11,7 +11,7 @@
 #include "school/windows/lookup.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
-#include "tests/school/window_fixture.h"
+#include "tests/school/caller_fixture.h"
 
 namespace school::test {
 namespace {
@@ -19,25 +19,8 @@ namespace {
 using Strings = std::vector<std::string>;
 namespace enr = enrollment_form;
 
-constexpr char kAddEnrollment[] = "Adding a Enrollment Record";
-constexpr char kStudentList[] = "Select Student to Enroll";
-
-void NewEnrollment() {
-  ASSERT_EQ(EnrollmentTableRef->PrepareNewRecord(false), 0);
-}
-
-class LookupFaultsTest : public SchoolWindowTest {
+class LookupFaultsTest : public CallerTest {
  public:
-  void SetUp() override {
-    SchoolWindowTest::SetUp();
-    caller = &StartCaller("Caller");
-  }
-  int Count(const std::string& caption) const {
-    int count = 0;
-    for (const auto& w : driver.Windows())
-      count += w->caption == caption ? 1 : 0;
-    return count;
-  }
   // The student list is kept busy: its help message stays open until AnswerHeld.
   void HoldStudentList() {
     driver.HoldRequest();
@@ -51,8 +34,6 @@ class LookupFaultsTest : public SchoolWindowTest {
     ASSERT_TRUE(driver.AnswerHeld(ok));
     ASSERT_TRUE(driver.WaitIdle());
   }
-
-  Caller* caller = nullptr;
 };
 
 TEST_F(LookupFaultsTest, AListStillOpenWhenItsFormHasReturnedClosesSafely) {

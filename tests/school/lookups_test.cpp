@@ -9,7 +9,7 @@
 #include "runtime/ui/events/drag_drop.h"
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
-#include "tests/school/window_fixture.h"
+#include "tests/school/caller_fixture.h"
 
 namespace school::test {
 namespace {
@@ -19,58 +19,8 @@ namespace enr = enrollment_form;
 namespace cla = classes_form;
 namespace tea = teachers_form;
 
-constexpr char kAddEnrollment[] = "Adding a Enrollment Record";
-constexpr char kChangeEnrollment[] = "Changing a Enrollment Record";
-constexpr char kAddClass[] = "Adding a Classes Record";
-constexpr char kStudentList[] = "Select Student to Enroll";
-constexpr char kClassList[] = "Drag Class to Enroll in";
-constexpr char kCourseList[] = "Drag Course";
-constexpr char kTeacherList[] = "Drag a Teacher";
-constexpr char kAddTeacher[] = "Adding a Teachers Record";
-constexpr char kMajorList[] = "Drag Major";
-
-constexpr int kNo = rt::DisplayRequest::kNo;
-constexpr int kCancelButton = rt::DisplayRequest::kCancel;
-
-void NewEnrollment() {
-  ASSERT_EQ(EnrollmentTableRef->PrepareNewRecord(false), 0);
-}
-
-void SmithsEnrollment() {
-  EnrollmentTableRef->Rec().StudentNumber = kSmith;
-  EnrollmentTableRef->Rec().ClassNumber = kAlgebraClass;
-  ASSERT_EQ(EnrollmentTableRef->FetchQuietly(EnrollmentTableRef->FILE->Key("ENR:StuSeq")), 0);
-}
-
-void NewClass() {
-  ASSERT_EQ(ClassesTableRef->PrepareNewRecord(false), 0);
-}
-
-void NewTeacher() {
-  ASSERT_EQ(TeachersTableRef->PrepareNewRecord(false), 0);
-}
-
-class LookupsTest : public SchoolWindowTest {
+class LookupsTest : public CallerTest {
  public:
-  void SetUp() override {
-    SchoolWindowTest::SetUp();
-    caller = &StartCaller("Caller");
-  }
-
-  // How many windows show this caption.
-  int Count(const std::string& caption) const {
-    int count = 0;
-    for (const auto& w : driver.Windows())
-      count += w->caption == caption ? 1 : 0;
-    return count;
-  }
-  // The thread of the window showing this caption; 0 for none.
-  int ThreadOf(const std::string& caption) const {
-    for (const auto& w : driver.Windows()) {
-      if (w->caption == caption) return w->thread;
-    }
-    return 0;
-  }
   // The list's shown row whose first column reads `text`.
   int64_t RowOf(const std::string& list, const std::string& text) const {
     for (const int64_t entry : driver.ListShownEntries(list, kSelectList)) {
@@ -89,9 +39,6 @@ class LookupsTest : public SchoolWindowTest {
   bool Key(const std::string& caption, int code) {
     return driver.Key(caption, code) && driver.WaitIdle();
   }
-  Strings Answers() { return caller->answers.Take(); }
-
-  Caller* caller = nullptr;
 };
 
 // How a row reaches the form: dragged onto the entry, or double-clicked.

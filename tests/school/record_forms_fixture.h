@@ -9,7 +9,7 @@
 
 #include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
-#include "tests/school/window_fixture.h"
+#include "tests/school/caller_fixture.h"
 
 namespace school::test {
 
@@ -19,25 +19,6 @@ namespace maj = majors_form;
 namespace stu = students_form;
 
 using Strings = std::vector<std::string>;
-
-inline constexpr char kView[] = "View Record";
-inline constexpr char kAddCourse[] = "Adding a Courses Record";
-inline constexpr char kChangeCourse[] = "Changing a Courses Record";
-inline constexpr char kAddTeacher[] = "Adding a Teachers Record";
-inline constexpr char kChangeTeacher[] = "Changing a Teachers Record";
-inline constexpr char kAddMajor[] = "Adding a Majors Record";
-inline constexpr char kChangeMajor[] = "Changing a Majors Record";
-inline constexpr char kAddStudent[] = "Adding a Students Record";
-inline constexpr char kChangeStudent[] = "Changing a Students Record";
-inline constexpr char kAddClass[] = "Adding a Classes Record";
-inline constexpr char kChangeClass[] = "Changing a Classes Record";
-inline constexpr char kAddEnrollment[] = "Adding a Enrollment Record";
-inline constexpr char kChangeEnrollment[] = "Changing a Enrollment Record";
-inline constexpr char kMajorList[] = "Drag Major";
-
-inline constexpr int kYes = rt::DisplayRequest::kYes;
-inline constexpr int kNo = rt::DisplayRequest::kNo;
-inline constexpr int kOkButton = rt::DisplayRequest::kOk;
 
 // The caller's record primed as a list primes it: read by its key, or prepared anew.
 inline void Teacher(int32_t number) {
@@ -56,27 +37,8 @@ inline void Course(int32_t number) {
   CoursesTableRef->Rec().Number = number;
   ASSERT_EQ(CoursesTableRef->FetchQuietly(CoursesTableRef->FILE->Key("COU:KeyNumber")), 0);
 }
-inline void NewCourse() {
-  ASSERT_EQ(CoursesTableRef->PrepareNewRecord(false), 0);
-}
-inline void NewTeacher() {
-  ASSERT_EQ(TeachersTableRef->PrepareNewRecord(false), 0);
-}
-inline void NewMajor() {
-  ASSERT_EQ(MajorsTableRef->PrepareNewRecord(false), 0);
-}
-inline void NewStudent() {
-  ASSERT_EQ(StudentsTableRef->PrepareNewRecord(false), 0);
-}
-
-class RecordFormsTest : public SchoolWindowTest {
+class RecordFormsTest : public CallerTest {
  public:
-  void SetUp() override {
-    SchoolWindowTest::SetUp();
-    caller = &StartCaller("Caller");
-  }
-  Strings Answers() { return caller->answers.Take(); }
-
   // One column of a list's rows as shown, without the blanks that align them.
   Strings Rows(const std::string& title, int list, int column = 1) const {
     Strings rows;
@@ -175,8 +137,6 @@ class RecordFormsTest : public SchoolWindowTest {
     });
     return photo;
   }
-
-  Caller* caller = nullptr;
 };
 
 }  // namespace school::test

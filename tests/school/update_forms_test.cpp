@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "school/windows/update_forms.h"
-#include "tests/school/window_fixture.h"
+#include "tests/framework/frame_tips.h"
+#include "tests/school/caller_fixture.h"
 
 namespace school::test {
 namespace {
@@ -16,48 +17,18 @@ using Strings = std::vector<std::string>;
 namespace enr = enrollment_form;
 namespace cla = classes_form;
 
-constexpr char kAddEnrollment[] = "Adding a Enrollment Record";
-constexpr char kChangeEnrollment[] = "Changing a Enrollment Record";
-constexpr char kAddClass[] = "Adding a Classes Record";
-constexpr char kChangeClass[] = "Changing a Classes Record";
-constexpr char kView[] = "View Record";
-
-constexpr int kYes = rt::DisplayRequest::kYes;
-constexpr int kNo = rt::DisplayRequest::kNo;
-constexpr int kOkButton = rt::DisplayRequest::kOk;
-constexpr int kCancelButton = rt::DisplayRequest::kCancel;
-
 const std::string kSmithRow = "123456789 1200001 80 80 80";
 const std::string kJonesRow = "234567890 1200002 70 75 80";
 const Strings kClassRows = {"1200001 1 111223333 0", "1200002 2 222334444 0",
                             "3400003 1 222334444 0"};
-
-void NewEnrollment() {
-  ASSERT_EQ(EnrollmentTableRef->PrepareNewRecord(false), 0);
-}
-
-void SmithsEnrollment() {
-  EnrollmentTableRef->Rec().StudentNumber = kSmith;
-  EnrollmentTableRef->Rec().ClassNumber = kAlgebraClass;
-  ASSERT_EQ(EnrollmentTableRef->FetchQuietly(EnrollmentTableRef->FILE->Key("ENR:StuSeq")), 0);
-}
-
-void NewClass() {
-  ASSERT_EQ(ClassesTableRef->PrepareNewRecord(false), 0);
-}
 
 void PoetryClass() {
   ClassesTableRef->Rec().ClassNumber = kPoetryClass;
   ASSERT_EQ(ClassesTableRef->FetchQuietly(ClassesTableRef->FILE->Key("CLA:KeyClassNumber")), 0);
 }
 
-class UpdateFormsTest : public SchoolWindowTest {
+class UpdateFormsTest : public CallerTest {
  public:
-  void SetUp() override {
-    SchoolWindowTest::SetUp();
-    caller = &StartCaller("Caller");
-  }
-
   // Types Jones into the poetry class with three grades.
   void TypeJonesInPoetry(const std::string& caption) {
     ASSERT_TRUE(TypeAndTab(caption, enr::kStudentNumber, "234567890"));
@@ -66,8 +37,6 @@ class UpdateFormsTest : public SchoolWindowTest {
     ASSERT_TRUE(TypeAndTab(caption, enr::kFinal, "75"));
     ASSERT_TRUE(TypeAndTab(caption, enr::kTermPaper, "80"));
   }
-  // The caller's answers since the last look.
-  Strings Answers() { return caller->answers.Take(); }
   std::set<int> EnabledButtons() const {
     std::set<int> enabled;
     for (const rt::ToolbarButtonState& b : driver.Toolbar()) {
@@ -81,8 +50,6 @@ class UpdateFormsTest : public SchoolWindowTest {
       tips[b.number] = b.tip;
     return tips;
   }
-
-  Caller* caller = nullptr;
 };
 
 // Requests and their answers
@@ -477,19 +444,7 @@ void PrintTo(const ToolbarCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-const std::map<int, std::string> kFrameTips = {{3001, "Insert a New Record"},
-                                               {3002, "Edit This Record"},
-                                               {3003, "Delete This Record"},
-                                               {3004, "Select This Record"},
-                                               {3005, "Go to the Last Page"},
-                                               {3006, "Go to the First Page"},
-                                               {3007, "Go to the Next Page"},
-                                               {3008, "Go to the Prior Page"},
-                                               {3009, "Go to the Next Record"},
-                                               {3010, "Go to the Prior Record"},
-                                               {3011, "Locate record"},
-                                               {3012, "Previous value"},
-                                               {3013, "Get Help"}};
+using fw::test::kFrameTips;
 
 const ToolbarCase kToolbars[] = {
     {"Insert",
@@ -556,8 +511,6 @@ TEST_F(UpdateFormsTest, ARecordButtonSavesAndLeavesItsNumberUnlessTheSaveIsRefus
 }
 
 // A class number typed
-
-constexpr char kClassList[] = "Drag Class to Enroll in";
 
 TEST_F(UpdateFormsTest, AClassNumberNoClassHasOpensTheClassListOnTheFormsThread) {
   Call(*caller, 2, SmithsEnrollment, UpdateEnrollment);
