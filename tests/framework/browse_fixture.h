@@ -135,10 +135,7 @@ class KidsWindow : public WindowController {
   }
 
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelContinue;
-    }
+    if (rt::test::RanTask()) return LevelContinue;
     return WindowController::OnEvent();
   }
 

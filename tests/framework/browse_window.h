@@ -96,10 +96,7 @@ class ParentBrowse : public WindowController {
   TestFiles& Files() { return files_; }
 
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelContinue;
-    }
+    if (rt::test::RanTask()) return LevelContinue;
     return WindowController::OnEvent();
   }
   Level CallProcedure(int number, int request) override {

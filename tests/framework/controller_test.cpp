@@ -84,10 +84,7 @@ class RoutedWindow : public WindowController {
     return WindowController::TearDown();
   }
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelNotify;
-    }
+    if (rt::test::RanTask()) return LevelNotify;
     return WindowController::OnEvent();
   }
   Level OnFieldEvent() override {

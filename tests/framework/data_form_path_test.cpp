@@ -1,9 +1,7 @@
 // A record form's save path over the real file and relation managers: what each request
 // and answer leaves in the data file, the automatic numbers given back, the response.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "framework/data/file_manager.h"
@@ -15,7 +13,6 @@
 namespace fw::test {
 namespace {
 
-namespace fs = std::filesystem;
 using rt::DisplayRequest;
 using Strings = std::vector<std::string>;
 constexpr const char* kForm = "Person";
@@ -49,57 +46,6 @@ class PersonFile : public FileManager {
     ERRORS->SetFieldName("PER:CITY");
     return ERRORS->ReportWithText(19, "a real place");
   }
-};
-
-// The person form of the windows tests, over the managers.
-class ManagedPersonForm : public WindowController {
- public:
-  ManagedPersonForm(PersonFile& file, RelationManager& relations, int request, int32_t& navigation)
-      : file_(file), relations_(relations), request_(request), navigation_(navigation) {}
-
-  int insertAction = InsertClose;
-  int changeAction = ChangeStay;
-  Toolbar toolbar;
-
-  Level SetUp() override {
-    REQUEST = request_;
-    WindowController::SetUp();
-    VCRREQUEST = &navigation_;
-    PRIMARY = &relations_;
-    RegisterUpdateFile(file_);
-    if (REQUEST == RequestInsert) file_.PrepareNewRecord(true);
-    if (const Level level = PrepareUpdate(); level != LevelContinue) return level;
-    const std::vector<rt::Binding> bindings = {{"NUMBER", file_.Rec().Number.Ref()},
-                                               {"NAME", file_.Rec().Name.Ref()},
-                                               {"CITY", file_.Rec().City.Ref()}};
-    rt::Window* window = rt::ConstructWindow(kModule, "PERSON", bindings);
-    if (!window) return LevelFatal;
-    OpenWindow(window);
-    FIRSTFIELD = kPrompt;
-    OKCONTROL = kOk;
-    INSERTACTION = insertAction;
-    CHANGEACTION = changeAction;
-    AddButton(kCancel, ResponseCancelled);
-    SetToolbar(toolbar);
-    AttachFormClient();
-    return LevelContinue;
-  }
-
-  Level OnAccepted() override {
-    const bool passing = rt::AsInteger(rt::GetControlProperty(0, rt::Prop::AcceptAll).View()) != 0;
-    if (passing && rt::EventControl() == kName && rt::Clip(file_.Rec().Name.Text()).empty()) {
-      rt::SetControlProperty(0, rt::Prop::AcceptAll, 0);
-      rt::SelectControl(kName);
-      return LevelNotify;
-    }
-    return WindowController::OnAccepted();
-  }
-
- private:
-  PersonFile& file_;
-  RelationManager& relations_;
-  int request_;
-  int32_t& navigation_;
 };
 
 void Save(rt::TestDriver& d) {
@@ -259,21 +205,16 @@ class ManagedFormPathTest : public FrameworkTest,
                             public ::testing::WithParamInterface<ManagedCase> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rzform-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    working_.Enter("rzform");
+    if (HasFatalFailure()) return;
     FrameworkTest::SetUp();
   }
   void TearDown() override {
     FrameworkTest::TearDown();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
+    working_.Leave();
   }
 
-  fs::path dir_;
-  fs::path previous_;
+  rt::test::TempWorkingDir working_;
 };
 
 TEST_P(ManagedFormPathTest, StoredRowsNumbersResponseAndNavigation) {
@@ -296,7 +237,7 @@ TEST_P(ManagedFormPathTest, StoredRowsNumbersResponseAndNavigation) {
       file.Rec().Name = "Ann";
       ASSERT_TRUE(file.FILE->Add());
     }
-    ManagedPersonForm form(file, relations, c.request, navigation);
+    PersonForm form(file, file.Rec(), relations, c.request, navigation);
     form.insertAction = c.insertAction;
     form.changeAction = c.changeAction;
     response = form.Execute();

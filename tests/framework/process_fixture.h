@@ -141,10 +141,7 @@ class ChildrenReport : public ReportController {
   }
 
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelContinue;
-    }
+    if (rt::test::RanTask()) return LevelContinue;
     return ReportController::OnEvent();
   }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "runtime/ui/events/help.h"
+#include "tests/framework/frame_tips.h"
 #include "tests/framework/window_fixture.h"
 
 namespace fw::test {
@@ -36,10 +37,7 @@ class ToolbarWindow : public WindowController {
     return LevelContinue;
   }
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelNotify;
-    }
+    if (rt::test::RanTask()) return LevelNotify;
     return WindowController::OnEvent();
   }
   Level OnAccepted() override {
@@ -57,20 +55,6 @@ class RecordingList : public ListNavigation {
   void MoveList(ListMove move) override { moves.push_back(static_cast<int>(move)); }
   std::vector<int> moves;
 };
-
-const std::map<int, std::string> kFrameTips = {{3001, "Insert a New Record"},
-                                               {3002, "Edit This Record"},
-                                               {3003, "Delete This Record"},
-                                               {3004, "Select This Record"},
-                                               {3005, "Go to the Last Page"},
-                                               {3006, "Go to the First Page"},
-                                               {3007, "Go to the Next Page"},
-                                               {3008, "Go to the Prior Page"},
-                                               {3009, "Go to the Next Record"},
-                                               {3010, "Go to the Prior Record"},
-                                               {3011, "Locate record"},
-                                               {3012, "Previous value"},
-                                               {3013, "Get Help"}};
 
 struct ToolbarCase {
   const char* name;

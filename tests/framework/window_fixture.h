@@ -130,11 +130,20 @@ class MemoryFile : public UpdateFile, public PrimaryRelation {
   bool primed_ = false;
 };
 
-// A record form over the memory file. During the OK pass a blank name is refused.
+// A record form over a person file and its primary relation (by default the memory file,
+// both at once). During the OK pass a blank name is refused.
 class PersonForm : public WindowController {
  public:
+  PersonForm(UpdateFile& file, PersonRecord& record, PrimaryRelation& primary, int request,
+             int32_t& navigation, std::string label = "PERSON")
+      : file_(file),
+        record_(record),
+        primary_(primary),
+        request_(request),
+        navigation_(navigation),
+        label_(std::move(label)) {}
   PersonForm(MemoryFile& file, int request, int32_t& navigation, std::string label = "PERSON")
-      : file_(file), request_(request), navigation_(navigation), label_(std::move(label)) {}
+      : PersonForm(file, file.buffer, file, request, navigation, std::move(label)) {}
 
   int insertAction = InsertClose;
   int changeAction = ChangeStay;
@@ -144,13 +153,13 @@ class PersonForm : public WindowController {
     REQUEST = request_;
     WindowController::SetUp();
     VCRREQUEST = &navigation_;
-    PRIMARY = &file_;
+    PRIMARY = &primary_;
     RegisterUpdateFile(file_);
     if (REQUEST == RequestInsert) file_.PrepareNewRecord(true);
     if (const Level level = PrepareUpdate(); level != LevelContinue) return level;
-    const std::vector<rt::Binding> bindings = {{"NUMBER", file_.buffer.Number.Ref()},
-                                               {"NAME", file_.buffer.Name.Ref()},
-                                               {"CITY", file_.buffer.City.Ref()}};
+    const std::vector<rt::Binding> bindings = {{"NUMBER", record_.Number.Ref()},
+                                               {"NAME", record_.Name.Ref()},
+                                               {"CITY", record_.City.Ref()}};
     rt::Window* window = rt::ConstructWindow(kModule, label_, bindings);
     if (!window) return LevelFatal;
     OpenWindow(window);
@@ -166,7 +175,7 @@ class PersonForm : public WindowController {
 
   Level OnAccepted() override {
     const bool passing = rt::AsInteger(rt::GetControlProperty(0, rt::Prop::AcceptAll).View()) != 0;
-    if (passing && rt::EventControl() == kName && Clip(file_.buffer.Name.Text()).empty()) {
+    if (passing && rt::EventControl() == kName && Clip(record_.Name.Text()).empty()) {
       rt::SetControlProperty(0, rt::Prop::AcceptAll, 0);
       rt::SelectControl(kName);
       return LevelNotify;
@@ -175,7 +184,9 @@ class PersonForm : public WindowController {
   }
 
  private:
-  MemoryFile& file_;
+  UpdateFile& file_;
+  PersonRecord& record_;
+  PrimaryRelation& primary_;
   int request_;
   int32_t& navigation_;
   std::string label_;

@@ -178,10 +178,7 @@ class SizedWindow : public WindowController {
     return LevelContinue;
   }
   Level OnEvent() override {
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return LevelNotify;
-    }
+    if (rt::test::RanTask()) return LevelNotify;
     return WindowController::OnEvent();
   }
 };

@@ -519,10 +519,7 @@ class TreeWindow : public fw::WindowController {
     if (rt::CurrentEvent() == TreeRefreshKeepSelectionEvent) ++keepingRefreshEvents;
     if (rt::CurrentEvent() == rt::event::Selected && rt::EventControl() == tree.LISTBOX)
       ++listSelectedEvents;
-    if (rt::CurrentEvent() == rt::test::kRunTask) {
-      rt::test::TaskBoard::Instance().RunNext(rt::CurrentThread());
-      return fw::LevelNotify;
-    }
+    if (rt::test::RanTask()) return fw::LevelNotify;
     return WindowController::OnEvent();
   }
 

@@ -74,14 +74,19 @@ inline void RunOn(int thread, std::function<void()> task) {
   PostEvent(kRunTask, 0, thread);
 }
 
+// Runs the thread's next task when the event is the test's call for it; false for any
+// other event.
+inline bool RanTask() {
+  if (CurrentEvent() != kRunTask) return false;
+  TaskBoard::Instance().RunNext(CurrentThread());
+  return true;
+}
+
 // The window's loop: logs every event, lets `handle` act, closes on CloseWindow, disposes
 // the window at the end.
 inline void RunLoop(Window* w, EventLog& log, const std::function<void()>& handle = {}) {
   while (Accept()) {
-    if (CurrentEvent() == kRunTask) {
-      TaskBoard::Instance().RunNext(CurrentThread());
-      continue;
-    }
+    if (RanTask()) continue;
     log.Add(Describe());
     if (handle) handle();
     if (CurrentEvent() == event::CloseWindow) CloseWindow(w);
