@@ -2,9 +2,11 @@
 // its form with the class's three footers read again, a teacher renamed and found at his
 // new place, and a teacher with classes kept from deletion.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "runtime/ui/events/event_loop.h"
 #include "school/windows/update_forms.h"
 #include "tests/acceptance/teacher_tree_fixture.h"
 
@@ -183,8 +185,32 @@ TEST_F(TeacherTreeUseTest, TheHeadersIconFollowsItsState) {
   EXPECT_EQ(Cell(3, 1)->icon, "~OPENED.ICO");
 }
 
+// The events the tree's thread handles: Selected on the list, and the tree's reloads, one
+// for each click on Refresh Tree (which reloads at once) and each refresh event posted.
+class TreeEvents {
+ public:
+  explicit TreeEvents(int thread) {
+    rt::WatchEvents([this, thread](int on, int event, int control) {
+      if (on != thread) return;
+      if (event == rt::event::Selected && control == kList) ++selected;
+      const bool refreshClicked = event == rt::event::Accepted && control == kRefresh;
+      if (refreshClicked || event == treelib::TreeRefreshEvent ||
+          event == treelib::TreeRefreshKeepSelectionEvent) {
+        ++reloads;
+      }
+    });
+  }
+  ~TreeEvents() { rt::WatchEvents({}); }
+  TreeEvents(const TreeEvents&) = delete;
+  TreeEvents& operator=(const TreeEvents&) = delete;
+
+  std::atomic<int> selected{0};
+  std::atomic<int> reloads{0};
+};
+
 // After a refresh the tree selects its list: Refresh Tree with the focus on Close moves the
-// focus to the list, and the program comes to rest (no refresh answering the selection).
+// focus to the list with one Selected event and one reload, and the program comes to rest
+// (no refresh answering the selection).
 TEST_F(TeacherTreeUseTest, RefreshTreeSelectsTheListOnce) {
   ASSERT_TRUE(driver.Key(kTeacherTree, rt::key::Tab));
   for (int tabs = 0; tabs < 12 && driver.FindWindow(kTeacherTree)->focus != kClose; ++tabs) {
@@ -192,9 +218,12 @@ TEST_F(TeacherTreeUseTest, RefreshTreeSelectsTheListOnce) {
     ASSERT_TRUE(driver.WaitIdle());
   }
   ASSERT_EQ(driver.FindWindow(kTeacherTree)->focus, kClose);
+  TreeEvents events(driver.FindWindow(kTeacherTree)->thread);
   ASSERT_TRUE(driver.Click(kTeacherTree, kRefresh));
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.FindWindow(kTeacherTree)->focus, kList);
+  EXPECT_EQ(events.selected, 1);
+  EXPECT_EQ(events.reloads, 1);
   EXPECT_EQ(Names(), kClassOpen);
 }
 

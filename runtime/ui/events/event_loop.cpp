@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "runtime/data/error.h"
@@ -19,6 +21,21 @@ namespace rt {
 namespace {
 
 std::atomic<bool> handClock{false};
+
+std::mutex watcherMutex;
+std::shared_ptr<const EventWatcher> watcher;
+// Whether a watcher is set: delivering reads it without the lock.
+std::atomic<bool> watched{false};
+
+void Watch(const Event& e) {
+  if (!watched.load(std::memory_order_acquire)) return;
+  std::shared_ptr<const EventWatcher> current;
+  {
+    std::lock_guard lock(watcherMutex);
+    current = watcher;
+  }
+  if (current) (*current)(CurrentThread(), e.number, e.control);
+}
 
 // The first pending event of the running window; a cancelled AlertKey is dropped.
 std::optional<Event> TakePending(ThreadWindows& t, const Window& w) {
@@ -64,6 +81,7 @@ void Deliver(ThreadWindows& t, const Event& e) {
   t.keyChar = static_cast<int>(e.payload[1]);
   t.notifyCode = e.number == event::Notify ? static_cast<int>(e.payload[0]) : 0;
   ClearError();
+  Watch(e);
 }
 
 void ProcessStoredInput(ThreadWindows& t, Window& w, const Event& e) {
@@ -202,6 +220,12 @@ void PostEvent(int number, int control, int thread, int code) {
   if (thread == 0) thread = CurrentThread();
   Event e{number, control, 0, {code, 0, 0, 0}};
   if (!WindowRegistry::Instance().PostToRunning(thread, e)) SetError(NoOpenWindow);
+}
+
+void WatchEvents(EventWatcher watch) {
+  std::lock_guard lock(watcherMutex);
+  watcher = watch ? std::make_shared<const EventWatcher>(std::move(watch)) : nullptr;
+  watched.store(watcher != nullptr, std::memory_order_release);
 }
 
 void QueueKeystroke(int code) {

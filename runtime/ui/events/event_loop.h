@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "runtime/ui/window/event_codes.h"
 
@@ -29,6 +30,12 @@ int NotifyCode();
 void PostEvent(int event, int control = 0, int thread = 0, int code = 0);
 // Types a key into the caller's running window after the current event.
 void QueueKeystroke(int code);
+
+// Tests watch the events a program handles: the watcher is called on the handling thread
+// as each event becomes current (not for the runtime's own, which never reach the program).
+// An empty function ends the watch.
+using EventWatcher = std::function<void(int thread, int event, int control)>;
+void WatchEvents(EventWatcher watcher);
 
 // Timers normally follow the real clock; a driver with a hand clock switches this on and
 // calls ClockMoved after every move so that waiting threads look at their timers again.
