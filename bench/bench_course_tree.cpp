@@ -35,6 +35,7 @@ namespace {
 
 using bench::IndexCondition;
 using bench::InDirectory;
+using bench::Qualified;
 using bench::RawIteration;
 using bench::Statement;
 
@@ -117,18 +118,6 @@ void ExplodeCourse(benchmark::State& state, const School& school) {
 }
 
 // ---- the raw twins on the driver's own connection
-
-// The condition's columns named through the alias of their table.
-std::string Qualified(const std::string& condition, const std::string& alias) {
-  std::string qualified;
-  bool inName = false;
-  for (const char c : condition) {
-    if (c == '"' && !inName) qualified += alias + ".";
-    if (c == '"') inName = !inName;
-    qualified += c;
-  }
-  return qualified;
-}
 
 struct RawSchool : bench::RawSchoolFiles {
   std::string classByCourse, teacherByNumber, enrollmentByClass, studentByNumber, majorByNumber;

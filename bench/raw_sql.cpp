@@ -40,6 +40,17 @@ std::string IndexCondition(sqlite3* db, const rt::FileDeclaration& declaration,
   return condition;
 }
 
+std::string Qualified(const std::string& condition, const std::string& alias) {
+  std::string qualified;
+  bool inName = false;
+  for (const char c : condition) {
+    if (c == '"' && !inName) qualified += alias + ".";
+    if (c == '"') inName = !inName;
+    qualified += c;
+  }
+  return qualified;
+}
+
 std::string Text(sqlite3_stmt* statement, int column) {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   return {data == nullptr ? "" : data,

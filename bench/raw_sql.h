@@ -35,6 +35,9 @@ std::string TableOf(const rt::FileDeclaration& declaration);
 std::string IndexCondition(sqlite3* db, const rt::FileDeclaration& declaration,
                            std::string_view index);
 
+// The condition's columns named through the alias of their table, for a query that joins.
+std::string Qualified(const std::string& condition, const std::string& alias);
+
 // A column as text, empty for NULL.
 std::string Text(sqlite3_stmt* statement, int column);
 

@@ -167,8 +167,10 @@ void QuillmarkTree::SetUp(int32_t listbox, rt::Queue& displayQueue,
   parts_.levels[0].section->SetInsertChild(ids_[1]);
   parts_.levels[1].section->SetInsertChild(ids_[2]);
   AddHeader(*parts_.header, ids_[2]);
-  for (treelib::TreeSection* footer : parts_.footers)
-    AddFooter(*footer, ids_[2], 0);
+  if (QuillmarkFootersRegistered) {
+    for (treelib::TreeSection* footer : parts_.footers)
+      AddFooter(*footer, ids_[2], 0);
+  }
   AddLink(ids_[1], ids_[0], 0);
   AddLink(ids_[2], ids_[1], 0);
   SetFontLeadingFactor(0.2);

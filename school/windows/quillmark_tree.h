@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -173,6 +174,10 @@ struct QuillmarkParts {
   treelib::TreeStyleManager* styles = nullptr;
   QuillmarkOptions options;
 };
+
+// Whether the trees register their footers, read as a window sets its tree up; benchmarks
+// clear it to weigh what the footers cost.
+inline std::atomic<bool> QuillmarkFootersRegistered{true};
 
 // The tree: fields, levels with their header, footers and links, options and tips, the
 // school's keys and the popup.
