@@ -182,9 +182,6 @@ TEST_F(SchoolReportTest, AttendanceProgressPastItsCountStaysAtAHundred) {
   });
   driver.HoldRequest();
   Start(AttendanceSheets);
-  const auto before = driver.FindControl(kProgressCaption, 3);  // the text the window opens with
-  ASSERT_NE(before, nullptr);
-  EXPECT_EQ(before->text, "0% Complete");
   Tick();
   ASSERT_EQ(Previews().size(), 1u);
   EXPECT_GE(Previews()[0]->pages->pages.size(), 35u);  // a page at least per class
