@@ -578,6 +578,29 @@ TEST_F(UpdateGradesTest, InsertAndDeleteDoNothing) {
   CloseWindow();
 }
 
+TEST_F(UpdateGradesTest, ShowsItsTexts) {
+  Open();
+  EXPECT_EQ(driver.FindControl(kCaption, kList)->message, "Browsing Records");
+  EXPECT_EQ(driver.FindControl(kCaption, kChange)->text, "&Change");
+  EXPECT_EQ(driver.FindControl(kCaption, kClose)->text, "Close");
+  EXPECT_EQ(driver.FindControl(kCaption, kHelp)->text, "Help");
+  CloseWindow();
+}
+
+// The window keeps no place: moved and closed, it opens where it was designed.
+TEST_F(UpdateGradesTest, KeepsNoPlace) {
+  Open();
+  const rt::Rect designed = driver.FindWindow(kCaption)->place;
+  ASSERT_TRUE(driver.Move(kCaption, designed.x + 30, designed.y + 20));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_EQ(driver.FindWindow(kCaption)->place.x, designed.x + 30);
+  CloseWindow();
+  ASSERT_TRUE(driver.WaitIdle());
+  Open();
+  EXPECT_EQ(driver.FindWindow(kCaption)->place, designed);
+  CloseWindow();
+}
+
 TEST_F(UpdateGradesTest, HelpShowsTheWindowsTopic) {
   Open();
   const std::string help = "Help file \"RIVIZO.HLP\" is not available (topic \"~UpdateGrades\").";
