@@ -523,16 +523,21 @@ bool FileInstance::Watch() {
 
 FileState FileInstance::SaveState() const {
   FileState state;
+  SaveState(state);
+  return state;
+}
+
+void FileInstance::SaveState(FileState& state) const {
+  state.fields.resize(static_cast<std::size_t>(buffer_->Count()));
   for (int n = 1; n <= buffer_->Count(); ++n) {
     const ValueRef field = buffer_->Field(n);
-    state.fields.emplace_back(static_cast<const char*>(field.Data()), StorageSize(field.Type()));
+    state.fields[n - 1].assign(static_cast<const char*>(field.Data()), StorageSize(field.Type()));
   }
   state.memo = memo_;
   state.blob = blob_;
   state.currentId = currentId_;
   state.currentVersion = currentVersion_;
   state.place = cursor_.GetPlace();
-  return state;
 }
 
 void FileInstance::RestoreState(const FileState& state) {

@@ -119,6 +119,8 @@ class FileInstance {
   bool Watch();
 
   FileState SaveState() const;
+  // The same into state, reusing its storage.
+  void SaveState(FileState& state) const;
   void RestoreState(const FileState& state);
 
   // For the transaction and view code.

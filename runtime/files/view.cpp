@@ -788,17 +788,20 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   return Populate(1, 0, backward, failure, true);
 }
 
-std::vector<FileState> ViewInstance::Snapshot() const {
-  std::vector<FileState> saved;
-  if (!filter_) return saved;
-  for (const FileInstance* file : files_)
-    saved.push_back(file->SaveState());
-  return saved;
+// The files' states before a read that may deliver rows its filter then refuses, into
+// storage every read reuses; without a filter a failing read delivers nothing.
+void ViewInstance::Snapshot() {
+  snapshot_ = filter_.has_value();
+  if (!snapshot_) return;
+  saved_.resize(files_.size());
+  for (std::size_t n = 0; n < files_.size(); ++n)
+    files_[n]->SaveState(saved_[n]);
 }
 
-void ViewInstance::Restore(const std::vector<FileState>& saved) {
-  for (std::size_t n = 0; n < saved.size(); ++n)
-    files_[n]->RestoreState(saved[n]);
+void ViewInstance::Restore() {
+  if (!snapshot_) return;
+  for (std::size_t n = 0; n < files_.size(); ++n)
+    files_[n]->RestoreState(saved_[n]);
 }
 
 void ViewInstance::Deliver() {
@@ -813,8 +816,8 @@ void ViewInstance::KeepRowIds() {
     current_[n] = index_[n] < 0 ? 0 : matches_[n][index_[n]].id;
 }
 
-bool ViewInstance::Reject(std::vector<FileState>& saved, int code, std::string detail) {
-  Restore(saved);
+bool ViewInstance::Reject(int code, std::string detail) {
+  Restore();
   return Fail(code, std::move(detail));
 }
 
@@ -829,7 +832,7 @@ bool ViewInstance::Read(bool backward) {
   if (state_ == State::Pending) return ReadPending();
   if ((state_ == State::BeforeFirst && backward) || (state_ == State::AfterLast && !backward))
     return Fail(RecordNotAvailable, backward ? "before the first row" : "past the last row");
-  std::vector<FileState> saved = Snapshot();
+  Snapshot();
   // Batches grow while reads follow each other in one direction; what was read ahead
   // serves them while it is fresh.
   const bool following = state_ == State::At && aheadBackward_ == backward;
@@ -841,19 +844,18 @@ bool ViewInstance::Read(bool backward) {
   for (;;) {
     if (failure) {
       state_ = State::Unpositioned;
-      return Reject(saved, failure.code, failure.detail);
+      return Reject(failure.code, failure.detail);
     }
     if (!found) {
       state_ = backward ? State::BeforeFirst : State::AfterLast;
-      return Reject(saved, RecordNotAvailable,
-                    backward ? "before the first row" : "past the last row");
+      return Reject(RecordNotAvailable, backward ? "before the first row" : "past the last row");
     }
     Deliver();
     const FilterResult result = filter_ ? filter_->Evaluate() : FilterResult::Accepted;
     if (result == FilterResult::Accepted) break;
     if (result == FilterResult::Failed) {
       const FilterError error = filter_->Error();
-      return Reject(saved, InvalidFilter,
+      return Reject(InvalidFilter,
                     "position " + std::to_string(error.position) + ": " + error.reason);
     }
     found = StepJoins(backward, failure) || (!failure && NextPrimary(backward, failure));
@@ -911,7 +913,7 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
 }
 
 bool ViewInstance::ReadPending() {
-  std::vector<FileState> saved = Snapshot();
+  Snapshot();
   FileFailure failure;
   state_ = State::Unpositioned;
   if (!Locate(pending_, true, failure)) {
@@ -922,11 +924,11 @@ bool ViewInstance::ReadPending() {
   const FilterResult result = filter_ ? filter_->Evaluate() : FilterResult::Accepted;
   if (result == FilterResult::Failed) {
     const FilterError error = filter_->Error();
-    return Reject(saved, InvalidFilter,
+    return Reject(InvalidFilter,
                   "position " + std::to_string(error.position) + ": " + error.reason);
   }
   if (result == FilterResult::Rejected)
-    return Reject(saved, RecordNotAvailable, "the row at the position is filtered out");
+    return Reject(RecordNotAvailable, "the row at the position is filtered out");
   state_ = State::At;
   KeepRowIds();
   return Succeed();

@@ -139,9 +139,9 @@ class ViewInstance {
   bool Populate(int from, int changed, bool atEnd, FileFailure& failure, bool foldedGiven = false);
   bool Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure);
   bool ReadPending();
-  bool Reject(std::vector<FileState>& saved, int code, std::string detail);
-  std::vector<FileState> Snapshot() const;
-  void Restore(const std::vector<FileState>& saved);
+  bool Reject(int code, std::string detail);
+  void Snapshot();
+  void Restore();
   bool FetchMatches(int node, FileFailure& failure);
   bool LookupIsFresh(int node, const StoredRow& parentRow) const;
   bool MatchesAreFresh(int node) const;
@@ -229,6 +229,8 @@ class ViewInstance {
     long tick = 0;
   };
   std::vector<JoinLookup> lookups_;
+  std::vector<FileState> saved_;  // the files before the read in progress (Snapshot)
+  bool snapshot_ = false;         // saved_ holds them
   std::vector<int64_t> pending_;  // Reset: the row's ids per node
   std::vector<int64_t> current_;  // the current row's ids; empty: none
   // Primary records read ahead, after the current one, each with its folded joins'

@@ -403,6 +403,11 @@ TEST_F(FilterViewTest, ViewStatementsUseTheOrdersIndexWithoutSorting) {
        "key_KeyDepartment", true},
       {BrowseMajorsView, "+MAJ:DESCRIPTION", "UPPER(MAJ:DESCRIPTION) >= UPPER('M')",
        "key_KeyDescription", true},
+      // Joins read in their parent's statement, under the primary and under joins giving
+      // several records.
+      {ClassSchedules1View, "+ENR:StudentNumber,+ENR:ClassNumber", "", "key_StuSeq", false},
+      {CourseEnrollmentView, "+COU:DESCRIPTION", "", "key_KeyDescription", false},
+      {FinalGradesView, "+STU:LASTNAME", "ENR:StudentNumber <> 0", "key_KeyLastName", false},
   };
   sqlite3* db = rt::ThreadConnection()->Handle();
   for (const PlanCase& c : cases) {
@@ -425,6 +430,7 @@ TEST_F(FilterViewTest, ViewStatementsUseTheOrdersIndexWithoutSorting) {
         plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))) + ";";
       sqlite3_finalize(statement);
       EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << texts[t] << "\n" << plan;
+      EXPECT_EQ(plan.find("SCAN j"), std::string::npos) << texts[t] << "\n" << plan;
       EXPECT_NE(plan.find("INDEX"), std::string::npos) << texts[t] << "\n" << plan;
       if (t == 0) {
         EXPECT_NE(plan.find(c.index), std::string::npos) << texts[t] << "\n" << plan;
