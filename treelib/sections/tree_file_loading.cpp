@@ -174,10 +174,17 @@ int TreeFileSection::LoadLevel(int32_t level) {
   SectionEntry();
   int remembered = FindChildExpansion();
   const int64_t kept = TREEQ->Pointer();
+  const uint64_t keptMark = TREEQ->Mark();
+  const auto backToKept = [&] {
+    // While the level reads, its row is in LOADQ, which the child levels' reads leave alone
+    // (a nested read of this level itself empties it first): the buffer still holds the row.
+    if (TREEQ == LOADQ && TREEQ->Mark() == keptMark && TREEQ->Pointer() == kept) return;
+    TREEQ->GetAt(kept);
+  };
   int32_t children = 0;
   if (TM->EXPLODE != 0 || level < TM->LOADDEPTH || remembered != 0) {
     children = LoadChildren(level + 1, LOADING);
-    TREEQ->GetAt(kept);
+    backToKept();
     remembered = FindChildExpansion();
     if (children == 0) {
       if (remembered != 0) TM->ForgetExpandedEntry(0);
@@ -191,7 +198,7 @@ int TreeFileSection::LoadLevel(int32_t level) {
     }
   } else {
     children = LoadChildren(level + 1, 1);
-    TREEQ->GetAt(kept);
+    backToKept();
   }
   if (children == 0 && EXCLUDECHILDLESS != 0) return 4;
   FormatNode(level, children == 1 ? 1 : 0, children == -1 ? 1 : 0, children == 0 ? 1 : 0);

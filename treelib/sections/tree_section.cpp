@@ -57,7 +57,12 @@ void TreeSection::PrepareNode(int32_t level) {
   SetQueueField(display, TM->POSITION, rt::Cell::OfText(position));
   NodePrepared();
   if (TREEQ != display) {
-    TREEQ->ClearBuffer();
+    // A copy between buffers of one shape writes every field; only another shape, which
+    // copies nothing, leaves the cleared buffer.
+    const rt::Layout& layout = TREEQ->GetLayout();
+    if (&layout != &display->GetLayout() && !layout.SameShape(display->GetLayout())) {
+      TREEQ->ClearBuffer();
+    }
     TREEQ->Buffer().CopyFrom(display->Buffer());
   }
 }
