@@ -169,6 +169,18 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     node.CQ->Free();
     EXPECT_EQ(row(colours), Expected({}));
 
+    // An icon's number changed in place, then every icon gone.
+    node.AddIcon(kName, 3, "~OPENED.ICO");
+    const auto icon = [&] { node.SetIcon(kName, 3); };
+    const std::string first = row(icon)[5];
+    ASSERT_NE(first, "0");
+    ASSERT_TRUE(node.IQ->GetAt(1));
+    node.IQ->record.I.Slot().Own(rt::Cell::OfInteger(7));
+    node.IQ->Put();
+    EXPECT_EQ(row(icon), Expected({{6, "7"}}));
+    node.IQ->Free();
+    EXPECT_EQ(row(icon), Expected({}));
+
     // The styles begun again: the same name is the first style now.
     styles.STYLES->Free();
     EXPECT_EQ(row(style), Expected({{8, "1"}}));

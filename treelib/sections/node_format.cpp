@@ -1,6 +1,8 @@
 // The setters a section's FormatNode fills a row with: column texts, colours, icons and
 // styles, each written into the attribute field the list format gives the column.
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "runtime/data/format_value.h"
 #include "treelib/interfaces/qm_style_manager.h"
@@ -104,26 +106,20 @@ bool TreeSection::ReadColors(int32_t field, int32_t key) {
 }
 
 void TreeSection::ApplyColors(int32_t field, int32_t key) {
-  if (appliedQueue_ != CQ.get() || appliedMark_ != CQ->Mark()) ForgetAppliedColors();
-  auto known = applied_.find({field, key});
-  if (known == applied_.end()) {
+  colours_.Follow(CQ.get());
+  auto known = colours_.answers.find({field, key});
+  if (known == colours_.answers.end()) {
     AppliedColors found;
     if (ReadColors(field, key) || (key == 0 && ReadColors(0, 0))) {
       found = {true, CQ->record.FN, CQ->record.BN, CQ->record.FS, CQ->record.BS};
     }
-    known = applied_.emplace(std::make_pair(field, key), found).first;
+    known = colours_.answers.emplace(std::make_pair(field, key), found).first;
   }
   const AppliedColors& colours = known->second;
   if (colours.found) {
     WriteColors(field, colours.text, colours.background, colours.selectedText,
                 colours.selectedBackground);
   }
-}
-
-void TreeSection::ForgetAppliedColors() {
-  applied_.clear();
-  appliedQueue_ = CQ.get();
-  appliedMark_ = CQ ? CQ->Mark() : 0;
 }
 
 void TreeSection::AddIcon(int32_t field, int32_t key, const std::string& iconName) {
@@ -138,10 +134,16 @@ void TreeSection::AddIcon(int32_t field, int32_t key, const std::string& iconNam
 void TreeSection::SetIcon(int32_t field, int32_t key) {
   const int32_t target = IconField(field);
   if (target == 0) return;
-  IQ->record.F = field;
-  IQ->record.C = key;
-  if (!IQ->GetByKey({IQ->record.F, IQ->record.C})) return;
-  SetQueueField(TREEQ, target, IQ->record.I.Slot().Read());
+  icons_.Follow(IQ.get());
+  auto known = icons_.answers.find({field, key});
+  if (known == icons_.answers.end()) {
+    std::optional<rt::Value> icon;
+    IQ->record.F = field;
+    IQ->record.C = key;
+    if (IQ->GetByKey({IQ->record.F, IQ->record.C})) icon.emplace(IQ->record.I.Slot().Read());
+    known = icons_.answers.emplace(std::make_pair(field, key), std::move(icon)).first;
+  }
+  if (known->second) SetQueueField(TREEQ, target, known->second->View());
 }
 
 void TreeSection::SetStyle(int32_t field, const std::string& styleName) {

@@ -9,8 +9,9 @@ TreeSection::~TreeSection() = default;
 
 void TreeSection::SetUp(int sectionId, TreeManager& tree) {
   CQ = std::make_unique<ColorQueue>();
-  ForgetAppliedColors();
   IQ = std::make_unique<IconQueue>();
+  colours_.Follow(CQ.get());
+  icons_.Follow(IQ.get());
   TM = &tree;
   TREEQ = tree.TREEQ;
   SECTIONID = sectionId;
@@ -36,12 +37,13 @@ void TreeSection::TearDown() {
 
 void TreeSection::Destruct() {
   FreeQueue(CQ, true);
-  ForgetAppliedColors();
+  colours_.Follow(nullptr);
   if (IQ) {
     while (IQ->GetAt(1))
       IQ->Delete();
   }
   FreeQueue(IQ, true);
+  icons_.Follow(nullptr);
 }
 
 void TreeSection::FormatNode(int32_t, int, int, int) {}

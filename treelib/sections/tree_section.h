@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -103,17 +104,28 @@ class TreeSection {
   int32_t IconField(int32_t field);
   int32_t StyleField(int32_t field);
   bool ReadColors(int32_t field, int32_t key);
-  void ForgetAppliedColors();
 
-  // What ApplyColors found per (field, key), asked for every cell of every row; forgotten
-  // once CQ has changed since (its journal mark moves with every change).
+  // What a keyed read of one of the section's tables found per (field, key), asked for
+  // every cell of every row; forgotten once the table has changed since (its journal mark
+  // moves with every change) or is another queue.
+  template <typename Answer>
+  struct CellLookups {
+    std::map<std::pair<int32_t, int32_t>, Answer> answers;
+    const rt::Queue* table = nullptr;
+    uint64_t mark = 0;
+    void Follow(const rt::Queue* current) {
+      if (current == table && (current == nullptr || current->Mark() == mark)) return;
+      answers.clear();
+      table = current;
+      mark = current != nullptr ? current->Mark() : 0;
+    }
+  };
   struct AppliedColors {
     bool found = false;
     int32_t text = 0, background = 0, selectedText = 0, selectedBackground = 0;
   };
-  std::map<std::pair<int32_t, int32_t>, AppliedColors> applied_;
-  const ColorQueue* appliedQueue_ = nullptr;
-  uint64_t appliedMark_ = 0;
+  CellLookups<AppliedColors> colours_;
+  CellLookups<std::optional<rt::Value>> icons_;
 };
 
 // One node above the records of a file level (a row of column titles, say); it can open

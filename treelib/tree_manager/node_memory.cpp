@@ -94,10 +94,7 @@ void NodeMemory::MakeMemoryQueues() {
 }
 
 void NodeMemory::ForgetMemory() {
-  if (PQL) {
-    while (PQL->GetAt(1))
-      FreePositionSnapshot(0);
-  }
+  if (PQL) FreeAllPositionSnapshots();
   if (ENQ) {
     while (ENQ->GetAt(1))
       ForgetExpandedEntry(0);
@@ -236,8 +233,23 @@ void NodeMemory::CompactExpandedMemory() {
     ENQ->GetAt(i);
     if (ENQ->record.PQITEM != 0) AttachPositionSnapshot();
   }
-  while (PQL->GetAt(1))
-    FreePositionSnapshot(0);
+  FreeAllPositionSnapshots();
+}
+
+// A rebuild lets go of a snapshot per row shown: each entry's references are read where it
+// stands, without loading it, and the list is emptied at once rather than entry by entry.
+void NodeMemory::FreeAllPositionSnapshots() {
+  const rt::Record& buffer = PQL->Buffer();
+  const int snapshots = buffer.FieldNumber(PQL->record.PQ);
+  const int pairLists = buffer.FieldNumber(PQL->record.RRFPC);
+  for (int64_t i = 1; i <= PQL->Records(); ++i) {
+    delete static_cast<const PositionSnapshot*>(PQL->Read(i, snapshots).pointer);
+    auto* pairs =
+        static_cast<fw::FieldPairList*>(const_cast<void*>(PQL->Read(i, pairLists).pointer));
+    DisposeFieldPairList(pairs);
+  }
+  PQL->Free();
+  PQL->ClearBuffer();
 }
 
 void NodeMemory::ClearTree(int forget) {

@@ -92,6 +92,7 @@ class NodeMemory {
   void AttachPositionSnapshot();
   // 0: the entry in PQL's buffer.
   void FreePositionSnapshot(int32_t snapshot);
+  void FreeAllPositionSnapshots();
   void CompactExpandedMemory();
   // The memory side of a rebuild; also empties the display queue.
   void ClearTree(int forget);
