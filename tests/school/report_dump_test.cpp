@@ -31,18 +31,6 @@ void AddTeacherNamed(int32_t number, const std::string& last, const std::string&
   ASSERT_EQ(TeachersTableRef->Insert(), 0);
 }
 
-void AddClassAt(int32_t number, int32_t course, int32_t teacher, int32_t room,
-                const std::string& time) {
-  ClassesTableRef->FILE->Clear();
-  ClassRecord& klass = ClassesTableRef->Rec();
-  klass.ClassNumber = number;
-  klass.CourseNumber = course;
-  klass.TeacherNumber = teacher;
-  klass.RoomNumber = room;
-  klass.ScheduledTime = time;
-  ASSERT_EQ(ClassesTableRef->Insert(), 0);
-}
-
 // Two courses, two teachers, three classes, three students with cards, six enrollments.
 void AddSmallSchool() {
   using rt::report_test::BmpBytes;

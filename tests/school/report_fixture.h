@@ -40,6 +40,20 @@ inline void AddGrades(int32_t student, int32_t klass, int16_t midterm, int16_t f
   }
 }
 
+// A class in a room at a time; one without a teacher, which the form refuses, written as
+// from elsewhere.
+inline void AddClassAt(int32_t number, int32_t course, int32_t teacher, int32_t room,
+                       const std::string& time) {
+  FillClass(number, course, teacher, room, time);
+  if (teacher != 0) {
+    ASSERT_EQ(ClassesTableRef->Insert(), 0);
+    return;
+  }
+  ASSERT_EQ(ClassesTableRef->Open(), 0);
+  EXPECT_TRUE(ClassesTableRef->FILE->Add()) << rt::ErrorText();
+  ClassesTableRef->Close();
+}
+
 // A student with an address and a photograph's bytes.
 inline void AddCardholder(int32_t number, const std::string& last, const std::string& first,
                           std::string photo, int32_t zip = 2134) {

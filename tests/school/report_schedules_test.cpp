@@ -17,25 +17,6 @@ using PageLines = std::vector<Lines>;
 
 constexpr int32_t kYoung = 333445555;
 
-void AddClassAt(int32_t number, int32_t course, int32_t teacher, int32_t room,
-                const std::string& time) {
-  ClassesTableRef->FILE->Clear();
-  ClassRecord& klass = ClassesTableRef->Rec();
-  klass.ClassNumber = number;
-  klass.CourseNumber = course;
-  klass.TeacherNumber = teacher;
-  klass.RoomNumber = room;
-  klass.ScheduledTime = time;
-  // A class without a teacher is refused by the form; it comes from elsewhere.
-  if (teacher == 0) {
-    ASSERT_EQ(ClassesTableRef->Open(), 0);
-    EXPECT_TRUE(ClassesTableRef->FILE->Add()) << rt::ErrorText();
-    ClassesTableRef->Close();
-  } else {
-    ASSERT_EQ(ClassesTableRef->Insert(), 0);
-  }
-}
-
 // Algebra and Poetry; Hale teaches two classes, Ortiz one, Young none.
 void AddTeachersAndClasses() {
   ASSERT_EQ(AddCourse("Algebra"), 0);

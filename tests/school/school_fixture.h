@@ -68,12 +68,20 @@ inline fw::Level AddTeacher(int32_t number, const std::string& lastName, int32_t
   return TeachersTableRef->Insert();
 }
 
-inline fw::Level AddClass(int32_t number, int32_t course, int32_t teacher) {
+// A class's fields in the table's buffer, the others cleared.
+inline void FillClass(int32_t number, int32_t course, int32_t teacher, int32_t room = 0,
+                      const std::string& time = "") {
   ClassesTableRef->FILE->Clear();
   ClassRecord& klass = ClassesTableRef->Rec();
   klass.ClassNumber = number;
   klass.CourseNumber = course;
   klass.TeacherNumber = teacher;
+  klass.RoomNumber = room;
+  klass.ScheduledTime = time;
+}
+
+inline fw::Level AddClass(int32_t number, int32_t course, int32_t teacher) {
+  FillClass(number, course, teacher);
   return ClassesTableRef->Insert();
 }
 

@@ -105,6 +105,15 @@ void RenameTeacher10() {
   Rename<TeacherRecord>(Teachers(), "TEA:KeyTeacherNumber", 10, "Renamed");
 }
 
+// Each case over a school made afresh in the emptied directory.
+void FreshSchool() {
+  rt::CloseThreadFiles();
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    std::filesystem::remove(entry.path());
+  ASSERT_NO_FATAL_FAILURE(OpenAllFiles());
+  ASSERT_NO_FATAL_FAILURE(AddSchool());
+}
+
 void OnThreadWithAllFiles(const std::function<void()>& work) {
   std::thread([&] {
     OpenAllFiles();
@@ -144,11 +153,7 @@ TEST_F(ViewThreadsTest, JoinedRecordsShowWritesMadeAfterTheRowBefore) {
                                            "STU:LASTNAME"};
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::CloseThreadFiles();
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      std::filesystem::remove(entry.path());
-    ASSERT_NO_FATAL_FAILURE(OpenAllFiles());
-    ASSERT_NO_FATAL_FAILURE(AddSchool());
+    ASSERT_NO_FATAL_FAILURE(FreshSchool());
     rt::ViewInstance& view = rt::ThreadView(ClassSchedules1View());
     ASSERT_TRUE(view.Open()) << rt::ErrorText();
     view.SetOrder("+ENR:ClassNumber,+ENR:StudentNumber");
@@ -237,11 +242,7 @@ TEST_F(ViewThreadsTest, AJoinsLaterMatchesShowWritesMadeAfterAnEarlierOne) {
                                            "ENR:MidtermExam"};
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::CloseThreadFiles();
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      std::filesystem::remove(entry.path());
-    ASSERT_NO_FATAL_FAILURE(OpenAllFiles());
-    ASSERT_NO_FATAL_FAILURE(AddSchool());
+    ASSERT_NO_FATAL_FAILURE(FreshSchool());
     rt::ViewInstance& view = rt::ThreadView(AttendanceSheetsView());
     ASSERT_TRUE(view.Open()) << rt::ErrorText();
     view.SetOrder("+COU:DESCRIPTION");

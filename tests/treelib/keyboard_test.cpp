@@ -400,13 +400,7 @@ TEST_F(KeyboardTest, ASelectingTreeWithoutUpdatesOffersOnlySelectAndView) {
   OpenTree([](TreeWindow& w, ThreeLevels& levels) {
     w.tree.SELECTING = 1;
     w.tree.DISABLESELECTORUPDATE = 1;
-    for (LevelSection* section :
-         {&levels.groups.section, &levels.members.section, &levels.tasks.section}) {
-      section->SetAllow(1, 1, 1);
-      section->ALLOWSELECT = 1;
-    }
-    levels.groups.section.insertChild = levels.members.id;
-    levels.members.section.insertChild = levels.tasks.id;
+    levels.AllowEverything();
     levels.taskHeader.title = "Tasks";
     w.tree.AddHeader(levels.taskHeader, levels.tasks.id);
   });

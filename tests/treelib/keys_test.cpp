@@ -42,36 +42,23 @@ bool Alerted(int64_t code) {
   return false;
 }
 
-class KeysTest : public TreeTest {
+class KeysTest : public LevelsTest {
  protected:
   // Runs body on the window's thread with the three levels registered, the school in the
   // files, `options` applied before the key map is registered and the top level loaded.
   void WithTree(const std::function<void(TestTree&)>& options,
                 const std::function<void(TreeWindow&, ThreeLevels&)>& body) {
-    driver.Run([this, options, body] {
-      TreeFiles files;
-      ThreeLevels levels;
-      TreeWindow window(files);
-      window.registerTree = [&](TreeWindow& w) {
-        levels.Register(w);
-        AddSchool(files);
-        rt::SetControlProperty(0, rt::Prop::Height, 330);
-        rt::SetControlProperty(kList, rt::Prop::Height, 290);
-        if (options) options(w.tree);
-        w.tree.RegisterAlertKeys();
-        w.tree.WINDOWOPENED = 1;
-        w.tree.RefreshTree(0, 0);
-      };
-      window.body = [&](TreeWindow& w) {
-        body(w, levels);
-        w.tree.TearDown();
-      };
-      window.Execute();
-      levels.Destruct();
-      ++ran;
-    });
-    ASSERT_TRUE(driver.WaitEnd());
-    EXPECT_EQ(ran.exchange(0), 1);
+    RunLevels(
+        [options](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          levels.Register(w);
+          AddSchool(files);
+          TallEnoughForEveryRow();
+          if (options) options(w.tree);
+          w.tree.RegisterAlertKeys();
+          w.tree.WINDOWOPENED = 1;
+          w.tree.RefreshTree(0, 0);
+        },
+        body);
   }
 };
 

@@ -14,34 +14,22 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class LoadingTest : public TreeTest {
+class LoadingTest : public LevelsTest {
  protected:
   // Runs body on the window's thread with the three levels registered and the school in
   // the files.
   void WithLevels(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool link = true,
                   bool decorate = false,
                   const std::function<void(ThreeLevels&)>& configure = nullptr) {
-    driver.Run([this, body, link, decorate, configure] {
-      TreeFiles files;
-      ThreeLevels levels;
-      levels.decorate = decorate;
-      if (configure) configure(levels);
-      TreeWindow window(files);
-      window.registerTree = [&](TreeWindow& w) {
-        levels.Register(w, link);
-        AddSchool(files);
-        w.tree.WINDOWOPENED = 1;
-      };
-      window.body = [&](TreeWindow& w) {
-        body(w, levels);
-        w.tree.TearDown();
-      };
-      window.Execute();
-      levels.Destruct();
-      ++ran;
-    });
-    ASSERT_TRUE(driver.WaitEnd());
-    EXPECT_EQ(ran.exchange(0), 1);
+    RunLevels(
+        [link, decorate, configure](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          levels.decorate = decorate;
+          if (configure) configure(levels);
+          levels.Register(w, link);
+          AddSchool(files);
+          w.tree.WINDOWOPENED = 1;
+        },
+        body);
   }
 };
 

@@ -87,7 +87,7 @@ int TaskForm(TreeFiles& f, int request, const std::string& title, int answer) {
   return answer;
 }
 
-class RecordsTest : public TreeTest {
+class RecordsTest : public LevelsTest {
  protected:
   // Runs body on the window's thread with the three levels registered, every level taking
   // every request, the school in the files (unless empty), `options` applied and the top
@@ -98,51 +98,32 @@ class RecordsTest : public TreeTest {
     // Each run on files of its own: the forms change them.
     for (const auto& entry : std::filesystem::directory_iterator("."))
       std::filesystem::remove_all(entry.path());
-    driver.Run([this, options, body, decorate, empty] {
-      TreeFiles files;
-      ThreeLevels levels;
-      Forms forms;
-      levels.decorate = decorate;
-      levels.taskHeader.OPENEXPANDED = 1;
-      TreeWindow window(files);
-      window.registerTree = [&](TreeWindow& w) {
-        levels.Register(w);
-        if (!empty) AddSchool(files);
-        for (LevelSection* s :
-             {&levels.groups.section, &levels.members.section, &levels.tasks.section}) {
-          s->SetAllow(1, 1, 1);
-          s->ALLOWSELECT = 1;
-        }
-        levels.groups.section.insertChild = levels.members.id;
-        levels.members.section.insertChild = levels.tasks.id;
-        levels.groups.section.update = [&](int request) {
-          forms.groups.push_back(request);
-          return kCompleted;
-        };
-        levels.members.section.update = [&](int request) {
-          forms.members.push_back(request);
-          return kCompleted;
-        };
-        levels.tasks.section.update = [&](int request) {
-          forms.tasks.push_back(request);
-          return TaskForm(files, request, request == kInsert ? "Aaa" : "Zed", kCompleted);
-        };
-        rt::SetControlProperty(0, rt::Prop::Height, 330);
-        rt::SetControlProperty(kList, rt::Prop::Height, 290);
-        w.tree.WINDOWOPENED = 1;
-        if (options) options(w, levels);
-        w.tree.RefreshTree(0, 0);
-      };
-      window.body = [&](TreeWindow& w) {
-        body(w, levels, forms);
-        w.tree.TearDown();
-      };
-      window.Execute();
-      levels.Destruct();
-      ++ran;
-    });
-    ASSERT_TRUE(driver.WaitEnd());
-    EXPECT_EQ(ran.exchange(0), 1);
+    Forms forms;
+    RunLevels(
+        [&forms, options, decorate, empty](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          levels.decorate = decorate;
+          levels.taskHeader.OPENEXPANDED = 1;
+          levels.Register(w);
+          if (!empty) AddSchool(files);
+          levels.AllowEverything();
+          levels.groups.section.update = [&forms](int request) {
+            forms.groups.push_back(request);
+            return kCompleted;
+          };
+          levels.members.section.update = [&forms](int request) {
+            forms.members.push_back(request);
+            return kCompleted;
+          };
+          levels.tasks.section.update = [&forms, &files](int request) {
+            forms.tasks.push_back(request);
+            return TaskForm(files, request, request == kInsert ? "Aaa" : "Zed", kCompleted);
+          };
+          TallEnoughForEveryRow();
+          w.tree.WINDOWOPENED = 1;
+          if (options) options(w, levels);
+          w.tree.RefreshTree(0, 0);
+        },
+        [&forms, body](TreeWindow& w, ThreeLevels& levels) { body(w, levels, forms); });
   }
 };
 

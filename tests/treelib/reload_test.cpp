@@ -31,36 +31,23 @@ int64_t Scroll() {
   return rt::AsInteger(rt::GetControlProperty(kList, rt::Prop::VScrollPos).View());
 }
 
-class ReloadTest : public TreeTest {
+class ReloadTest : public LevelsTest {
  protected:
   // Runs body on the window's thread with the three levels registered, the school in the
   // files (unless empty) and the top level loaded.
   void WithTree(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool decorate = false,
                 bool empty = false) {
-    driver.Run([this, body, decorate, empty] {
-      TreeFiles files;
-      ThreeLevels levels;
-      levels.decorate = decorate;
-      levels.taskHeader.OPENEXPANDED = 1;
-      TreeWindow window(files);
-      window.registerTree = [&](TreeWindow& w) {
-        levels.Register(w);
-        if (!empty) AddSchool(files);
-        rt::SetControlProperty(0, rt::Prop::Height, 330);
-        rt::SetControlProperty(kList, rt::Prop::Height, 290);
-        w.tree.WINDOWOPENED = 1;
-        w.tree.RefreshTree(0, 0);
-      };
-      window.body = [&](TreeWindow& w) {
-        body(w, levels);
-        w.tree.TearDown();
-      };
-      window.Execute();
-      levels.Destruct();
-      ++ran;
-    });
-    ASSERT_TRUE(driver.WaitEnd());
-    EXPECT_EQ(ran.exchange(0), 1);
+    RunLevels(
+        [decorate, empty](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          levels.decorate = decorate;
+          levels.taskHeader.OPENEXPANDED = 1;
+          levels.Register(w);
+          if (!empty) AddSchool(files);
+          TallEnoughForEveryRow();
+          w.tree.WINDOWOPENED = 1;
+          w.tree.RefreshTree(0, 0);
+        },
+        body);
   }
 };
 

@@ -149,6 +149,17 @@ struct ThreeLevels {
   rt::String<20> groupLocator;
   std::string groupSortKey;
 
+  // Every level allows every request and selecting; an insert below a group adds a member,
+  // below a member a task.
+  void AllowEverything() {
+    for (LevelSection* section : {&groups.section, &members.section, &tasks.section}) {
+      section->SetAllow(1, 1, 1);
+      section->ALLOWSELECT = 1;
+    }
+    groups.section.insertChild = members.id;
+    members.section.insertChild = tasks.id;
+  }
+
   void Register(TreeWindow& w, bool link = true) {
     TreeFiles& f = w.Files();
     f.OpenAll();
@@ -292,6 +303,12 @@ struct TreeLoads {
 
 // The fixture window over three levels read from files: Alpha, Ann, Beta and Cid opened,
 // Delta left closed over its member.
+// The window and its list tall enough for every row of the school.
+inline void TallEnoughForEveryRow() {
+  rt::SetControlProperty(0, rt::Prop::Height, 330);
+  rt::SetControlProperty(kList, rt::Prop::Height, 290);
+}
+
 inline void OpenThreeLevels(TreeWindow& w, ThreeLevels& levels) {
   TreeFiles& f = w.Files();
   levels.decorate = true;
@@ -301,9 +318,7 @@ inline void OpenThreeLevels(TreeWindow& w, ThreeLevels& levels) {
   f.AddGroup(4, "Delta");
   f.AddMember(40, 4, "Dee");
   f.AddTask(40, 1, "Zip", 1);
-  // Tall enough for every row.
-  rt::SetControlProperty(0, rt::Prop::Height, 330);
-  rt::SetControlProperty(kList, rt::Prop::Height, 290);
+  TallEnoughForEveryRow();
   TreeManager& t = w.tree;
   t.WINDOWOPENED = 1;
   EXPECT_EQ(TreeLoads::LoadRoots(t, levels.groups.section), 0);
@@ -321,5 +336,30 @@ inline std::vector<std::string> Rows(rt::Queue& queue) {
   }
   return rows;
 }
+
+// Tests of a tree window over the three levels on a runtime thread of its own.
+class LevelsTest : public TreeTest {
+ protected:
+  // `registerTree` registers the levels with the window's files at hand; `body` runs on the
+  // window's thread after set-up. The tree is torn down and the levels destructed after it.
+  void RunLevels(const std::function<void(TreeWindow&, TreeFiles&, ThreeLevels&)>& registerTree,
+                 const std::function<void(TreeWindow&, ThreeLevels&)>& body) {
+    driver.Run([this, registerTree, body] {
+      TreeFiles files;
+      ThreeLevels levels;
+      TreeWindow window(files);
+      window.registerTree = [&](TreeWindow& w) { registerTree(w, files, levels); };
+      window.body = [&](TreeWindow& w) {
+        body(w, levels);
+        w.tree.TearDown();
+      };
+      window.Execute();
+      levels.Destruct();
+      ++ran;
+    });
+    ASSERT_TRUE(driver.WaitEnd());
+    EXPECT_EQ(ran.exchange(0), 1);
+  }
+};
 
 }  // namespace treelib::test
