@@ -52,17 +52,12 @@ const rt::ViewDeclaration& SubjectView() {
   return view;
 }
 
-class SubjectFile : public fw::FileManager {
+class SubjectFile : public KeyedFile<SubjectRecord> {
  public:
-  SubjectFile() : FileManager(Subjects()) {}
-  SubjectRecord& Rec() { return static_cast<SubjectRecord&>(*BUFFER); }
+  SubjectFile()
+      : KeyedFile(Subjects(), {"SUB:KeyNumber", "SUB:KeyName", "SUB:KeyTitle", "SUB:KeyCredits",
+                               "SUB:KeyBand"}) {}
   rt::KeyInstance& Key(const char* label) { return FILE->Key(label); }
-  void SetUpFile() override {
-    FileManager::SetUpFile();
-    for (const char* key :
-         {"SUB:KeyNumber", "SUB:KeyName", "SUB:KeyTitle", "SUB:KeyCredits", "SUB:KeyBand"})
-      RegisterKey(FILE->Key(key), key, false);
-  }
 };
 
 class SubjectRelations : public fw::RelationManager {

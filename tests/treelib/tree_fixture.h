@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The runtime's picture header must come before the record fields (their type names).
@@ -151,44 +152,38 @@ inline const rt::ViewDeclaration& TaskView() {
   return view;
 }
 
-class GroupFile : public fw::FileManager {
+// A file's manager over its record, registering its keys (none automatic) by their labels.
+template <typename Record>
+class KeyedFile : public fw::FileManager {
  public:
-  GroupFile() : FileManager(Groups()) {}
-  GroupRecord& Rec() { return static_cast<GroupRecord&>(*BUFFER); }
+  KeyedFile(const rt::FileDeclaration& file, std::vector<const char*> keys)
+      : FileManager(file), keys_(std::move(keys)) {}
+  Record& Rec() { return static_cast<Record&>(*BUFFER); }
   void SetUpFile() override {
     FileManager::SetUpFile();
-    RegisterKey(FILE->Key("GRP:KeyNumber"), "GRP:KeyNumber", false);
+    for (const char* key : keys_)
+      RegisterKey(FILE->Key(key), key, false);
   }
+
+ private:
+  std::vector<const char*> keys_;
 };
-class MemberFile : public fw::FileManager {
+
+class GroupFile : public KeyedFile<GroupRecord> {
  public:
-  MemberFile() : FileManager(Members()) {}
-  MemberRecord& Rec() { return static_cast<MemberRecord&>(*BUFFER); }
-  void SetUpFile() override {
-    FileManager::SetUpFile();
-    RegisterKey(FILE->Key("MEM:KeyNumber"), "MEM:KeyNumber", false);
-    RegisterKey(FILE->Key("MEM:KeyGroup"), "MEM:KeyGroup", false);
-    RegisterKey(FILE->Key("MEM:KeyName"), "MEM:KeyName", false);
-  }
+  GroupFile() : KeyedFile(Groups(), {"GRP:KeyNumber"}) {}
 };
-class BadgeFile : public fw::FileManager {
+class MemberFile : public KeyedFile<MemberRecord> {
  public:
-  BadgeFile() : FileManager(Badges()) {}
-  BadgeRecord& Rec() { return static_cast<BadgeRecord&>(*BUFFER); }
-  void SetUpFile() override {
-    FileManager::SetUpFile();
-    RegisterKey(FILE->Key("BDG:KeyCode"), "BDG:KeyCode", false);
-  }
+  MemberFile() : KeyedFile(Members(), {"MEM:KeyNumber", "MEM:KeyGroup", "MEM:KeyName"}) {}
 };
-class TaskFile : public fw::FileManager {
+class BadgeFile : public KeyedFile<BadgeRecord> {
  public:
-  TaskFile() : FileManager(Tasks()) {}
-  TaskRecord& Rec() { return static_cast<TaskRecord&>(*BUFFER); }
-  void SetUpFile() override {
-    FileManager::SetUpFile();
-    RegisterKey(FILE->Key("TSK:KeyMember"), "TSK:KeyMember", false);
-    RegisterKey(FILE->Key("TSK:KeyPoints"), "TSK:KeyPoints", false);
-  }
+  BadgeFile() : KeyedFile(Badges(), {"BDG:KeyCode"}) {}
+};
+class TaskFile : public KeyedFile<TaskRecord> {
+ public:
+  TaskFile() : KeyedFile(Tasks(), {"TSK:KeyMember", "TSK:KeyPoints"}) {}
 };
 
 class GroupRelations : public fw::RelationManager {
