@@ -163,6 +163,23 @@ TEST_F(LoadingTest, AHeaderOverAnEmptyLevelCountsAsAChildUnlessLeftOut) {
   }
 }
 
+// A suppressed child level is never shown, so it gives its parents no expand box: with or
+// without a header that would stand over no records.
+TEST_F(LoadingTest, ASuppressedChildLevelLeavesItsParentsLeaves) {
+  for (const bool header : {false, true}) {
+    WithLevels([header](TreeWindow& w, ThreeLevels& l) {
+      if (header) {
+        l.extraHeader.title = "Members";
+        w.tree.AddHeader(l.extraHeader, l.members.id);
+      }
+      l.members.section.SUPPRESS = 1;
+      ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+      EXPECT_EQ(Rows(w.queue), (Strings{"1 Alpha L", "1 Beta L", "1 Gamma L"})) << header;
+      EXPECT_EQ(l.members.section.read, 0) << header;
+    });
+  }
+}
+
 // Two parents' children each with their own header, footers and totals, the tasks in
 // title order.
 TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {

@@ -230,7 +230,8 @@ int32_t TreeFileSection::LoadChildren(int32_t level, int checkOnly) {
     if (childId == SECTIONID) continue;
     TM->GetSectionEntry(childId, 0);
     TreeFileSection* child = TM->SETQ->record.SB.Get();
-    if (child == nullptr) continue;
+    // A suppressed level is never shown: it is no child, not even through its header.
+    if (child == nullptr || child->SUPPRESS != 0) continue;
     TreeHeaderSection* header = child->HDRMGR;
     const bool headerUsed = child->HASHEADER == 1 && header != nullptr && header->SUPPRESS == 0;
     if (headerUsed) header->PARENTINDEX = savedRow;
