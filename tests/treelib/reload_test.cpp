@@ -298,6 +298,43 @@ TEST_F(ReloadTest, AChildlessNodeLeftOutKeepsTheSelectionOnItsRecord) {
   });
 }
 
+// The selected node left out as childless: the row that takes its place is selected and
+// taken over, so no request acts with the rights of the node that went.
+TEST_F(ReloadTest, ASelectedNodeLeftOutAsChildlessHandsTheSelectionOn) {
+  WithTree([](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    t.ExpandRow(1, 0);  // Alpha: Ann, Bob
+    l.members.section.EXCLUDECHILDLESS = 1;
+    w.queue.GetAt(3);
+    SetQueueField(&w.queue, kLevel, rt::Cell::OfInteger(-2));  // Bob, as if it had tasks
+    w.queue.Put();
+    t.ScrollToRow(3, 0);
+    ASSERT_EQ(t.CURRENTSECTION, l.members.id);
+    t.ExpandRow(3, 0);
+    EXPECT_EQ(Rows(w.queue), (Strings{"1 Alpha E", "-2 Ann C", "-1 Beta C", "1 Gamma L"}));
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(t.CURRENTCHOICE, 3);
+    EXPECT_EQ(t.CURRENTSECTION, l.groups.id);
+  });
+}
+
+// A closed node read again and left out as childless takes only itself away: the open
+// node after it stays open.
+TEST_F(ReloadTest, RefreshingAClosedNodeLeftOutLeavesTheNextNodeOpen) {
+  WithTree([](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    t.ExpandRow(2, 0);  // Beta
+    t.ExpandRow(1, 0);  // Alpha: Ann, Bob
+    l.members.section.EXCLUDECHILDLESS = 1;
+    w.queue.GetAt(3);
+    SetQueueField(&w.queue, kLevel, rt::Cell::OfInteger(-2));  // Bob, as if it had tasks
+    w.queue.Put();
+    t.RefreshNode(3);
+    EXPECT_EQ(Rows(w.queue),
+              (Strings{"1 Alpha E", "-2 Ann C", "1 Beta E", "-2 Cid C", "1 Gamma L"}));
+  });
+}
+
 // Reading a branch again: an open node stays open with fresh children, a closed one
 // stays closed; a top-level node's parent is the whole tree.
 TEST_F(ReloadTest, RefreshNodeReadsTheBranchAgainInItsState) {

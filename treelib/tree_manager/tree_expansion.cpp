@@ -45,8 +45,10 @@ void TreeManager::RefreshNode(int64_t row) {
   const int wasOpen = IsExpanded(row);
   FetchNodeRecord(row, 0);
   ContractRows(row, 0);
+  const int64_t rows = TREEQ->Records();
   ExpandRow(row, 0);
-  if (wasOpen == 0) ContractRows(row, 0);
+  // Fewer rows: the node went as childless, and row now names the node after it.
+  if (wasOpen == 0 && TREEQ->Records() >= rows) ContractRows(row, 0);
   EndBusy();
 }
 
@@ -70,6 +72,7 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
   const int64_t choice = rt::ListChoice(LISTBOX);
   if (choice > row) SaveSelection();
   const int64_t scroll = ScrollPosition(LISTBOX);
+  const int64_t rowLine = DisplayLineOfRow(row) - scroll;
   if (type == SectionTypeSelfLoading) {
     OpenSelfLoadingRows(row, depth, explode);
     if (saved != 0) ReadRow(saved);
@@ -81,6 +84,7 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
   }
   FetchNodeRecord(row, 0);
   GetRowSection(row);
+  bool removed = false;
   if (type == SectionTypeHeader || type == SectionTypeHeaderLike) {
     if (TreeSection* header = SETQ->record.S.Get()) header->FormatNode(depth, 1, 0, 0);
     SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(depth));
@@ -88,7 +92,8 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
     RememberRow(row);
   } else if (TreeFileSection* file = SETQ->record.SB.Get()) {
     // A childless node left out is gone; the selection is still brought back to its node.
-    if (!LoadChildren(row, depth, explode, *file) && file->ISCHILD != 0) {
+    removed = LoadChildren(row, depth, explode, *file);
+    if (!removed && file->ISCHILD != 0) {
       if (const int64_t parent = RowNavigation::ParentRow(row); parent != 0) {
         ReadRow(parent);
         SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(std::abs(GetLevelField())));
@@ -100,10 +105,14 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
     LISTITEM = 1;
     RestoreSelection();
     rt::SetControlProperty(LISTBOX, rt::Prop::VScrollPos, scroll);
+  } else if (removed && choice == row) {
+    // The selected node went: the row in its place is taken over, so no request acts
+    // with the rights of the node that is no longer shown.
+    ScrollToRow(row, rowLine);
   } else if (choice != 0) {
     FetchNodeRecord(choice, 0);
   }
-  if (ACCEPTTOOLBAR != 0 && TOOLBARITEM && row == CURRENTCHOICE)
+  if (ACCEPTTOOLBAR != 0 && TOOLBARITEM && !removed && row == CURRENTCHOICE)
     TOOLBARITEM->ShowCollapseNodeButton();
 }
 
