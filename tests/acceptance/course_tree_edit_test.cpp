@@ -80,28 +80,43 @@ class CourseTreeUseTest : public CourseTreeTest {
   }
 };
 
-// Ctrl+arrows open and close nodes and branches, Shift+arrows the whole tree.
+// Ctrl+arrows open and close nodes and branches, Shift+arrows the whole tree; the
+// window's toolbar shows the one button of each pair that does the other thing.
 TEST_F(CourseTreeUseTest, TheSchoolsKeysOpenAndCloseNodesBranchesAndTheTree) {
   const struct {
     const char* what;
     int64_t entry;
     int key;
     Line shown;
+    int treeButton, nodeButton;  // the one of each pair of the window's toolbar shown
   } steps[] = {
-      {"Ctrl+Right expands a course", 2, 0x227, kBiologyOpen},
-      {"Ctrl+Down explodes a class", 4, 0x228, kClassOpen},
-      {"Ctrl+Left contracts the course", 2, 0x225, kCourses},
-      {"Ctrl+Right opens it as it was", 2, 0x227, kClassOpen},
-      {"Ctrl+Up collapses its branch", 2, 0x226, kCourses},
-      {"Ctrl+Right opens it with its class closed", 2, 0x227, kBiologyOpen},
-      {"Ctrl+Right on the open course changes nothing", 2, 0x227, kBiologyOpen},
-      {"Ctrl+Down explodes the open course's branch", 2, 0x228, kClassOpen},
-      {"Shift+Down explodes the tree", 1, 0x128, kAllOpen},
-      {"Shift+Up collapses it", 1, 0x126, kCourses},
+      {"Ctrl+Right expands a course", 2, 0x227, kBiologyOpen, kExplodeTree, kCollapseBranch},
+      {"Ctrl+Down explodes a class", 4, 0x228, kClassOpen, kExplodeTree, kCollapseBranch},
+      {"Ctrl+Left contracts the course", 2, 0x225, kCourses, kExplodeTree, kExplodeBranch},
+      {"Ctrl+Right opens it as it was", 2, 0x227, kClassOpen, kExplodeTree, kCollapseBranch},
+      {"Ctrl+Up collapses its branch", 2, 0x226, kCourses, kExplodeTree, kExplodeBranch},
+      {"Ctrl+Right opens it with its class closed", 2, 0x227, kBiologyOpen, kExplodeTree,
+       kCollapseBranch},
+      {"Ctrl+Right on the open course changes nothing", 2, 0x227, kBiologyOpen, kExplodeTree,
+       kCollapseBranch},
+      {"Ctrl+Down explodes the open course's branch", 2, 0x228, kClassOpen, kExplodeTree,
+       kCollapseBranch},
+      {"Shift+Down explodes the tree", 1, 0x128, kAllOpen, kCollapseTree, kCollapseBranch},
+      {"Shift+Up collapses it", 1, 0x126, kCourses, kExplodeTree, kExplodeBranch},
+  };
+  const auto shown = [this](int button) {
+    const rt::ControlSnapshotPtr control = driver.FindControl(kCourseTree, button);
+    return control != nullptr && control->visible && !control->disabled;
   };
   for (const auto& step : steps) {
     KeyOn(step.entry, step.key);
     EXPECT_EQ(Names(), step.shown) << step.what;
+    EXPECT_TRUE(shown(step.treeButton)) << step.what;
+    EXPECT_FALSE(shown(step.treeButton == kExplodeTree ? kCollapseTree : kExplodeTree))
+        << step.what;
+    EXPECT_TRUE(shown(step.nodeButton)) << step.what;
+    EXPECT_FALSE(shown(step.nodeButton == kExplodeBranch ? kCollapseBranch : kExplodeBranch))
+        << step.what;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/ui/events/event_loop.h"
+#include "school/windows/select_window.h"
 #include "school/windows/update_forms.h"
 #include "tests/acceptance/teacher_tree_fixture.h"
 
@@ -33,6 +34,7 @@ void WriteTwoTeachers() {
   SchoolRecords::Student(1, "Zoe", "adams");
   SchoolRecords::Student(2, "Bob", "Brown");
   SchoolRecords::Student(3, "Eve", "Clark");
+  SchoolRecords::Student(4, "Dan", "Dale");  // in no class
   SchoolRecords::Enrolled(1, 30, 80, 70, 0);
   SchoolRecords::Enrolled(2, 30, 91, 0, 0);
   SchoolRecords::Enrolled(3, 30, 60, 90, 0);
@@ -91,6 +93,44 @@ TEST_F(TeacherTreeUseTest, InsertOnEveryLevelOpensTheFormWithItsLink) {
     EXPECT_FALSE(Shows(kStudentList));
     EXPECT_EQ(Names(), kClassOpen);
   }
+}
+
+// An enrollment added from an enrollment row joins the same class: the class is read
+// again with the new enrollment in its place by last name, selected, and the footers count
+// it.
+TEST_F(TeacherTreeUseTest, AnEnrollmentAddedFromAnEnrollmentJoinsItsClassSelected) {
+  Select(5);
+  ASSERT_TRUE(driver.Click(kTeacherTree, kInsert));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(Shows(kEnrollmentInsert));
+  ASSERT_TRUE(Shows(kStudentList));
+  int64_t dale = 0;
+  for (const int64_t entry : driver.ListShownEntries(kStudentList, kSelectList)) {
+    for (int column = 1; column <= 4; ++column) {
+      const auto cell = driver.ListCell(kStudentList, kSelectList, entry, column);
+      if (cell && cell->text.find("Dale") != std::string::npos) dale = entry;
+    }
+  }
+  ASSERT_NE(dale, 0);
+  ASSERT_TRUE(driver.DragRow(kStudentList, kSelectList, dale, kEnrollmentInsert,
+                             enrollment_form::kStudentNumber));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindControl(kEnrollmentInsert, enrollment_form::kClassNumber)->text, "00-00030");
+  ASSERT_TRUE(driver.Click(kEnrollmentInsert, enrollment_form::kMidterm));
+  ASSERT_TRUE(driver.Type(kEnrollmentInsert, enrollment_form::kMidterm, "50"));
+  ASSERT_TRUE(driver.Key(kEnrollmentInsert, rt::key::Tab));
+  driver.AnswerButton(rt::DisplayRequest::kNo, "Record Added");
+  ASSERT_TRUE(driver.Click(kEnrollmentInsert, enrollment_form::kOk));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_FALSE(Shows(kEnrollmentInsert));
+
+  EXPECT_EQ(Names(),
+            (Line{"Ann Baker", "MWF 9:00", "Student", "Zoe adams", "Bob Brown", "Eve Clark",
+                  "Dan Dale", "Enrollment: 4", "", "", "TTh 11:00", "Carl Cole"}));
+  EXPECT_EQ(driver.ListSelection(kTeacherTree, kList), 7);
+  EXPECT_EQ(Footer(8), (Line{"Enrollment: 4", "  Avg Score:", "70", "80", ""}));
+  EXPECT_EQ(Footer(9), (Line{"", "  Low Score:", "50", "70", ""}));
+  EXPECT_EQ(Footer(10), (Line{"", " High Score:", "91", "90", ""}));
 }
 
 // On an enrollment the button, the frame's insert button and the popup's entry offer it.
