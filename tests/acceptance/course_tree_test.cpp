@@ -205,6 +205,21 @@ TEST_F(CourseTreeTest, AFooterCountsEveryEnrollmentAndAveragesOnlyTheGradesGiven
   // Each footer keeps the texts of its own class.
   EXPECT_EQ(Texts(6), opened[0].footer);
   EXPECT_EQ(Texts(12), opened[1].footer);
+  // Read again all at once, each class's footer still shows that class's totals.
+  ASSERT_TRUE(driver.SelectRow(kCourseTree, kList, 1));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Click(kCourseTree, kRefresh));
+  ASSERT_TRUE(driver.WaitIdle());
+  for (const auto& o : opened)
+    EXPECT_EQ(Texts(o.footerRow), o.footer) << "refreshed, footer on row " << o.footerRow;
+  ASSERT_TRUE(driver.SelectRow(kCourseTree, kList, 1));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Key(kCourseTree, 0x126));  // Shift+Up: the tree collapsed
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.Key(kCourseTree, 0x128));  // Shift+Down: the tree exploded
+  ASSERT_TRUE(driver.WaitIdle());
+  for (const auto& o : opened)
+    EXPECT_EQ(Texts(o.footerRow), o.footer) << "exploded, footer on row " << o.footerRow;
 }
 
 }  // namespace

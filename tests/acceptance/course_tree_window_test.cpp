@@ -8,6 +8,7 @@
 
 #include "runtime/threads/thread.h"
 #include "runtime/ui/window/window_registry.h"
+#include "school/windows/update_forms.h"
 #include "tests/acceptance/course_tree_fixture.h"
 
 namespace school::test {
@@ -68,6 +69,27 @@ TEST_F(CourseTreeTest, HelpNamesTheProgramsHelpFileAndTheWindowsTopic) {
   ASSERT_TRUE(driver.Click(kCourseTree, kHelp));
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(driver.Requests().size(), 1u);
+}
+
+// A tree still empty offers Insert: the top level's form adds the first course, and the
+// tree shows it once the form is done.
+TEST_F(CourseTreeTest, AnEmptyTreeOffersInsertOfItsFirstCourse) {
+  constexpr char kCourseForm[] = "Adding a Courses Record";
+  StartProgram();
+  OpenTree();
+  ASSERT_TRUE(driver.ListShownEntries(kCourseTree, kList).empty());
+  ASSERT_FALSE(driver.FindControl(kCourseTree, kInsert)->disabled);
+  ASSERT_TRUE(driver.Click(kCourseTree, kInsert));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_NE(driver.FindWindow(kCourseForm), nullptr);
+  ASSERT_TRUE(driver.Click(kCourseForm, courses_form::kDescription));
+  ASSERT_TRUE(driver.Type(kCourseForm, courses_form::kDescription, "Optics"));
+  ASSERT_TRUE(driver.Key(kCourseForm, rt::key::Tab));
+  driver.AnswerButton(rt::DisplayRequest::kNo, "Record Added");
+  ASSERT_TRUE(driver.Click(kCourseForm, courses_form::kOk));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(driver.FindWindow(kCourseForm), nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Optics"}));
 }
 
 // Close answers "completed", or "cancelled" to a caller that asked for a selection.
