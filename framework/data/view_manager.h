@@ -120,7 +120,8 @@ class ViewManager {
   virtual void DefineFilter(std::string_view text);
   virtual void SetNamedFilter(std::string_view name, std::string_view text);
 
-  // Reading.
+  // Reading. A read after an order or a filter was installed sets the view again first,
+  // so it starts at the order's start under them.
   virtual Level Open();
   virtual Level Restart();
   virtual Level ReadNext();

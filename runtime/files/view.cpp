@@ -213,6 +213,7 @@ void ViewInstance::Close() {
   state_ = State::Unpositioned;
   matches_.clear();
   carried_.assign(files_.size(), {});
+  planned_ = false;
   index_.clear();
   spare_.clear();
   ForgetLookups();
@@ -281,6 +282,7 @@ bool ViewInstance::CompileFilter() {
   filterError_ = {};
   if (Clip(filterText_).empty()) {
     filter_.reset();
+    filterNames_.clear();
     bindings_.clear();
     return true;
   }
@@ -304,6 +306,8 @@ bool ViewInstance::CompileFilter() {
   }
   compiledText_ = filterText_;
   filter_.emplace(std::move(filter));
+  filterNames_.clear();
+  CollectNames(filter_->Root(), filterNames_);
   return true;
 }
 
@@ -322,10 +326,8 @@ bool ViewInstance::Set() {
     return Fail(InvalidFilter,
                 "position " + std::to_string(filterError_.position) + ": " + filterError_.reason);
   }
-  std::vector<std::string> names;
-  if (filter_) CollectNames(filter_->Root(), names);
   const auto named = [&](const std::string& label) {
-    for (const std::string& name : names) {
+    for (const std::string& name : filterNames_) {
       if (SameLabel(name, label)) return true;
     }
     return false;
@@ -343,15 +345,16 @@ bool ViewInstance::Set() {
       if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
-  const std::vector<std::vector<int>> previousFolds = std::move(folds_);
-  PlanFolds(folding_);
+  const bool replanned = PlanFolds(folding_);
   auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
                                            columns_[0], FoldedJoins(0));
   // A view set again the same way (each check read of a tree level) keeps its texts.
   if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
-  if (previousColumns != columns_ || previousFolds != folds_) joinSql_.clear();
+  if (previousColumns != columns_ || replanned) joinSql_.clear();
   query_ = std::move(query);
-  spare_.clear();
+  // Rows read ahead before keep their storage for the next batch while the folded joins
+  // they hold stay the same.
+  if (replanned) spare_.clear();
   ForgetLookups();
   state_ = State::Fresh;
   return Succeed();
@@ -374,13 +377,23 @@ void ViewInstance::EnsureQuery() {
 // statement that reads its parent, one statement per batch or per set of matches instead
 // of one per row: when that statement runs on the join's connection and every link
 // compares in SQL as the separate read binds it.
-void ViewInstance::PlanFolds(bool folding) {
+bool ViewInstance::PlanFolds(bool folding) {
   const int count = FileCount();
+  bool same = planned_ && plannedFolding_ == folding;
+  plannedHandles_.resize(files_.size());
+  for (int n = 0; n < count; ++n) {
+    sqlite3* handle = files_[n]->Attached()->Handle();
+    same = same && plannedHandles_[n] == handle;
+    plannedHandles_[n] = handle;
+  }
+  if (same) return false;
+  planned_ = true;
+  plannedFolding_ = folding;
   foldRoot_.assign(count, -1);
   foldSlot_.assign(count, -1);
   folds_.assign(count, {});
   carried_.assign(count, {});
-  if (!folding) return;
+  if (!folding) return true;
   for (int n = 1; n < count; ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
     const int root = foldRoot_[node.parent] < 0 ? node.parent : foldRoot_[node.parent];
@@ -395,6 +408,7 @@ void ViewInstance::PlanFolds(bool folding) {
     foldSlot_[n] = static_cast<int>(folds_[root].size());
     folds_[root].push_back(n);
   }
+  return true;
 }
 
 std::vector<FoldedJoin> ViewInstance::FoldedJoins(int root) const {
@@ -626,8 +640,11 @@ void ViewInstance::NoteLinks(int node, const StoredRow& parentRow) {
   lookup.valid = true;
 }
 
+// Every lookup made invalid, its storage kept for the next.
 void ViewInstance::ForgetLookups() {
-  lookups_.assign(files_.size(), {});
+  lookups_.resize(files_.size());
+  for (JoinLookup& lookup : lookups_)
+    lookup.valid = false;
 }
 
 bool ViewInstance::FetchMatches(int node, FileFailure& failure) {

@@ -156,7 +156,7 @@ class ViewInstance {
   struct AheadRow;
   bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
                     std::vector<AheadRow>& rows, FileFailure& failure);
-  void PlanFolds(bool folding);
+  bool PlanFolds(bool folding);
   std::vector<FoldedJoin> FoldedJoins(int root) const;
   std::vector<const AttachedFile*> ReadFiles(int root) const;
   bool StampsHold(int root, const std::vector<const AttachedFile*>& files,
@@ -188,9 +188,10 @@ class ViewInstance {
   std::optional<Filter> filter_;
   FilterError filterError_;
   std::vector<BindingGuard> bindings_;
-  uint64_t bindingGeneration_ = 0;  // of the thread's binding table when last compiled
-  std::string compiledText_;        // the text filter_ was compiled from
-  bool filterReadsAny_ = false;     // filter_ reads an ANY slot: compiled at every Set
+  uint64_t bindingGeneration_ = 0;        // of the thread's binding table when last compiled
+  std::string compiledText_;              // the text filter_ was compiled from
+  std::vector<std::string> filterNames_;  // the names filter_ reads
+  bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   std::unique_ptr<ViewQuery> query_;
   std::vector<ReadColumns> columns_;  // per node
   // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its
@@ -198,6 +199,9 @@ class ViewInstance {
   // whose statement reads it, at foldSlot_ among the joins that statement folds (folds_,
   // in depth-first order).
   std::vector<int> foldRoot_;
+  bool planned_ = false;  // the plan was made for plannedFolding_ and plannedHandles_
+  bool plannedFolding_ = false;
+  std::vector<sqlite3*> plannedHandles_;  // per file
   std::vector<int> foldSlot_;
   std::vector<std::vector<int>> folds_;
   // The SQL of the reads, built when a Set changes the statements and again when a file
