@@ -45,8 +45,10 @@ class ProgressScope {
 }  // namespace
 
 int TreeFileSection::LoadSection(int32_t level, int mode) {
+  // A check read's LoadFileSection loads the section's own entry first thing itself.
+  if ((mode & 1) != 0) return LoadFileSection(level, 1);
   SectionEntry();
-  return (mode & 1) != 0 ? LoadFileSection(level, 1) : Load(level);
+  return Load(level);
 }
 
 int TreeFileSection::Load(int32_t level) {

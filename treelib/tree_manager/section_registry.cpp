@@ -34,9 +34,12 @@ int TreeManager::AddSection(TreeSection& section, int type) {
 }
 
 void TreeManager::GetSectionEntry(int sectionId, int type) {
-  SETQ->ClearBuffer();
-  SETQ->record.ID = static_cast<uint16_t>(sectionId);
-  if (!GetSectionAtItsNumber()) SETQ->GetByKey({SETQ->record.ID});
+  // An entry read fills every field of the buffer, so only a search needs it cleared first.
+  if (!GetSectionAtItsNumber(static_cast<uint16_t>(sectionId))) {
+    SETQ->ClearBuffer();
+    SETQ->record.ID = static_cast<uint16_t>(sectionId);
+    SETQ->GetByKey({SETQ->record.ID});
+  }
   if (type == 0) return;
   SETQ->record.TYPE = static_cast<uint8_t>(type);
   SETQ->record.ID = static_cast<uint16_t>(sectionId);
@@ -46,8 +49,7 @@ void TreeManager::GetSectionEntry(int sectionId, int type) {
 // Sections are numbered in registration order, so a section's entry is nearly always the
 // one at its number: read there when it is the first entry of that id, as a keyed read
 // would find it, without the search the loading would make several times a row.
-bool TreeManager::GetSectionAtItsNumber() {
-  const int64_t id = SETQ->record.ID;
+bool TreeManager::GetSectionAtItsNumber(int64_t id) {
   const int number = SETQ->Buffer().FieldNumber(SETQ->record.ID);
   if (id < 1 || id > SETQ->Records() || rt::AsInteger(SETQ->Read(id, number)) != id) return false;
   if (id > 1 && rt::AsInteger(SETQ->Read(id - 1, number)) >= id) return false;

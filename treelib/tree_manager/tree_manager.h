@@ -429,7 +429,7 @@ class TreeManager : public fw::WindowComponent,
   void ReleaseCaches();
   int32_t NumberField(int32_t field) const;
   bool ReadRow(int64_t row);
-  bool GetSectionAtItsNumber();
+  bool GetSectionAtItsNumber(int64_t id);
 };
 
 // Window height units per typographic point, from the display's metrics: valid before the
