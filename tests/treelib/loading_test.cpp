@@ -191,6 +191,8 @@ TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {
                                           "4 Test L", "4 Write L", "4 Count 3", "4 Points 20",
                                           "2 Bob L", "1 Beta E", "2 Cid E", "3 Tasks Sum",
                                           "4 Plan L", "4 Count 1", "4 Points 7", "1 Gamma L"}));
+        // Each total is completed with its parent node in the display's buffer.
+        EXPECT_EQ(l.tasks.section.completedAt, (Strings{"Ann", "Ann", "Cid", "Cid"}));
       },
       true, true);
 }

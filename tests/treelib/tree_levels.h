@@ -62,8 +62,9 @@ class LevelSection : public TreeFileSection {
   std::function<int(int)> update;  // the form of a request: its response
   int insertChild = 0;             // the level an insert on this level's node adds to
   int read = 0;
-  int completed = 0;  // totals completed
-  int selected = 0;   // selections completed on a node
+  int completed = 0;                     // totals completed
+  std::vector<std::string> completedAt;  // the display row in the buffer at each completion
+  int selected = 0;                      // selections completed on a node
 
   void DefineSection() override {
     if (define) define(*this);
@@ -72,7 +73,10 @@ class LevelSection : public TreeFileSection {
     ++read;
     return filter ? filter() : 0;
   }
-  void TotalCompleted(std::string_view) override { ++completed; }
+  void TotalCompleted(std::string_view) override {
+    ++completed;
+    completedAt.emplace_back(rt::Clip(QueueFieldRef(TM->TREEQ, kName).Read().text));
+  }
   int InsertChildSection() override { return insertChild; }
   void NodeSelected() override { ++selected; }
   int UpdateRecord(int request) override {
