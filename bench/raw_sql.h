@@ -81,38 +81,48 @@ struct RawIteration {
   std::function<void()> after = [] {};
 };
 
-// A baseline's iterations on a runtime thread of its own in the directory, over `Raw`'s
-// files (`Open` opens them and sets its connection `db`); `prepare` makes the statements
-// once. The program ends when the thread hangs.
+// `body` on a runtime thread of its own in the directory, over `Raw`'s files (`Open` opens
+// them and sets its connection `db`); false when they did not open. The statements `body`
+// prepares are finalized before the files close. The program ends when the thread hangs.
 template <typename Raw>
-void RunRaw(benchmark::State& state, const std::filesystem::path& directory,
-            std::chrono::seconds timeout, const std::function<RawIteration(Raw&)>& prepare) {
+bool WithRaw(const std::filesystem::path& directory, std::chrono::seconds timeout,
+             const std::function<void(Raw&)>& body) {
   const InDirectory here(directory);
+  bool opened = false;
   const bool ended = RunOnThread(
-      [&state, &prepare] {
+      [&body, &opened] {
         {
           Raw raw;
-          if (raw.Open()) {
-            const RawIteration iteration = prepare(raw);
-            for (auto _ : state) {
-              const auto start = std::chrono::steady_clock::now();
-              const int rows = iteration.timed();
-              state.SetIterationTime(
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-              iteration.after();
-              if (rows < 0) {
-                state.SkipWithError(sqlite3_errmsg(raw.db));
-                break;
-              }
-            }
-          } else {
-            state.SkipWithError("the files did not open");
-          }
+          opened = raw.Open();
+          if (opened) body(raw);
         }
         rt::CloseThreadFiles();
       },
       timeout);
   if (!ended) std::abort();
+  return opened;
+}
+
+// A baseline's iterations over `Raw`'s files (as WithRaw); `prepare` makes the statements
+// once.
+template <typename Raw>
+void RunRaw(benchmark::State& state, const std::filesystem::path& directory,
+            std::chrono::seconds timeout, const std::function<RawIteration(Raw&)>& prepare) {
+  const bool opened = WithRaw<Raw>(directory, timeout, [&state, &prepare](Raw& raw) {
+    const RawIteration iteration = prepare(raw);
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      const int rows = iteration.timed();
+      state.SetIterationTime(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      iteration.after();
+      if (rows < 0) {
+        state.SkipWithError(sqlite3_errmsg(raw.db));
+        break;
+      }
+    }
+  });
+  if (!opened) state.SkipWithError("the files did not open");
 }
 
 }  // namespace bench
