@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "school/windows/select_window.h"
 #include "tests/school/window_fixture.h"
 
 namespace school::test {
@@ -73,6 +74,15 @@ class CallerTest : public SchoolWindowTest {
     for (const auto& w : driver.Windows()) {
       if (w->caption == caption) return w->thread;
     }
+    return 0;
+  }
+  // The lookup list's shown row whose first column holds `text`.
+  int64_t RowOf(const std::string& list, const std::string& text) const {
+    for (const int64_t entry : driver.ListShownEntries(list, kSelectList)) {
+      const auto cell = driver.ListCell(list, kSelectList, entry, 1);
+      if (cell && Clip(cell->text).find(text) != std::string::npos) return entry;
+    }
+    ADD_FAILURE() << text << " not shown in " << list;
     return 0;
   }
 

@@ -21,15 +21,6 @@ namespace tea = teachers_form;
 
 class LookupsTest : public CallerTest {
  public:
-  // The list's shown row whose first column reads `text`.
-  int64_t RowOf(const std::string& list, const std::string& text) const {
-    for (const int64_t entry : driver.ListShownEntries(list, kSelectList)) {
-      const auto cell = driver.ListCell(list, kSelectList, entry, 1);
-      if (cell && Clip(cell->text).find(text) != std::string::npos) return entry;
-    }
-    ADD_FAILURE() << text << " not shown in " << list;
-    return 0;
-  }
   bool Drag(const std::string& list, const std::string& row, const std::string& form, int entry) {
     return driver.DragRow(list, kSelectList, RowOf(list, row), form, entry) && driver.WaitIdle();
   }

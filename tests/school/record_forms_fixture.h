@@ -49,21 +49,6 @@ class RecordFormsTest : public CallerTest {
     }
     return rows;
   }
-  // The lookup list's shown row whose first column holds `text`.
-  int64_t RowOf(const std::string& list, const std::string& text) const {
-    for (const int64_t entry : driver.ListShownEntries(list, kSelectList)) {
-      const auto cell = driver.ListCell(list, kSelectList, entry, 1);
-      if (cell && Clip(cell->text).find(text) != std::string::npos) return entry;
-    }
-    ADD_FAILURE() << text << " not shown in " << list;
-    return 0;
-  }
-  int Count(const std::string& caption) const {
-    int count = 0;
-    for (const auto& w : driver.Windows())
-      count += w->caption == caption ? 1 : 0;
-    return count;
-  }
 
   // Every record of a file in a key's order, as `line` shows it; the file is the frame
   // thread's, so it is named there.
