@@ -296,19 +296,29 @@ struct TreeFiles {
   }
 };
 
-// The window: the tree's list over both columns, 200 wide and 100 high.
+// A control at its place.
+inline rt::ControlResource Placed(rt::ControlResource control, int x, int y, int width,
+                                  int height) {
+  control.place = {x, y, width, height};
+  return control;
+}
+
+// The tree's list over both columns, 200 wide and 100 high.
+inline rt::ControlResource TreeList(int x, int y) {
+  rt::ControlResource list =
+      Placed(rt::test::MakeControl(rt::ControlKind::List, "?TREE"), x, y, 200, 100);
+  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
+  list.use = "TREEQ";
+  return list;
+}
+
+// The window: the tree's list alone.
 inline void RegisterTreeWindow() {
   rt::WindowResource w;
   w.kind = rt::WindowKind::Plain;
   w.caption = kCaption;
   w.place = {0, 0, 260, 140};
-  rt::ControlResource list;
-  list.kind = rt::ControlKind::List;
-  list.name = "?TREE";
-  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
-  list.place = {0, 0, 200, 100};
-  list.use = "TREEQ";
-  w.controls = {list};
+  w.controls = {TreeList(0, 0)};
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREE", w)) << rt::ErrorText();
 }
 
@@ -322,27 +332,21 @@ inline constexpr int kInsertButton = 3, kChangeButton = 4, kDeleteButton = 5, kV
 inline void RegisterFramedTreeWindow() {
   using rt::ControlKind;
   using rt::test::MakeControl;
-  const auto placed = [](rt::ControlResource c, int x, int y, int width, int height) {
-    c.place = {x, y, width, height};
-    return c;
-  };
   rt::WindowResource w;
   w.kind = rt::WindowKind::MdiChild;
   w.caption = kCaption;
   w.place = {0, 0, 300, 180};
-  rt::ControlResource list = placed(MakeControl(ControlKind::List, "?TREE"), 0, 16, 200, 100);
-  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
-  list.use = "TREEQ";
+  rt::ControlResource list = TreeList(0, 16);
   list.dragId = "Nodes";
   list.dropId = "Nodes";
   rt::ControlResource toolbar =
-      placed(MakeControl(ControlKind::Toolbar, "?TOOLBAR"), 0, 0, 300, 15);
+      Placed(MakeControl(ControlKind::Toolbar, "?TOOLBAR"), 0, 0, 300, 15);
   const char* tips[] = {"Refresh", "Expand All", "Contract All", "Expand Branch",
                         "Contract Branch"};
   const char* texts[] = {"R", "+*", "-*", "+", "-"};
   for (int number = 3119; number <= 3123; ++number) {
     rt::ControlResource button =
-        placed(MakeControl(ControlKind::Button, "?TREEBUTTON" + std::to_string(number)),
+        Placed(MakeControl(ControlKind::Button, "?TREEBUTTON" + std::to_string(number)),
                150 + 16 * (number - 3119), 1, 14, 13);
     button.number = number;
     button.tip = tips[number - 3119];
@@ -355,11 +359,11 @@ inline void RegisterFramedTreeWindow() {
   for (const char* text : {"Insert", "Change", "Delete", "View", "Select", "Open Branch",
                            "Close Branch", "Open All", "Close All"}) {
     w.controls.push_back(
-        placed(MakeControl(ControlKind::Button, std::string("?") + text, text), 205, y, 90, 12));
+        Placed(MakeControl(ControlKind::Button, std::string("?") + text, text), 205, y, 90, 12));
     y += 14;
   }
   w.controls.push_back(
-      placed(MakeControl(ControlKind::Entry, "?LOCATE", "", "LOCATE", "@s20"), 205, y, 90, 12));
+      Placed(MakeControl(ControlKind::Entry, "?LOCATE", "", "LOCATE", "@s20"), 205, y, 90, 12));
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREEMDI", w)) << rt::ErrorText();
 }
 
@@ -375,25 +379,19 @@ struct LinkRow : rt::Record {
 inline void RegisterShapedTreeWindows() {
   using rt::ControlKind;
   using rt::test::MakeControl;
-  const auto placed = [](rt::ControlResource c, int x, int y, int width, int height) {
-    c.place = {x, y, width, height};
-    return c;
-  };
   rt::WindowResource w;
   w.kind = rt::WindowKind::Plain;
   w.caption = kCaption;
   w.place = {0, 0, 300, 160};
-  rt::ControlResource list = placed(MakeControl(ControlKind::List, "?TREE"), 4, 20, 200, 100);
-  list.format = "120L(2)|M*IYT~Name~@s30@60L(2)|M*Y~Count~@n5@";
-  list.use = "TREEQ";
-  rt::ControlResource sheet = placed(MakeControl(ControlKind::Sheet, "?SHEET"), 0, 0, 260, 140);
+  rt::ControlResource list = TreeList(4, 20);
+  rt::ControlResource sheet = Placed(MakeControl(ControlKind::Sheet, "?SHEET"), 0, 0, 260, 140);
   rt::ControlResource treeTab = MakeControl(ControlKind::Tab, "?TREETAB", "Tree");
   treeTab.children = {list};
   sheet.children = {MakeControl(ControlKind::Tab, "?FIRSTTAB", "First"), treeTab};
   w.controls = {sheet};
   ASSERT_TRUE(rt::RegisterWindowResource(kModule, "TREETABS", w)) << rt::ErrorText();
 
-  rt::ControlResource linked = placed(MakeControl(ControlKind::List, "?LINKED"), 210, 0, 80, 80);
+  rt::ControlResource linked = Placed(MakeControl(ControlKind::List, "?LINKED"), 210, 0, 80, 80);
   linked.format = "40L(2)~Number~@n5@";
   linked.use = "LINKQ";
   list.place = {0, 0, 200, 100};
