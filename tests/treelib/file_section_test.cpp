@@ -16,40 +16,25 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class FileSectionTest : public TreeTest {
+class FileSectionTest : public LevelsTest {
  protected:
   // Runs body on the window's thread with the three levels registered, the school in
   // the files and the tree loaded open.
   void WithTree(const std::function<void(TreeWindow&, ThreeLevels&)>& body, bool load = true,
                 const std::function<void(ThreeLevels&)>& configure = nullptr) {
-    driver.Run([this, body, load, configure] {
-      TreeFiles files;
-      ThreeLevels levels;
-      if (configure) configure(levels);
-      TreeWindow window(files);
-      window.registerTree = [&](TreeWindow& w) {
-        levels.Register(w);
-        AddSchool(files);
-        w.tree.WINDOWOPENED = 1;
-        if (!load) return;
-        w.tree.EXPLODE = 1;
-        EXPECT_EQ(TreeLoads::LoadRoots(w.tree, levels.groups.section), 0);
-        w.tree.EXPLODE = 0;
-      };
-      window.body = [&](TreeWindow& w) {
-        body(w, levels);
-        w.tree.TearDown();
-      };
-      window.Execute();
-      refreshEvents = window.refreshEvents;
-      levels.Destruct();
-      ++ran;
-    });
-    ASSERT_TRUE(driver.WaitEnd());
-    EXPECT_EQ(ran.exchange(0), 1);
+    RunLevels(
+        [load, configure](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          if (configure) configure(levels);
+          levels.Register(w);
+          AddSchool(files);
+          w.tree.WINDOWOPENED = 1;
+          if (!load) return;
+          w.tree.EXPLODE = 1;
+          EXPECT_EQ(TreeLoads::LoadRoots(w.tree, levels.groups.section), 0);
+          w.tree.EXPLODE = 0;
+        },
+        body);
   }
-
-  int refreshEvents = 0;
 };
 
 // Rows: 1 Alpha, 2 Ann, 3 Read, 4 Test, 5 Write, 6 Bob, 7 Beta, 8 Cid, 9 Plan, 10 Gamma.

@@ -132,7 +132,7 @@ struct Scene {
   std::string Filter() { return loader.VIEW->FilterText(); }
 };
 
-class PageLoaderTest : public TreeTest {
+class PageLoaderTest : public LevelsTest {
  protected:
   // Runs body on a tree window's thread with the subjects written.
   void Run(const std::function<void(Scene&)>& body) {
@@ -365,55 +365,43 @@ std::vector<std::string> GroupNames(rt::Queue& queue) {
 // A paged top level in a list of three rows: a next page that comes out short turns into
 // the last page, a short prior page into the first, each with one refresh of the tree.
 TEST_F(PageLoaderTest, AShortPageMovesToTheEndItRanIntoAndRefreshesOnce) {
-  int refreshEvents = 0;
-  driver.Run([&refreshEvents, this] {
-    TreeFiles files;
-    ThreeLevels levels;
-    rt::String<20> locator;
-    TreeWindow window(files);
-    window.registerTree = [&](TreeWindow& w) {
-      levels.Register(w);
-      AddSchool(files);
-      for (const auto& [number, name] :
-           {std::pair{4, "Delta"}, {5, "Epsilon"}, {6, "Eta"}, {7, "Zeta"}})
-        files.AddGroup(number, name);
-      rt::SetControlProperty(kList, rt::Prop::Items, int64_t{3});
-      levels.groups.loader.AddKeyOrder(3, files.groups.Rec().Name.Ref(), locator.Ref());
-      w.tree.WINDOWOPENED = 1;
-    };
-    window.body = [&](TreeWindow& w) {
-      TreeManager& t = w.tree;
-      TreeFileSection& groups = levels.groups.section;
-      using Names = std::vector<std::string>;
-      const struct {
-        std::function<void()> command;
-        Names rows;
-        int refresh;  // the load posted a refresh
-      } steps[] = {
-          {[] {}, {"Alpha", "Beta", "Delta"}, 0},
-          {[&] { groups.PageNext(); }, {"Epsilon", "Eta", "Gamma"}, 0},
-          {[&] { groups.PageNext(); }, {"Zeta"}, 1},
-          {[] {}, {"Eta", "Gamma", "Zeta"}, 0},
-          {[&] { groups.PagePrior(); }, {"Beta", "Delta", "Epsilon"}, 0},
-          {[&] { groups.PagePrior(); }, {"Alpha"}, 1},
-          {[] {}, {"Alpha", "Beta", "Delta"}, 0},
-      };
-      for (const auto& step : steps) {
-        step.command();
-        t.REFRESHPOSTED = 0;  // as the refresh's handling does
-        TreeLoads::Reload(t, groups);
-        EXPECT_EQ(GroupNames(*t.TREEQ), step.rows);
-        EXPECT_EQ(t.REFRESHPOSTED, step.refresh) << step.rows.front();
-      }
-      t.TearDown();
-    };
-    window.Execute();
-    refreshEvents = window.refreshEvents;
-    levels.Destruct();
-    ++ran;
-  });
-  ASSERT_TRUE(driver.WaitEnd());
-  EXPECT_EQ(ran.exchange(0), 1);
+  rt::String<20> locator;
+  RunLevels(
+      [&locator](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+        levels.Register(w);
+        AddSchool(files);
+        for (const auto& [number, name] :
+             {std::pair{4, "Delta"}, {5, "Epsilon"}, {6, "Eta"}, {7, "Zeta"}})
+          files.AddGroup(number, name);
+        rt::SetControlProperty(kList, rt::Prop::Items, int64_t{3});
+        levels.groups.loader.AddKeyOrder(3, files.groups.Rec().Name.Ref(), locator.Ref());
+        w.tree.WINDOWOPENED = 1;
+      },
+      [](TreeWindow& w, ThreeLevels& levels) {
+        TreeManager& t = w.tree;
+        TreeFileSection& groups = levels.groups.section;
+        using Names = std::vector<std::string>;
+        const struct {
+          std::function<void()> command;
+          Names rows;
+          int refresh;  // the load posted a refresh
+        } steps[] = {
+            {[] {}, {"Alpha", "Beta", "Delta"}, 0},
+            {[&] { groups.PageNext(); }, {"Epsilon", "Eta", "Gamma"}, 0},
+            {[&] { groups.PageNext(); }, {"Zeta"}, 1},
+            {[] {}, {"Eta", "Gamma", "Zeta"}, 0},
+            {[&] { groups.PagePrior(); }, {"Beta", "Delta", "Epsilon"}, 0},
+            {[&] { groups.PagePrior(); }, {"Alpha"}, 1},
+            {[] {}, {"Alpha", "Beta", "Delta"}, 0},
+        };
+        for (const auto& step : steps) {
+          step.command();
+          t.REFRESHPOSTED = 0;  // as the refresh's handling does
+          TreeLoads::Reload(t, groups);
+          EXPECT_EQ(GroupNames(*t.TREEQ), step.rows);
+          EXPECT_EQ(t.REFRESHPOSTED, step.refresh) << step.rows.front();
+        }
+      });
   // Four page commands and two switches.
   EXPECT_EQ(refreshEvents, 6);
 }

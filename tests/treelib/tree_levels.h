@@ -358,12 +358,15 @@ class LevelsTest : public TreeTest {
         w.tree.TearDown();
       };
       window.Execute();
+      refreshEvents = window.refreshEvents;
       levels.Destruct();
       ++ran;
     });
     ASSERT_TRUE(driver.WaitEnd());
     EXPECT_EQ(ran.exchange(0), 1);
   }
+
+  int refreshEvents = 0;  // the window's refresh events, counted until it closed
 };
 
 }  // namespace treelib::test
