@@ -135,17 +135,23 @@ TEST_F(TreeTest, ColumnAnswersFollowTheColumnTableAsItChanges) {
   });
 }
 
+// The list's format read, and the styles' manager, with the header's and the footer's fonts,
+// styling the tree.
+void StyleHeadersAndFooters(TreeManager& t, TreeStyleManager& styles) {
+  t.ReadListFormat();
+  styles.SetUp(t);
+  styles.SetFont("Header", "Arial", 10, FontWeightBold);
+  styles.SetFont("Footer", "Arial", 8, FontWeightNormal);
+  t.STYLER = &styles;
+}
+
 // The setters of every row remember what they looked up (column answers, colours, style
 // numbers); a table changed between two rows must show in the next row.
 TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
   RunTree({}, [](TreeWindow& w) {
     TreeManager& t = w.tree;
-    t.ReadListFormat();
     TreeStyleManager styles;
-    styles.SetUp(t);
-    styles.SetFont("Header", "Arial", 10, FontWeightBold);
-    styles.SetFont("Footer", "Arial", 8, FontWeightNormal);
-    t.STYLER = &styles;
+    StyleHeadersAndFooters(t, styles);
     FileLevel groups;
     const int level = w.AddLevel(groups, w.Files().groupRelations);
     Node node;
@@ -214,12 +220,8 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
 TEST_F(TreeTest, SettersWriteOnlyTheAttributeFieldsTheColumnHas) {
   RunTree({}, [](TreeWindow& w) {
     TreeManager& t = w.tree;
-    t.ReadListFormat();
     TreeStyleManager styles;
-    styles.SetUp(t);
-    styles.SetFont("Header", "Arial", 10, FontWeightBold);
-    styles.SetFont("Footer", "Arial", 8, FontWeightNormal);
-    t.STYLER = &styles;
+    StyleHeadersAndFooters(t, styles);
     FileLevel groups;
     const int level = w.AddLevel(groups, w.Files().groupRelations);
     Node node, fallback;
