@@ -505,6 +505,39 @@ TEST_F(ToolbarTest, TheTreeButtonsFollowTheNodeAndTheTreeAndTheWindowsFocus) {
   ASSERT_TRUE(driver.WaitIdle());
 }
 
+// A reload that leaves the tree empty takes no node: the record buttons follow an empty
+// tree's rights, not those of the node selected before.
+TEST_F(ToolbarTest, ATreeLeftEmptyByAReloadOffersOnlyTheInsertIntoAnEmptyTree) {
+  OpenTree([](TreeWindow&, ThreeLevels& levels) {
+    levels.groups.section.SetAllow(0, 1, 1);
+    levels.members.section.SetAllow(0, 0, 0);
+  });
+  const auto disabled = [this](int control) {
+    EXPECT_TRUE(driver.WaitIdle());
+    const rt::ControlSnapshotPtr snapshot = driver.FindControl(kCaption, control);
+    return snapshot && snapshot->disabled;
+  };
+  ASSERT_TRUE(driver.SelectRow(kCaption, kList, 3));  // Gamma: takes no members
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(FrameButtons(driver),
+            "3001:d 3002 3003 3004:d 3005 3006 3007 3008 3009 3010 3011 3012:d 3013 ");
+  OnOtherThread([](TreeFiles& f) {
+    for (const int number : {1, 2, 3}) {
+      f.groups.Rec().Number = number;
+      ASSERT_EQ(f.groups.FetchQuietly(f.groups.FILE->Key("GRP:KeyNumber")), fw::LevelContinue);
+      ASSERT_EQ(f.groups.DeleteRecord(), fw::LevelContinue);
+    }
+  });
+  ASSERT_TRUE(driver.Click(kCaption, kTreeRefreshButton));
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  EXPECT_EQ(FrameButtons(driver),
+            "3001 3002:d 3003:d 3004:d 3005 3006 3007 3008 3009 3010 3011 3012:d 3013 ");
+  EXPECT_FALSE(disabled(kInsertButton));
+  EXPECT_TRUE(disabled(kChangeButton));
+  EXPECT_TRUE(disabled(kDeleteButton));
+  OnTree([](TreeWindow& w, ThreeLevels&) { EXPECT_EQ(w.tree.CURRENTSECTION, 0); });
+}
+
 // The frame's record buttons act only through the tree: one press, one form.
 TEST_F(ToolbarTest, FrameButtonsRunTheTreesRequestsAndMoveItsSelection) {
   std::vector<int> forms;

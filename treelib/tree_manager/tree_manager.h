@@ -397,6 +397,7 @@ class TreeManager : public fw::WindowComponent,
   void RefreshBelow(int64_t parent);
   void SelectInserted(int64_t start, int header, const std::string& position);
   void ForgetCurrentNode();
+  void TakeEmptyTree();
   int FileNodeInsertOk(const TreeFileSection* file);
 
   // The parts of the event table.

@@ -60,6 +60,7 @@ void TreeManager::Reload(int mode, int depth) {
     FitListHeight();
     if (LoadRoots() != 0) {
       endLoadOptions();
+      if (TREEQ->Records() == 0) TakeEmptyTree();
       return;
     }
     if ((mode & kKeepSelectionBit) != 0 && TREEQ->Records() != 0) {
@@ -81,6 +82,14 @@ void TreeManager::Reload(int mode, int depth) {
   }
   endLoadOptions();
   AfterRefresh();
+}
+
+// No node is left to act on: the controls follow the rights of an empty tree, as when the
+// window opened, not those of the node selected before.
+void TreeManager::TakeEmptyTree() {
+  ForgetCurrentNode();
+  INSERTOK = EMPTYTREEINSERT != 0 ? 1 : 0;
+  UpdateControls();
 }
 
 void TreeManager::SaveTreeState() {
