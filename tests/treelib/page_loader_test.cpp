@@ -294,6 +294,37 @@ TEST_F(PageLoaderTest, PagesMoveFromTheStoredEdgesOfThePageShown) {
   });
 }
 
+// On a descending key the edges change places: a next page goes on below the lowest value
+// shown, a prior page back above the highest, and a located page down from the value.
+TEST_F(PageLoaderTest, PagesOfADescendingKeyMoveFromTheOtherEdges) {
+  Run([](Scene& s) {
+    rt::SetControlProperty(kList, rt::Prop::Items, int64_t{4});
+    s.loader.LISTBOX = kList;
+    s.SetUpLoader([](Scene& t) {
+      t.loader.SetBaseOrder(t.file.Key("SUB:KeyCredits"));
+      t.loader.AddKeyOrder(5, t.Field("SUB:Credits"), t.number.Ref());
+    });
+    const struct {
+      int command;
+      Numbers rows;
+    } steps[] = {
+        {PageFirst, {30, 29, 28, 27, 26}},   {PageNext, {25, 24, 23, 22, 21}},
+        {PageNext, {20, 19, 18, 17, 16}},    {PagePrior, {21, 22, 23, 24, 25}},
+        {PageCurrent, {25, 24, 23, 22, 21}}, {PageLast, {1, 2, 3, 4, 5}},
+        {PagePrior, {6, 7, 8, 9, 10}},       {PageNext, {5, 4, 3, 2, 1}},
+    };
+    for (const auto& step : steps) {
+      s.loader.PageMove(step.command);
+      EXPECT_EQ(s.Read(), step.rows) << step.command;
+      Numbers forwards = step.rows;
+      std::sort(forwards.rbegin(), forwards.rend());
+      EXPECT_EQ(s.Read(), forwards) << step.command << " again";
+    }
+    s.loader.Locate(rt::Cell::OfInteger(150));
+    EXPECT_EQ(s.Read(), (Numbers{15, 14, 13, 12, 11}));
+  });
+}
+
 TEST_F(PageLoaderTest, LocateWithABlankOrZeroValueGivesTheFirstPage) {
   Run([](Scene& s) {
     s.SetUpLoader([](Scene& t) {
