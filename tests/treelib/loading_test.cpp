@@ -191,6 +191,9 @@ TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {
                                           "4 Test L", "4 Write L", "4 Count 3", "4 Points 20",
                                           "2 Bob L", "1 Beta E", "2 Cid E", "3 Tasks Sum",
                                           "4 Plan L", "4 Count 1", "4 Points 7", "1 Gamma L"}));
+        // Each row read is told with its count and the rows so far that load open.
+        EXPECT_EQ(l.groups.section.loaded, (Strings{"0 0 1 1", "0 0 2 2", "0 0 3 2"}));
+        EXPECT_EQ(l.tasks.section.loaded, (Strings{"0 0 1 0", "0 0 2 0", "0 0 3 0", "0 0 1 0"}));
         // Each total is completed with its parent node in the display's buffer.
         EXPECT_EQ(l.tasks.section.completedAt, (Strings{"Ann", "Ann", "Cid", "Cid"}));
       },

@@ -64,6 +64,7 @@ class LevelSection : public TreeFileSection {
   int read = 0;
   int completed = 0;                     // totals completed
   std::vector<std::string> completedAt;  // the display row in the buffer at each completion
+  std::vector<std::string> loaded;       // "key column count withChildren" per row read
   int selected = 0;                      // selections completed on a node
 
   void DefineSection() override {
@@ -76,6 +77,10 @@ class LevelSection : public TreeFileSection {
   void TotalCompleted(std::string_view) override {
     ++completed;
     completedAt.emplace_back(rt::Clip(QueueFieldRef(TM->TREEQ, kName).Read().text));
+  }
+  void RecordLoaded(int32_t key, int column, int32_t rows, int32_t withChildren) override {
+    loaded.push_back(std::to_string(key) + " " + std::to_string(column) + " " +
+                     std::to_string(rows) + " " + std::to_string(withChildren));
   }
   int InsertChildSection() override { return insertChild; }
   void NodeSelected() override { ++selected; }
