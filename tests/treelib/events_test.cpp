@@ -233,6 +233,27 @@ TEST_F(RefreshEventsTest, SelectingAfterAReloadDoesNotReloadAgain) {
   });
 }
 
+// A component refresh reloads the tree only when forced (no reset fields changed); a
+// resize reloads it, keeping the selection, only with REFRESHONRESIZE.
+TEST_F(RefreshEventsTest, OnlyAForcedRefreshOrAResizeAskedForReloads) {
+  for (const int onResize : {0, 1}) {
+    OpenTree([onResize](TreeWindow& w, ThreeLevels&) { w.tree.REFRESHONRESIZE = onResize; });
+    OnTree([](TreeWindow& w, ThreeLevels&) {
+      w.refreshEvents = w.keepingRefreshEvents = 0;
+      w.tree.Refresh(false);
+    });
+    OnTree([](TreeWindow& w, ThreeLevels&) {
+      EXPECT_EQ(w.refreshEvents + w.keepingRefreshEvents, 0);
+    });
+    ASSERT_TRUE(driver.Resize(kCaption, 400, 300));
+    OnTree([onResize](TreeWindow& w, ThreeLevels&) {
+      EXPECT_EQ(w.refreshEvents, 0) << onResize;
+      EXPECT_EQ(w.keepingRefreshEvents, onResize) << onResize;
+    });
+    CloseTree();
+  }
+}
+
 // The refresh button keeps the selection; a selected record another thread deleted is
 // reported and the first row selected.
 TEST_F(RefreshEventsTest, ARefreshWithoutTheSelectedRecordSaysSoAndSelectsTheFirstRow) {
