@@ -559,6 +559,23 @@ TEST_F(ToolbarTest, ATreeLeftEmptyByAReloadOffersOnlyTheInsertIntoAnEmptyTree) {
   OnTree([](TreeWindow& w, ThreeLevels&) { EXPECT_EQ(w.tree.CURRENTSECTION, 0); });
 }
 
+// A second set-up starts the client afresh: no tips of the first, explode buttons shown.
+TEST_F(ToolbarTest, ASecondSetUpDropsTheTipsOfTheFirst) {
+  OpenTree([](TreeWindow& w, ThreeLevels&) {
+    w.tree.TOOLBARITEM->SetTip(fw::kToolbarInsert, "Add a group");
+  });
+  ASSERT_TRUE(driver.Click(kCaption, 3120));
+  OnTree([](TreeWindow& w, ThreeLevels&) {
+    TreeToolbarClient& client = *w.tree.TOOLBARITEM;
+    ASSERT_EQ(client.TIPS->Records(), 1);
+    ASSERT_EQ(client.TBUTTON, kTreeCollapseButton);
+    client.SetUp(w.tree);
+    EXPECT_EQ(client.TIPS->Records(), 0);
+    EXPECT_EQ(client.TBUTTON, kTreeExplodeButton);
+    EXPECT_EQ(client.NBUTTON, kTreeExplodeNodeButton);
+  });
+}
+
 // The frame's record buttons act only through the tree: one press, one form.
 TEST_F(ToolbarTest, FrameButtonsRunTheTreesRequestsAndMoveItsSelection) {
   std::vector<int> forms;
