@@ -242,15 +242,7 @@ struct QMClassesRun {
       .options = {.lastLevelInserts = 0, .selectAfterRefresh = 0}}};
 
   void Destroy() {
-    footer.Destruct();
-    header.Destruct();
-    for (auto [loader, section] :
-         {std::pair<QuillmarkLoader*, QuillmarkFileSection*>{&courseLoader, &courses},
-          {&classLoader, &classes},
-          {&enrollmentLoader, &enrollment}}) {
-      loader->Destruct();
-      section->Destruct();
-    }
+    tree.DestructParts();
     progress.Destruct();
   }
 };

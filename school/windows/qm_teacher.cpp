@@ -281,18 +281,7 @@ struct QMTeacherRun {
       .options = {.lastLevelInserts = 1, .selectAfterRefresh = 1}}};
 
   void Destroy() {
-    for (treelib::TreeSection* footer : std::initializer_list<treelib::TreeSection*>{
-             &averageFooter, &lowScoreFooter, &highScoreFooter}) {
-      footer->Destruct();
-    }
-    header.Destruct();
-    for (auto [loader, section] :
-         {std::pair<QuillmarkLoader*, QuillmarkFileSection*>{&teacherLoader, &teachers},
-          {&classLoader, &classes},
-          {&enrollmentLoader, &enrollment}}) {
-      loader->Destruct();
-      section->Destruct();
-    }
+    tree.DestructParts();
     progress.Destruct();
   }
 };

@@ -146,6 +146,16 @@ void RegisterQuillmarkResource(const QuillmarkLook& look) {
 
 // The tree
 
+void QuillmarkTree::DestructParts() {
+  for (treelib::TreeSection* footer : parts_.footers)
+    footer->Destruct();
+  parts_.header->Destruct();
+  for (const QuillmarkLevel& level : parts_.levels) {
+    level.loader->Destruct();
+    level.section->Destruct();
+  }
+}
+
 void QuillmarkTree::SetUp(int32_t listbox, rt::Queue& displayQueue,
                           fw::WindowController& controller, fw::PopupMenu& popup,
                           treelib::TreeProgress* progress) {

@@ -195,6 +195,9 @@ class QuillmarkTree : public treelib::TreeManager {
   int LevelId(int level) const { return ids_.at(static_cast<size_t>(level)); }
   // The window's toolbar router, which the tree's client joins in Configure.
   void UseToolbar(fw::Toolbar& toolbar) { router_ = &toolbar; }
+  // Releases what the library asks to be released by hand: the footers, the header, then
+  // each level's loader and section.
+  void DestructParts();
 
  private:
   QuillmarkParts parts_;
