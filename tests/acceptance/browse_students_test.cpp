@@ -65,11 +65,6 @@ class BrowseStudentsTest : public ProgramTest {
     const auto cell = driver.ListCell(kBrowse, kList, driver.ListSelection(kBrowse, kList), 1);
     return cell ? Trimmed(cell->text) : "?";
   }
-  bool Shows(const std::string& caption) const {
-    const auto windows = driver.Windows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [&caption](const auto& w) { return w->caption == caption; });
-  }
   bool Typed(const std::string& caption, int control, const std::string& text) {
     return driver.Click(caption, control) && driver.Type(caption, control, text) &&
            driver.WaitIdle();

@@ -56,12 +56,6 @@ class CourseTreeUseTest : public CourseTreeTest {
     OpenTree();
     Enlarge();
   }
-  bool Shows(const std::string& caption) const {
-    for (const auto& window : driver.Windows()) {
-      if (window->caption == caption) return true;
-    }
-    return false;
-  }
   // A key on the list with that row selected.
   void KeyOn(int64_t entry, int key) {
     ASSERT_TRUE(driver.SelectRow(kCourseTree, kList, entry));

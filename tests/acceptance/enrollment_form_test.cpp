@@ -64,11 +64,6 @@ class EnrollmentFormTest : public ProgramTest {
     });
     return grades;
   }
-  bool Shows(const std::string& caption) const {
-    const auto windows = driver.Windows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [&caption](const auto& w) { return w->caption == caption; });
-  }
 };
 
 TEST_F(EnrollmentFormTest, AStudentAndAClassDraggedInWithThreeGradesAreEnrolled) {

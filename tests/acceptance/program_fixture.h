@@ -171,6 +171,9 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(driver.Close(kFrameCaption));
   }
 
+  // Whether a window with that caption is shown.
+  bool Shows(const std::string& caption) const { return driver.FindWindow(caption) != nullptr; }
+
   // The splash windows shown: MDI children without a caption.
   std::vector<rt::WindowSnapshotPtr> Splashes() const {
     std::vector<rt::WindowSnapshotPtr> shown;

@@ -39,11 +39,6 @@ class TreeActionsTest : public RelationTreeTest {
   }
 
  public:
-  bool Shows(const std::string& caption) const {
-    const auto windows = driver.Windows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [&caption](const auto& w) { return w->caption == caption; });
-  }
   std::string Text(const char* caption, int control) const {
     const rt::ControlSnapshotPtr shown = driver.FindControl(caption, control);
     return shown ? std::string(rt::Clip(shown->text)) : "(none)";

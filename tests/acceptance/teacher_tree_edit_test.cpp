@@ -57,7 +57,6 @@ class TeacherTreeUseTest : public TeacherTreeTest {
     Expand(2);
     ASSERT_EQ(Names(), kClassOpen);
   }
-  bool Shows(const std::string& caption) const { return driver.FindWindow(caption) != nullptr; }
   void Select(int64_t entry) {
     ASSERT_TRUE(driver.SelectRow(kTeacherTree, kList, entry));
     ASSERT_TRUE(driver.WaitIdle());
