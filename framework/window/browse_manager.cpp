@@ -205,6 +205,7 @@ Level BrowseManager::ReadRow(bool backward, Rows& rows, bool& hitEdge) {
 }
 
 void BrowseManager::ReadRows(bool backward, int limit, Rows& rows, bool& hitEdge) {
+  VIEW->ExpectRows(limit - static_cast<int>(rows.size()));
   while (static_cast<int>(rows.size()) < limit) {
     if (ReadRow(backward, rows, hitEdge) != LevelContinue) return;
   }

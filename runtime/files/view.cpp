@@ -743,6 +743,7 @@ bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
 void ViewInstance::DropAhead() {
   ahead_.clear();
   aheadLimit_ = 1;
+  expected_ = 0;
 }
 
 // Whether the primary records read ahead, with their folded joins' records, may still be
@@ -762,18 +763,20 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
   aheadTick_ = MonotonicHundredths();
   aheadBackward_ = backward;
   aheadBytes_ = 0;
+  // A caller expecting rows gets them in one batch; a filter refusing some goes on doubling.
+  const int batch = std::max(aheadLimit_, expected_);
   std::vector<AheadRow> rows;
   if (state_ != State::At) {
-    if (!FetchPrimary(PrimarySql(backward, -1), nullptr, aheadLimit_, rows, failure)) return false;
+    if (!FetchPrimary(PrimarySql(backward, -1), nullptr, batch, rows, failure)) return false;
   } else {
     const StoredRow& point = matches_[0][0];
     for (int s = query_->SegmentCount() - 1; s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
-      const int limit = aheadLimit_ - static_cast<int>(rows.size());
+      const int limit = batch - static_cast<int>(rows.size());
       if (limit <= 0) break;
       if (!FetchPrimary(PrimarySql(backward, s), &point, limit, rows, failure)) return false;
     }
   }
-  aheadLimit_ = std::min(aheadLimit_ * 2, kMaxBatchRows);
+  aheadLimit_ = std::min(batch * 2, kMaxBatchRows);
   for (AheadRow& row : rows)
     ahead_.push_back(std::move(row));
   return true;
@@ -878,6 +881,7 @@ bool ViewInstance::Read(bool backward) {
     found = StepJoins(backward, failure) || (!failure && NextPrimary(backward, failure));
   }
   KeepRowIds();
+  if (expected_ > 0) --expected_;
   return Succeed();
 }
 
@@ -948,6 +952,7 @@ bool ViewInstance::ReadPending() {
     return Reject(RecordNotAvailable, "the row at the position is filtered out");
   state_ = State::At;
   KeepRowIds();
+  if (expected_ > 0) --expected_;
   return Succeed();
 }
 

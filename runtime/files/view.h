@@ -7,6 +7,7 @@
 // are read again around the current one, so writes show record by record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "runtime/files/connection.h"
+#include "runtime/files/cursor.h"
 #include "runtime/files/file.h"
 #include "runtime/files/view_query.h"
 #include "runtime/filter/binding.h"
@@ -104,6 +106,10 @@ class ViewInstance {
   bool Set();
   bool Next() { return Read(false); }
   bool Previous() { return Read(true); }
+  // The caller is about to read about rows rows (a page): the batches read ahead take what
+  // is still expected instead of starting at one row and doubling. Given after Set and
+  // Reset, which drop it; the rows read are the same either way.
+  void ExpectRows(int rows) { expected_ = std::clamp(rows, 0, kMaxBatchRows); }
   // The next Next or Previous reads the row at position, then continues; blank or
   // malformed: 33 and unpositioned.
   bool Reset(std::string_view position);
@@ -247,6 +253,7 @@ class ViewInstance {
   std::deque<AheadRow> ahead_;
   std::vector<AheadRow> spare_;  // served rows, whose storage the next batch reads into
   int aheadLimit_ = 1;
+  int expected_ = 0;  // rows the caller still expects to read (ExpectRows)
   bool aheadBackward_ = false;
   std::vector<const AttachedFile*> aheadFiles_;  // the primary's, then the folded joins'
   std::vector<ChangeStamp> aheadStamps_;

@@ -66,14 +66,19 @@ TEST_F(ViewThreadsTest, ReadAheadIsDroppedWhenAWriteTouchesThePrimaryFile) {
       {"this thread deletes ahead", [] { ChangeNumber(40, 0); }, {30, 50}},
       {"this thread inserts ahead", [] { AddNumber(45); }, {30, 40, 45, 50}},
   };
-  for (const InvalidationCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    rt::ViewInstance& view = NumbersView(50);
-    ASSERT_EQ(ReadNumbers(view, 2), (std::vector<int>{10, 20}));  // 10 alone, then 20 and 30
-    c.change();
-    EXPECT_EQ(ReadNumbers(view), c.expectedAfter);
-    EXPECT_EQ(rt::ErrorCode(), rt::RecordNotAvailable);
-    rt::CloseThreadFiles();
+  // Read as batches grow (10 alone, then 20 and 30), and with every row expected, so that
+  // the first read reads them all ahead.
+  for (const bool expecting : {false, true}) {
+    for (const InvalidationCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (expecting ? ", every row expected" : ""));
+      rt::ViewInstance& view = NumbersView(50);
+      if (expecting) view.ExpectRows(5);
+      ASSERT_EQ(ReadNumbers(view, 2), (std::vector<int>{10, 20}));
+      c.change();
+      EXPECT_EQ(ReadNumbers(view), c.expectedAfter);
+      EXPECT_EQ(rt::ErrorCode(), rt::RecordNotAvailable);
+      rt::CloseThreadFiles();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Views over the school's files: joins, orders, cursor rules, positions, counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,27 @@ TEST_F(ViewTest, ReportAndBrowseViewsGiveTheExpectedRowsBothWays) {
     EXPECT_EQ(ReadRows(view, c.labels), c.expected);
     const Rows backward = ReadRows(view, c.labels, true);
     EXPECT_EQ(Rows(backward.rbegin(), backward.rend()), c.expected);
+    view.Close();
+  }
+}
+
+TEST_F(ViewTest, RowsExpectedAtOnceAreTheRowsReadOneByOne) {
+  for (const ViewCase& c : kViewCases) {
+    rt::ViewInstance& view = Open(c.declaration(), c.order, c.filter);
+    for (const int expected : {1, 3, 100}) {
+      for (const bool backward : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (backward ? ", backward, " : ", ") +
+                     std::to_string(expected) + " expected");
+        ASSERT_TRUE(view.Set()) << rt::ErrorText();
+        view.ExpectRows(expected);
+        Rows rows;
+        while (backward ? view.Previous() : view.Next())
+          rows.push_back(Values(c.labels));
+        EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable) << rt::ErrorText();
+        if (backward) std::reverse(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.expected);
+      }
+    }
     view.Close();
   }
 }
