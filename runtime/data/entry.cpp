@@ -241,7 +241,8 @@ const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type) {
   return data;
 }
 
-Cell ReadEncodedField(const uint8_t* data, const FieldType& type) {
+// The field at data, which moves past it.
+Cell TakeEncodedField(const uint8_t*& data, const FieldType& type) {
   switch (type.kind) {
     case Kind::Real:
       return Cell::OfReal(GetReal(data));
@@ -365,7 +366,15 @@ Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number) {
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
   for (int n = static_cast<int>(checkpoint) * kStride + 1; n < number; ++n)
     data = SkipEntryField(data, layout.Field(n).type);
-  return ReadEncodedField(data, layout.Field(number).type);
+  return TakeEncodedField(data, layout.Field(number).type);
+}
+
+void ReadEntryFields(const uint8_t* entry, const Layout& layout, std::vector<Cell>& cells) {
+  cells.clear();
+  cells.reserve(static_cast<std::size_t>(layout.Count()));
+  const uint8_t* data = entry + HeaderSize(entry, static_cast<std::size_t>(layout.Count()));
+  for (int n = 1; n <= layout.Count(); ++n)
+    cells.push_back(TakeEncodedField(data, layout.Field(n).type));
 }
 
 }  // namespace rt

@@ -25,4 +25,8 @@ void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields);
 // layout is the entry's.
 Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number);
 
+// Every field of an entry in one pass, as ReadEntryField reads each: cells[n - 1] is field
+// n (the vector's earlier contents are dropped).
+void ReadEntryFields(const uint8_t* entry, const Layout& layout, std::vector<Cell>& cells);
+
 }  // namespace rt

@@ -317,6 +317,14 @@ Cell Queue::Read(int64_t position, int number) const {
   return ReadEntryField(entries_[position - 1], *layout_, number);
 }
 
+void Queue::ReadAll(int64_t position, std::vector<Cell>& cells) const {
+  if (position < 1 || position > Records()) {
+    cells.clear();
+    return;
+  }
+  ReadEntryFields(entries_[position - 1], *layout_, cells);
+}
+
 QueueChanges Queue::ChangesSince(uint64_t mark) const {
   QueueChanges result;
   if (mark < everythingAt_) {

@@ -93,6 +93,9 @@ class Queue {
   // entry or the error (the list control draws rows this way). Texts view into the
   // entry until it changes; out of range reads as empty (0, blank).
   Cell Read(int64_t position, int number) const;
+  // Every field of entry position the same way, in one pass (cells[n - 1] is field n);
+  // out of range leaves cells empty.
+  void ReadAll(int64_t position, std::vector<Cell>& cells) const;
 
   // The change journal.
   uint64_t Mark() const { return sequence_; }

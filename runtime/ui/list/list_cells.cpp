@@ -36,32 +36,44 @@ std::string ShownText(const Cell& value, const Picture& picture, ListAlign align
   return text;
 }
 
-int64_t ReadNumber(const Queue& queue, int64_t entry, int field) {
-  return field == 0 ? 0 : AsInteger(queue.Read(entry, field));
-}
+// An entry's fields read once (field n at n - 1); a field number outside them reads as
+// empty, as Queue::Read answers.
+class EntryFields {
+ public:
+  EntryFields(const Queue& queue, int64_t entry) { queue.ReadAll(entry, cells_); }
+  const Cell& Field(int number) const {
+    static const Cell kEmpty;
+    if (number < 1 || static_cast<std::size_t>(number) > cells_.size()) return kEmpty;
+    return cells_[static_cast<std::size_t>(number) - 1];
+  }
+  int64_t Number(int number) const { return number == 0 ? 0 : AsInteger(Field(number)); }
 
-ListColors FieldColors(const Queue& queue, int64_t entry, const ListColumnFields& fields) {
+ private:
+  std::vector<Cell> cells_;
+};
+
+ListColors FieldColors(const EntryFields& entry, const ListColumnFields& fields) {
   ListColors colors = kListDefaultColors;
   if (fields.colors[0] == 0) return colors;
   for (std::size_t k = 0; k < colors.size(); ++k)
-    colors[k] = NormalizedListColor(ReadNumber(queue, entry, fields.colors[k]));
+    colors[k] = NormalizedListColor(entry.Number(fields.colors[k]));
   return colors;
 }
 
-ListCell BuildCell(const Queue& queue, int64_t entry, int c, const ListCellContext& context) {
+ListCell BuildCell(const EntryFields& entry, int c, const ListCellContext& context) {
   const ListColumn& column = *context.format->Column(c);
   const ListColumnFields& fields = column.fields;
   ListCell cell;
-  cell.text = ShownText(queue.Read(entry, fields.text), (*context.pictures)[c - 1], column.align);
-  const int64_t icon = ReadNumber(queue, entry, fields.icon);
+  cell.text = ShownText(entry.Field(fields.text), (*context.pictures)[c - 1], column.align);
+  const int64_t icon = entry.Number(fields.icon);
   cell.icon = icon > 0 ? ClampedInt(icon) : 0;
-  const int64_t style = ReadNumber(queue, entry, fields.style);
+  const int64_t style = entry.Number(fields.style);
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
   cell.style = styled ? static_cast<int>(style) : 0;
-  if (fields.tip != 0) cell.tip = AsText(queue.Read(entry, fields.tip));
+  if (fields.tip != 0) cell.tip = AsText(entry.Field(fields.tip));
 
-  const ListColors own = FieldColors(queue, entry, fields);
+  const ListColors own = FieldColors(entry, fields);
   for (std::size_t k = 0; k < cell.colors.size(); ++k) {
     const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
     cell.colors[k] = fromStyle != kListDefaultColor ? fromStyle
@@ -90,9 +102,10 @@ ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& c
                      ListBox box) {
   ListRow row;
   row.box = box;
+  const EntryFields fields(queue, entry);
   if (context.treeColumn != 0) {
     const int levelField = context.format->Column(context.treeColumn)->fields.treeLevel;
-    row.level = ClampedInt(ReadNumber(queue, entry, levelField));
+    row.level = ClampedInt(fields.Number(levelField));
     const int64_t depth = std::min<int64_t>(std::abs(int64_t{row.level}), kListMaxTreeLevel);
     row.depth = static_cast<int>(
         std::clamp<int64_t>(depth + context.treeLevelOffset, 0, kListMaxTreeLevel));
@@ -100,7 +113,7 @@ ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& c
   const int count = context.format->ColumnCount();
   row.cells.reserve(static_cast<std::size_t>(count));
   for (int c = 1; c <= count; ++c)
-    row.cells.push_back(BuildCell(queue, entry, c, context));
+    row.cells.push_back(BuildCell(fields, c, context));
   return row;
 }
 

@@ -300,6 +300,11 @@ TEST(QueueReadTest, ReadsEntriesWithoutTouchingBufferPointerOrError) {
   EXPECT_EQ(AsInteger(queue.Read(1, 2)), 1);
   EXPECT_EQ(queue.Read(3, 1).form, Cell::Form::Empty);
   EXPECT_EQ(queue.Read(1, 3).form, Cell::Form::Empty);
+  std::vector<Cell> all;
+  queue.ReadAll(1, all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].text, "A");
+  EXPECT_EQ(AsInteger(all[1]), 1);
   EXPECT_EQ(ErrorCode(), EntryNotFound);
   EXPECT_EQ(queue.Pointer(), 2);
   EXPECT_EQ(buffer.Name.View(), "B         ");
@@ -412,14 +417,20 @@ TEST(QueueEntryTest, EveryFieldOfAWideRowReadsBack) {
       }
       queue.ClearBuffer();
       const std::string name = std::to_string(count) + " fields, memo " + std::to_string(memo);
+      std::vector<Cell> all;
       for (int64_t position = 1; position <= 3; ++position) {
         ASSERT_TRUE(queue.GetAt(position));
+        queue.ReadAll(position, all);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(count)) << name;
         for (int n = 1; n <= count; ++n) {
           const Cell expected = written[position - 1][n - 1].View();
           EXPECT_EQ(Compare(queue.Read(position, n), expected), 0) << name << " field " << n;
+          EXPECT_EQ(Compare(all[n - 1], expected), 0) << name << " field " << n;
           EXPECT_EQ(Compare(queue.Field(n).Read(), expected), 0) << name << " field " << n;
         }
       }
+      queue.ReadAll(4, all);
+      EXPECT_TRUE(all.empty()) << name;
     }
   }
 }
