@@ -305,7 +305,16 @@ int32_t GradeColour(int grade) {
 }
 
 std::string GradeText(int grade) {
-  return rt::FormatInteger(grade, "N3B");
+  static constexpr char kPicture[] = "N3B";
+  // Every grade a form can enter, formatted once; rows show one of them per cell.
+  static const std::array<std::string, 101> kValid = [] {
+    std::array<std::string, 101> texts;
+    for (size_t g = 0; g < texts.size(); ++g)
+      texts[g] = rt::FormatInteger(static_cast<int64_t>(g), kPicture);
+    return texts;
+  }();
+  if (grade >= 0 && grade <= 100) return kValid[static_cast<size_t>(grade)];
+  return rt::FormatInteger(grade, kPicture);
 }
 
 std::string RightJustified(std::string_view text, size_t width) {
