@@ -71,7 +71,7 @@ void ListLines::Invalidate(std::size_t fromBlock) {
 }
 
 void ListLines::DropChunk(std::size_t block) {
-  blocks_[block].chunk.reset();
+  blocks_[block].current = false;
   blocks_[block].minShownDepth = kUnknown;
   touched_.insert(block);
 }
@@ -152,6 +152,7 @@ int64_t ListLines::EntryAt(int64_t line) const {
 
 void ListLines::MarkStale(std::size_t block, std::size_t index) {
   blocks_[block].entries[index].stale = true;
+  blocks_[block].entries[index].row = kNoRow;
   staleBlocks_.insert(block);
   DropChunk(block);
 }
@@ -471,14 +472,29 @@ std::vector<ListLines::ShownEntry> ListLines::ShownEntries(std::size_t block) co
   std::vector<ShownEntry> shown;
   shown.reserve(static_cast<std::size_t>(blocks_[block].shown));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].shown) shown.push_back({static_cast<int>(i), BoxAt(block, i)});
+    if (entries[i].shown) {
+      const int row = blocks_[block].chunk != nullptr ? entries[i].row : kNoRow;
+      shown.push_back({static_cast<int>(i), BoxAt(block, i), row});
+    }
   }
   return shown;
 }
 
+void ListLines::SetChunk(std::size_t block, std::shared_ptr<const ListRowChunk> chunk) {
+  Block& b = blocks_[block];
+  int row = 0;
+  for (Entry& e : b.entries)
+    e.row = e.shown ? row++ : kNoRow;
+  assert(row == b.shown);
+  b.chunk = std::move(chunk);
+  b.current = true;
+}
+
+// A null chunk offers no rows: each entry's row index is set again with the next chunk.
 void ListLines::DropChunks() {
   for (Block& block : blocks_) {
     block.chunk.reset();
+    block.current = false;
     block.minShownDepth = kUnknown;
   }
   movedFrom_ = 0;
@@ -491,6 +507,8 @@ void ListLines::Split(std::size_t block) {
   second.entries.assign(half, entries.end());
   entries.erase(half, entries.end());
   second.shown = ShownIn(second);
+  // Both halves' entries keep their rows in the chunk they were built in.
+  second.chunk = blocks_[block].chunk;
   blocks_[block].shown -= second.shown;
   assert(blocks_[block].shown == ShownIn(blocks_[block]));
   const bool stale = staleBlocks_.count(block) != 0;
@@ -507,6 +525,10 @@ void ListLines::MergeSmall(std::size_t block) {
   Block& into = blocks_[first];
   Block& from = blocks_[first + 1];
   if (into.entries.size() + from.entries.size() > kBlockEntries) return;
+  if (from.chunk != into.chunk) {
+    for (Entry& e : from.entries)
+      e.row = kNoRow;
+  }
   into.entries.insert(into.entries.end(), from.entries.begin(), from.entries.end());
   into.shown += from.shown;
   if (staleBlocks_.count(first + 1) != 0) staleBlocks_.insert(first);

@@ -69,8 +69,9 @@ class ListLines {
   std::vector<ListTreeCells> TreeLines(std::size_t block) const;
 
   // Blocks, for publication: entry and line ranges, and the rows last built for the
-  // block, dropped whenever anything in it (or its last row's box or lines) may have
-  // changed.
+  // block, out of date whenever anything in it (or its last row's box or lines) may have
+  // changed. An out-of-date chunk still holds the rows of the entries whose fields did not
+  // change since it was built, which a new chunk may take over.
   struct BlockSpan {
     int64_t firstEntry = 1;
     int entries = 0;
@@ -82,14 +83,24 @@ class ListLines {
   // A block's entries and shown lines: its span without the counts before it.
   int EntriesIn(std::size_t block) const { return static_cast<int>(blocks_[block].entries.size()); }
   int64_t LinesIn(std::size_t block) const { return blocks_[block].shown; }
-  // The block's shown entries in order, by index in the block, with their boxes: one pass
-  // over the block, where asking entry by entry would search the blocks for each.
+  // The block's shown entries in order, by index in the block, with their boxes and the
+  // index of their row in the block's chunk (kNoRow when it must be built): one pass over
+  // the block, where asking entry by entry would search the blocks for each.
+  static constexpr int kNoRow = -1;
   struct ShownEntry {
     int index = 0;
     ListBox box = ListBox::None;
+    int row = kNoRow;
   };
   std::vector<ShownEntry> ShownEntries(std::size_t block) const;
-  std::shared_ptr<const ListRowChunk>& Chunk(std::size_t block) { return blocks_[block].chunk; }
+  // The rows last built for the block (null none), and whether they are up to date.
+  const std::shared_ptr<const ListRowChunk>& Chunk(std::size_t block) const {
+    return blocks_[block].chunk;
+  }
+  bool Current(std::size_t block) const { return blocks_[block].current; }
+  // The block's rows built afresh: its shown entries' rows in order.
+  void SetChunk(std::size_t block, std::shared_ptr<const ListRowChunk> chunk);
+  // Every chunk out of date and none of its rows taken over (what rows show changed).
   void DropChunks();
   // The blocks whose chunks were dropped since the last call, and the first block from
   // which blocks were added or removed (SIZE_MAX none): every block from there on may
@@ -111,6 +122,7 @@ class ListLines {
     int level = 0;
     int closedAfter = kUnknown;   // scan state after this entry
     int deletedDepth = kNoDepth;  // an entry just before it was deleted, at this depth
+    int row = kNoRow;             // its row in the block's chunk, while its fields are the same
     bool shown = false;
     bool stale = true;
   };
@@ -118,6 +130,7 @@ class ListLines {
     std::vector<Entry> entries;
     int64_t shown = 0;
     std::shared_ptr<const ListRowChunk> chunk;
+    bool current = false;
     mutable int minShownDepth = kUnknown;  // least depth of its shown entries
   };
   // A change of levels at an entry that moves tree lines down to `depth`.

@@ -350,17 +350,27 @@ ListTreeCells DrawnTreeLines(const ListTreeCells& cells, int offset) {
 
 }  // namespace
 
+// Rows whose entries kept their fields since the block's last chunk are taken from it;
+// their box, place and tree lines are set again.
 std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
                                                           const ListCellContext& context) const {
   const ListLines::BlockSpan span = lines_.Span(block);
   const std::vector<ListTreeCells> treeLines =
       treeColumn_ != 0 ? lines_.TreeLines(block) : std::vector<ListTreeCells>();
   const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
+  const ListRowChunk* previous = lines_.Chunk(block).get();
   auto chunk = std::make_shared<ListRowChunk>();
   chunk->rows.reserve(shown.size());
   for (std::size_t r = 0; r < shown.size(); ++r) {
     const ListLines::ShownEntry& entry = shown[r];
-    chunk->rows.push_back(BuildListRow(*queue_, span.firstEntry + entry.index, context, entry.box));
+    if (entry.row != ListLines::kNoRow) {
+      assert(previous != nullptr && static_cast<std::size_t>(entry.row) < previous->rows.size());
+      chunk->rows.push_back(previous->rows[static_cast<std::size_t>(entry.row)]);
+      chunk->rows.back().box = entry.box;
+    } else {
+      chunk->rows.push_back(
+          BuildListRow(*queue_, span.firstEntry + entry.index, context, entry.box));
+    }
     ListRow& row = chunk->rows.back();
     row.offset = entry.index;
     if (!treeLines.empty()) row.treeLines = DrawnTreeLines(treeLines[r], context.treeLevelOffset);
@@ -377,9 +387,8 @@ std::shared_ptr<const ListChunkPage> ListModel::BuildPage(std::size_t first, std
   page->firstEntry.reserve(end - first);
   page->firstLine.reserve(end - first);
   for (std::size_t b = first; b < end; ++b) {
-    std::shared_ptr<const ListRowChunk>& chunk = lines_.Chunk(b);
-    if (chunk == nullptr) chunk = BuildChunk(b, context);
-    page->chunks.push_back(chunk);
+    if (!lines_.Current(b)) lines_.SetChunk(b, BuildChunk(b, context));
+    page->chunks.push_back(lines_.Chunk(b));
     page->firstEntry.push_back(page->entries);
     page->firstLine.push_back(page->lines);
     page->entries += lines_.EntriesIn(b);

@@ -189,6 +189,40 @@ TEST(ListSnapshot, FollowingTheQueueEqualsBuildingAfresh) {
   }
 }
 
+// Rows of entries that did not change are carried into the rebuilt chunk, also when their
+// block is split by inserts or merged with its neighbour after deletes: each must still
+// show its own entry.
+TEST(ListSnapshot, RowsCarriedOverThroughSplitsAndMergesShowTheirOwnEntries) {
+  const ListFormat format = ParsedFormat(QMClassesFormat(false));
+  const auto edits = [](ListQueue& queue, int step) {
+    if (step == 0) {
+      for (int i = 0; i < 50; ++i)  // the first block shrinks and merges with the next
+        queue.Delete(2);
+    } else if (step == 1) {
+      for (int i = 0; i < 70; ++i)  // past twice a block: it splits
+        queue.Set(1, "new " + std::to_string(i)).Set(kLevel, 2).AddAt(10);
+    } else {
+      queue.Put(3, 1, "changed");
+    }
+  };
+  for (const bool publishEachStep : {true, false}) {
+    ListQueue queue(format);
+    for (int i = 0; i < 80; ++i)
+      queue.Set(1, "row " + std::to_string(i)).Set(kLevel, i % 5 == 0 ? 1 : 2).Add();
+    ListModel model(format);
+    model.SetQueue(&queue.Get());
+    model.Publish();
+    for (int step = 0; step < 3; ++step) {
+      edits(queue, step);
+      if (!publishEachStep && step < 2) continue;
+      ListModel fresh(format);
+      fresh.SetQueue(&queue.Get());
+      ExpectSameList(*model.Publish(), *fresh.Publish());
+      ASSERT_FALSE(testing::Test::HasFatalFailure()) << "step " << step << publishEachStep;
+    }
+  }
+}
+
 // A row's tree cells as characters: '.' nothing, '|' a line passing, '+' joined with a
 // sibling below, '`' the last child, ',' the first of the joined top-level rows.
 std::string Drawn(const ListTreeCells& cells) {
