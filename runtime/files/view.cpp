@@ -276,8 +276,9 @@ std::optional<int> ViewInstance::ResolveOrder() {
 
 // Names resolve through the thread's binding table; the view binds its files' fields
 // (and memos) there first, so its own fields always answer. While nothing was bound or
-// unbound since, its bindings stay, and so does a filter compiled from the same text
-// over no ANY slot: each check read of a tree level sets its view again.
+// unbound since, its bindings stay, and so does a filter compiled over no ANY slot from
+// the same text or from one differing only in its literals: each check read of a tree
+// level sets its view again with its parent's link values.
 bool ViewInstance::CompileFilter() {
   filterError_ = {};
   if (Clip(filterText_).empty()) {
@@ -287,7 +288,11 @@ bool ViewInstance::CompileFilter() {
     return true;
   }
   const bool tableKept = !bindings_.empty() && BindingGeneration() == bindingGeneration_;
-  if (tableKept && filter_ && !filterReadsAny_ && compiledText_ == filterText_) return true;
+  if (tableKept && filter_ && !filterReadsAny_ &&
+      (compiledText_ == filterText_ || filter_->TakeLiterals(filterText_))) {
+    compiledText_ = filterText_;
+    return true;
+  }
   filter_.reset();
   if (!tableKept) {
     bindings_.clear();
@@ -346,12 +351,17 @@ bool ViewInstance::Set() {
     }
   }
   const bool replanned = PlanFolds(folding_);
-  auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
-                                           columns_[0], FoldedJoins(0));
-  // A view set again the same way (each check read of a tree level) keeps its texts.
-  if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
-  if (previousColumns != columns_ || replanned) joinSql_.clear();
-  query_ = std::move(query);
+  const bool sameColumns = previousColumns == columns_;
+  // A view set again the same way (each check read of a tree level) keeps its query and
+  // texts, the terms taking their new values.
+  if (replanned || !sameColumns || !query_ || query_->Order() != *order ||
+      !query_->TakeValues(pushed)) {
+    auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
+                                             columns_[0], FoldedJoins(0));
+    if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
+    query_ = std::move(query);
+  }
+  if (!sameColumns || replanned) joinSql_.clear();
   // Rows read ahead before keep their storage for the next batch while the folded joins
   // they hold stay the same.
   if (replanned) spare_.clear();

@@ -139,6 +139,13 @@ std::string SelectFolded(const FileDeclaration& file, int key, ReadColumns read,
   return select + joins;
 }
 
+bool SameTermShapes(const std::vector<PushedTerm>& a, const std::vector<PushedTerm>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const PushedTerm& x, const PushedTerm& y) {
+                      return x.field == y.field && x.relop == y.relop && x.compare == y.compare;
+                    });
+}
+
 }  // namespace
 
 ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<PushedTerm> terms,
@@ -186,13 +193,18 @@ bool ViewQuery::Fixes(const PushedTerm& term, int component) const {
 }
 
 bool ViewQuery::SameStatements(const ViewQuery& other) const {
-  const auto sameShape = [](const PushedTerm& a, const PushedTerm& b) {
-    return a.field == b.field && a.relop == b.relop && a.compare == b.compare;
-  };
   return &primary_ == &other.primary_ && order_ == other.order_ && columns_ == other.columns_ &&
-         folded_ == other.folded_ &&
-         std::equal(terms_.begin(), terms_.end(), other.terms_.begin(), other.terms_.end(),
-                    sameShape);
+         folded_ == other.folded_ && SameTermShapes(terms_, other.terms_);
+}
+
+// Which components are fixed and how resumes run depend on the terms' shapes only.
+bool ViewQuery::TakeValues(const std::vector<PushedTerm>& terms) {
+  if (!SameTermShapes(terms_, terms)) return false;
+  for (std::size_t t = 0; t < terms.size(); ++t) {
+    terms_[t].number = terms[t].number;
+    terms_[t].text = terms[t].text;
+  }
+  return true;
 }
 
 // Whether a pushed term bounds where a resume in that direction and segment starts: a

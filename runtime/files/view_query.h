@@ -62,6 +62,9 @@ class ViewQuery {
   int SegmentCount() const;
   // Whether other's statements have the same texts: only the terms' values differ.
   bool SameStatements(const ViewQuery& other) const;
+  // Takes the values of terms when they differ from this query's only in them (the
+  // statements stay the same); otherwise answers false and changes nothing.
+  bool TakeValues(const std::vector<PushedTerm>& terms);
 
   // Primary reads. First: terms, then the limit. After: terms, the point's key values,
   // its row id, the limit. ById: the row id, then the terms when in range. First and

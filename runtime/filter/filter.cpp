@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/filter/lexer.h"
 #include "runtime/filter/parser.h"
 #include "runtime/text/text.h"
 
@@ -100,6 +101,67 @@ void CollectNames(const ConditionNode& node, std::vector<const OperandNode*>& na
   if (node.kind == ConditionNode::Kind::Compare) CollectNames(node.right, names);
 }
 
+// The names and literals of the tree in the order they are written: the parser keeps
+// every operand in text order, chains left to right and a comparison's left side first.
+void CollectLeaves(ConditionNode& node, std::vector<OperandNode*>& leaves);
+
+void CollectLeaves(OperandNode& operand, std::vector<OperandNode*>& leaves) {
+  if (operand.kind == OperandNode::Kind::Condition)
+    return CollectLeaves(*operand.condition, leaves);
+  leaves.push_back(&operand);
+}
+
+void CollectLeaves(ConditionNode& node, std::vector<OperandNode*>& leaves) {
+  for (ConditionNode& child : node.children)
+    CollectLeaves(child, leaves);
+  if (node.kind == ConditionNode::Kind::Compare || node.kind == ConditionNode::Kind::Truth) {
+    CollectLeaves(node.left, leaves);
+  }
+  if (node.kind == ConditionNode::Kind::Compare) CollectLeaves(node.right, leaves);
+}
+
+bool IsLeaf(TokenKind kind) {
+  return kind == TokenKind::Name || kind == TokenKind::Text || kind == TokenKind::Number;
+}
+
+bool IsLiteral(TokenKind kind) {
+  return kind == TokenKind::Text || kind == TokenKind::Number;
+}
+
+// The tokens of text; none when it does not lex.
+bool Tokens(std::string_view text, std::vector<Token>& tokens) {
+  tokens.clear();
+  try {
+    FilterLexer lexer(text);
+    for (Token token = lexer.Next(); token.kind != TokenKind::End; token = lexer.Next())
+      tokens.push_back(std::move(token));
+  } catch (const FilterSyntaxError&) {
+    return false;
+  }
+  return true;
+}
+
+// Whether the token in the new text stands where the compiled one stood: literals of the
+// same kind, anything else the same word or operator.
+bool SameShape(const Token& compiled, const Token& next) {
+  if (compiled.kind != next.kind) return false;
+  if (IsLiteral(next.kind)) return true;
+  return next.kind == TokenKind::Relop ? compiled.relop == next.relop
+                                       : compiled.value == next.value;
+}
+
+// Whether the operand is the one the parser made of the token.
+bool SameLeaf(const OperandNode& operand, const Token& token) {
+  switch (token.kind) {
+    case TokenKind::Name:
+      return operand.kind == OperandNode::Kind::Name && operand.name == token.value;
+    case TokenKind::Text:
+      return operand.kind == OperandNode::Kind::Text;
+    default:
+      return operand.kind == OperandNode::Kind::Number;
+  }
+}
+
 }  // namespace
 
 Filter Filter::Compile(std::string_view text, const FilterResolver& resolve) {
@@ -107,8 +169,55 @@ Filter Filter::Compile(std::string_view text, const FilterResolver& resolve) {
   Filter filter;
   filter.root_ = std::move(parsed.root);
   filter.error_ = std::move(parsed.error);
-  if (filter.root_) CollectNames(*filter.root_, filter.names_);
+  if (filter.root_) {
+    CollectNames(*filter.root_, filter.names_);
+    CollectLeaves(*filter.root_, filter.leaves_);
+    Tokens(text, filter.tokens_);
+  }
   return filter;
+}
+
+bool Filter::TakeLiterals(std::string_view text) {
+  if (!root_ || text.size() > kMaxFilterBytes) return false;
+  // Lexed into the storage of the text taken before.
+  std::size_t count = 0;
+  try {
+    FilterLexer lexer(text);
+    for (Token token = lexer.Next(); token.kind != TokenKind::End; token = lexer.Next()) {
+      if (count == tokens_.size() || !SameShape(tokens_[count], token)) return false;
+      if (count == spare_.size()) spare_.emplace_back();
+      spare_[count++] = std::move(token);
+    }
+  } catch (const FilterSyntaxError&) {
+    return false;
+  }
+  if (count != tokens_.size()) return false;
+  std::size_t leaves = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    if (!IsLeaf(spare_[t].kind)) continue;
+    if (leaves == leaves_.size() || !SameLeaf(*leaves_[leaves], spare_[t])) return false;
+    ++leaves;
+  }
+  if (leaves != leaves_.size()) return false;
+  for (const OperandNode* name : names_) {
+    if (!name->operand->IsLive()) return false;
+  }
+  FilterPositions positions(text);
+  std::size_t leaf = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    Token& token = spare_[t];
+    if (!IsLeaf(token.kind)) continue;
+    OperandNode& operand = *leaves_[leaf++];
+    if (token.kind == TokenKind::Name) {
+      operand.position = positions.At(token.offset);
+    } else {
+      operand.number = FilterNumber::FromText(token.value);
+      if (token.kind == TokenKind::Text) operand.text = token.value;
+    }
+  }
+  spare_.resize(count);
+  std::swap(tokens_, spare_);
+  return true;
 }
 
 Filter::Filter(Filter&&) noexcept = default;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/filter/expression.h"
+#include "runtime/filter/lexer.h"
 #include "runtime/filter/operand.h"
 
 namespace rt {
@@ -42,6 +43,12 @@ class Filter {
   // The compile error, or else the first name whose binding has gone; none otherwise.
   FilterError Error() const;
 
+  // When text differs from the compiled text only in its literals (the same names,
+  // keywords, operators and parentheses in the same order, a literal of the same kind in
+  // each place), takes text's literals: the filter is then the one Compile(text) gives.
+  // Otherwise, or when a name's binding has gone, answers false and changes nothing.
+  bool TakeLiterals(std::string_view text);
+
   // Reads the current values of the bound operands.
   FilterResult Evaluate() const;
 
@@ -54,6 +61,9 @@ class Filter {
   std::unique_ptr<ConditionNode> root_;
   FilterError error_;
   std::vector<const OperandNode*> names_;  // every bound name, in the order written
+  std::vector<Token> tokens_;              // of the compiled text
+  std::vector<Token> spare_;               // storage for the next text's tokens
+  std::vector<OperandNode*> leaves_;       // names and literals, in the order written
 };
 
 }  // namespace rt

@@ -44,6 +44,15 @@ constexpr std::array<std::pair<std::string_view, FilterRelop>, 6> kRelops{{
 
 }  // namespace
 
+std::size_t FilterPositions::At(std::size_t offset) {
+  if (offset < offset_) offset_ = characters_ = 0;
+  while (offset_ < offset && offset_ < text_.size()) {
+    offset_ += DecodeUtf8(text_, offset_).size;
+    ++characters_;
+  }
+  return characters_ + 1;
+}
+
 Token FilterLexer::Next() {
   SkipBlanks();
   if (at_ >= text_.size()) return Token{TokenKind::End, at_, 0, {}, {}};

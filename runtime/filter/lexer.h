@@ -26,6 +26,19 @@ struct FilterSyntaxError {
   std::string reason;
 };
 
+// Byte offsets to 1-based character positions; callers ask in increasing order.
+class FilterPositions {
+ public:
+  explicit FilterPositions(std::string_view text) : text_(text) {}
+
+  std::size_t At(std::size_t offset);
+
+ private:
+  std::string_view text_;
+  std::size_t offset_ = 0;
+  std::size_t characters_ = 0;
+};
+
 class FilterLexer {
  public:
   explicit FilterLexer(std::string_view text) : text_(text) {}

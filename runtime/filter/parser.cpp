@@ -4,30 +4,9 @@
 #include <utility>
 
 #include "runtime/filter/lexer.h"
-#include "runtime/text/utf8.h"
 
 namespace rt {
 namespace {
-
-// Byte offsets to 1-based character positions; callers ask in increasing order.
-class PositionCounter {
- public:
-  explicit PositionCounter(std::string_view text) : text_(text) {}
-
-  std::size_t At(std::size_t offset) {
-    if (offset < offset_) offset_ = characters_ = 0;
-    while (offset_ < offset && offset_ < text_.size()) {
-      offset_ += DecodeUtf8(text_, offset_).size;
-      ++characters_;
-    }
-    return characters_ + 1;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t offset_ = 0;
-  std::size_t characters_ = 0;
-};
 
 CompareKind KindOf(const OperandNode& left, const OperandNode& right) {
   if (left.numeric || right.numeric) return CompareKind::Numeric;
@@ -216,7 +195,7 @@ class Parser {
   std::string_view text_;
   FilterLexer lexer_;
   const FilterResolver& resolve_;
-  PositionCounter positions_;
+  FilterPositions positions_;
   Token current_;
   int depth_ = 0;
 };
@@ -230,14 +209,14 @@ bool IsBlankText(std::string_view text) {
 ParsedFilter ParseFilter(std::string_view text, const FilterResolver& resolve) {
   if (text.size() > kMaxFilterBytes) {
     return {nullptr,
-            {PositionCounter(text).At(kMaxFilterBytes),
+            {FilterPositions(text).At(kMaxFilterBytes),
              "filter longer than " + std::to_string(kMaxFilterBytes) + " bytes"}};
   }
   if (IsBlankText(text)) return {nullptr, {1, "empty filter"}};
   try {
     return {Parser(text, resolve).ParseAll(), {}};
   } catch (const FilterSyntaxError& error) {
-    return {nullptr, {PositionCounter(text).At(error.offset), error.reason}};
+    return {nullptr, {FilterPositions(text).At(error.offset), error.reason}};
   }
 }
 

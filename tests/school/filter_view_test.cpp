@@ -170,6 +170,43 @@ TEST_F(FilterViewTest, AFilterSetAgainFollowsItsNamesBindings) {
   EXPECT_EQ(ReadRows(view, {"STU:LASTNAME"}), Rows{});
 }
 
+// A view set again with a filter differing only in its literals (a tree's check read for
+// its next parent) reads by the new values, and under whatever else changed since: the
+// order, the pushdown, a name bound anew, a record written, a literal of another kind.
+TEST_F(FilterViewTest, AFilterSetAgainWithOtherLiteralsReadsByThemUnderWhatChanged) {
+  AddStudent(1, "Adams", 2009, 1);
+  AddStudent(2, "Baker", 2010, 2);
+  AddStudent(3, "Cole", 2011, 1);
+  AddStudent(4, "Dunn", 2010, 2);
+  rt::Long year;
+  year = 2010;
+  const rt::BindingGuard first = rt::Bind("YEAR", year.Ref());
+  rt::ViewInstance& view = StudentsView("+STU:LASTNAME");
+  const auto rows = [&view](const char* filter) {
+    view.SetFilter(filter);
+    return ReadRows(view, {"STU:LASTNAME"});
+  };
+  EXPECT_EQ(rows("STU:Major = 1"), (Rows{"Adams", "Cole"}));
+  EXPECT_EQ(rows("STU:Major = 2"), (Rows{"Baker", "Dunn"}));
+  EXPECT_EQ(rows("UPPER(STU:LASTNAME) >= UPPER('b')"), (Rows{"Baker", "Cole", "Dunn"}));
+  EXPECT_EQ(rows("UPPER(STU:LASTNAME) >= UPPER('d')"), Rows{"Dunn"});
+  view.SetPushdown(false);
+  EXPECT_EQ(rows("STU:Major = 1"), (Rows{"Adams", "Cole"}));
+  view.SetPushdown(true);
+  EXPECT_EQ(rows("STU:Major = 2"), (Rows{"Baker", "Dunn"}));
+  view.SetOrder("-STU:GRADYEAR,+STU:LASTNAME,+STU:FIRSTNAME");
+  EXPECT_EQ(rows("STU:Major = 1"), (Rows{"Cole", "Adams"}));
+  EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = 2"), (Rows{"Baker", "Dunn"}));
+  rt::Long other;
+  other = 2011;
+  const rt::BindingGuard second = rt::Bind("YEAR", other.Ref());
+  EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = 1"), Rows{"Cole"});
+  AddStudent(5, "Eve", 2011, 1);
+  EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = 1"), (Rows{"Cole", "Eve"}));
+  EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = '1 or so'"), (Rows{"Cole", "Eve"}));
+  EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = '2'"), Rows{});
+}
+
 TEST_F(FilterViewTest, BadFiltersGive112AtSetAndOnEveryReadUntilAValidOne) {
   struct BadCase {
     std::string filter;
