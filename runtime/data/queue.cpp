@@ -451,11 +451,13 @@ std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
 
 std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
   const std::vector<Cell> keyCells = KeyCells(key);
-  // Keys given out in rising order (item and snapshot numbers) go after the last entry:
-  // told by one comparison instead of a search through entries spread over the heap.
+  // Keys given out in rising order (item and snapshot numbers) go after the last entry, and
+  // rows read against their sort before the first: told by one comparison each instead of a
+  // search through entries spread over the heap.
   const std::size_t count = entries_.Size();
-  if (count > 0 && InKeyOrder(key) && CompareEntry(entries_[count - 1], key, keyCells) <= 0) {
-    return count;
+  if (count > 0 && InKeyOrder(key)) {
+    if (CompareEntry(entries_[count - 1], key, keyCells) <= 0) return count;
+    if (CompareEntry(entries_[0], key, keyCells) > 0) return 0;
   }
   return FirstPassing(key, keyCells, [](int order) { return order > 0; });
 }

@@ -152,6 +152,14 @@ TEST(QueueSequenceTest, OperationsByTable) {
        "A2 A1 B0", 3, "B0", NoError},
       {"order ignores case and blanks", "set B 1; order  q:name ; set A 2; order + Q:Name", "A2 B1",
        1, "A2", NoError},
+      {"order falling keys go first, equals after equals",
+       "set C 1; order +Q:NAME; set B 2; order +Q:NAME; set B 3; order +Q:NAME; set A 4; "
+       "order +Q:NAME",
+       "A4 B2 B3 C1", 1, "A4", NoError},
+      {"order rising keys into a descending order",
+       "set A 1; order -Q:NAME; set B 2; order -Q:NAME; set B 3; order -Q:NAME; set A 4; "
+       "order -Q:NAME",
+       "B2 B3 A1 A4", 4, "A4", NoError},
       {"order unknown label appends", "set B 1; add; set A 2; order +Q:NOPE", "B1 A2", 2, "A2",
        UnknownField},
       {"order bad text appends", "set B 1; add; set A 2; order +Q:NAME,,", "B1 A2", 2, "A2",
