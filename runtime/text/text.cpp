@@ -9,8 +9,18 @@
 
 #include "runtime/text/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rt {
 namespace {
+
+#if defined(__SSE2__)
+const __m128i* Lanes(const char* bytes) {
+  return reinterpret_cast<const __m128i*>(bytes);
+}
+#endif
 
 // Byte-wise comparison of a tail against blanks, as if the shorter text were padded. The
 // tail is mostly the padding of a fixed-width field, passed over eight bytes at a time.
@@ -93,10 +103,22 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 // Fixed-width fields are mostly blank padding (a 1024-character position holds 16), so
-// the padding is passed over eight bytes at a time.
+// the padding is passed over 64, then eight bytes at a time.
 std::string_view Clip(std::string_view text) {
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t end = text.size();
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 64;
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (end >= kBlock) {
+    const char* block = text.data() + end - kBlock;
+    __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(block)), blanks);
+    for (std::size_t lane = 16; lane < kBlock; lane += 16)
+      blank = _mm_and_si128(blank, _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(block + lane)), blanks));
+    if (_mm_movemask_epi8(blank) != 0xFFFF) break;
+    end -= kBlock;
+  }
+#endif
   while (end >= sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, text.data() + end - sizeof(uint64_t), sizeof(uint64_t));

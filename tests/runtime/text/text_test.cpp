@@ -55,10 +55,12 @@ TEST(Clip, RemovesTrailingBlanksOnly) {
   EXPECT_EQ(Clip("    "), "");
   EXPECT_EQ(Clip(""), "");
   EXPECT_EQ(Clip("\xc3 "), "\xc3");
-  // Padding of every length around the eight bytes passed over at once, and text blanks
-  // and tabs short of the padding kept.
-  for (const std::string text : {"a", "ab c", "abcdefgh", "a\t", "x       y"}) {
-    for (std::size_t blanks : {0, 1, 7, 8, 9, 15, 16, 17, 1000}) {
+  // Padding of every length around the 64 and eight bytes passed over at once, and text
+  // blanks and tabs short of the padding kept, also in the last of a block's lanes.
+  const std::string spread = "a" + std::string(70, ' ') + "b";
+  for (const std::string& text : {std::string("a"), std::string("ab c"), std::string("abcdefgh"),
+                                  std::string("a\t"), std::string("x       y"), spread}) {
+    for (std::size_t blanks : {0, 1, 7, 8, 9, 15, 16, 17, 47, 63, 64, 65, 127, 1000}) {
       EXPECT_EQ(Clip(text + std::string(blanks, ' ')), text) << text << "+" << blanks;
       EXPECT_EQ(Clip(std::string(blanks, ' ')), "");
     }
