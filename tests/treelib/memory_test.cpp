@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "runtime/data/error.h"
 #include "runtime/text/text.h"
 #include "tests/treelib/tree_fixture.h"
 
@@ -84,6 +87,45 @@ TEST_F(TreeTest, MemoryIsFoundByKeyAmongManyEntries) {
     }
     for (int n = 0; n < kEntries; ++n)
       EXPECT_EQ(t.FindExpanded(1 + n % 3, n + 1, "P" + std::to_string(n)), n % 2) << n;
+  });
+}
+
+// Sections with nothing remembered, below, between and above those with entries, miss and
+// leave the keyed read's miss; the others' entries are still found, also after a whole
+// section is forgotten.
+TEST_F(TreeTest, MemoryMissesSectionsWithoutEntries) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    for (const int section : {5, 2, 7, 2, 5})
+      t.RememberExpanded(section, 0, "P" + std::to_string(t.ENQ->Records()));
+    struct Case {
+      int section;
+      std::string position;
+      int remembered;
+    };
+    const auto check = [&t](const std::vector<Case>& cases) {
+      for (const Case& c : cases) {
+        EXPECT_EQ(t.IsRememberedPosition(c.section, c.position), c.remembered)
+            << c.section << " " << c.position;
+        EXPECT_EQ(rt::ErrorCode() != 0, c.remembered == 0) << c.section << " " << c.position;
+      }
+    };
+    check({{1, "P0", 0},
+           {2, "P1", 1},
+           {2, "P3", 1},
+           {2, "P0", 0},
+           {3, "P1", 0},
+           {5, "P0", 1},
+           {5, "P4", 1},
+           {6, "P2", 0},
+           {7, "P2", 1},
+           {8, "P2", 0},
+           {0, "P0", 0}});
+    for (const std::string position : {"P0", "P4"}) {
+      ASSERT_EQ(t.IsRememberedPosition(5, position), 1);
+      t.ForgetExpandedEntry(0);
+    }
+    check({{5, "P0", 0}, {5, "P4", 0}, {2, "P1", 1}, {2, "P3", 1}, {7, "P2", 1}});
   });
 }
 

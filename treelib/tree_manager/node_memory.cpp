@@ -112,9 +112,24 @@ void NodeMemory::DisposeMemoryQueues() {
 int NodeMemory::IsRememberedPosition(int sectionId, const std::string& position) {
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
   ENQ->record.POSITION = position;
-  // Nothing remembered (every load without open nodes): the miss a keyed read reports.
-  if (ENQ->Records() == 0) return ENQ->GetAt(1) ? 1 : 0;
+  // Nothing remembered of the section (every row of a level without open nodes): the miss
+  // a keyed read reports, without building its key.
+  if (!HoldsSection(sectionId)) return ENQ->GetAt(0) ? 1 : 0;
   return ENQ->GetByKey({ENQ->record.SECTIONID, ENQ->record.POSITION}) ? 1 : 0;
+}
+
+// Every entry goes in by its key and no write changes a key, so the entries stand in section
+// order: the first one not below the section, found by halves, tells.
+bool NodeMemory::HoldsSection(int sectionId) const {
+  const int field = ENQ->Buffer().FieldNumber(ENQ->record.SECTIONID);
+  const auto sectionAt = [&](int64_t at) { return rt::AsInteger(ENQ->Read(at, field)); };
+  int64_t low = 1;
+  int64_t high = ENQ->Records() + 1;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    (sectionAt(middle) < sectionId ? low = middle + 1 : high = middle);
+  }
+  return low <= ENQ->Records() && sectionAt(low) == sectionId;
 }
 
 template <typename Matches>

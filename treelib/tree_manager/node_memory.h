@@ -111,6 +111,8 @@ class NodeMemory {
   template <typename Matches>
   int FindAmongEqual(int sectionId, const std::string& position, Matches matches);
   bool PathContinuesUpwards();
+  // Whether any entry of the section is remembered.
+  bool HoldsSection(int sectionId) const;
 
   TreeManager& tree_;
 };
