@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/data/error.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/events/request.h"
@@ -153,15 +154,17 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
     ++count;
     const int32_t expand = LoadField(LQ, kLoadExpandField);
     withChildren += expand;
-    if (!rt::Clip(sortKey).empty()) {
-      DDO->FillKeyFields();
-      LQ->AddByOrder(sortKey);
+    // The entry is complete before it goes in, so it is written once.
+    const bool sorted = !rt::Clip(sortKey).empty();
+    if (sorted) DDO->FillKeyFields();
+    SetQueueField(LQ, kLoadSequenceField, rt::Cell::OfInteger(count));
+    SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(expand));
+    if (sorted) {
+      // A key naming no field of the load queue appends the entry; the load goes on.
+      if (!LQ->AddByOrder(sortKey)) rt::ClearError();
     } else {
       LQ->Add();
     }
-    SetQueueField(LQ, kLoadSequenceField, rt::Cell::OfInteger(count));
-    SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(expand));
-    LQ->Put();
     RecordLoaded(sortKeyId, columnSort, count, withChildren);
     if (progress) {
       progress->Update(pageSize != 0 ? static_cast<double>(LQ->Records()) / pageSize : 0);
