@@ -72,7 +72,6 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
   const int64_t choice = rt::ListChoice(LISTBOX);
   if (choice > row) SaveSelection();
   const int64_t scroll = ScrollPosition(LISTBOX);
-  const int64_t rowLine = DisplayLineOfRow(row) - scroll;
   if (type == SectionTypeSelfLoading) {
     OpenSelfLoadingRows(row, depth, explode);
     if (saved != 0) ReadRow(saved);
@@ -107,8 +106,9 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
     rt::SetControlProperty(LISTBOX, rt::Prop::VScrollPos, scroll);
   } else if (removed && choice == row) {
     // The selected node went: the row in its place is taken over, so no request acts
-    // with the rights of the node that is no longer shown.
-    ScrollToRow(row, rowLine);
+    // with the rights of the node that is no longer shown. Its line is counted over the
+    // rows above it, which the expansion left alone.
+    ScrollToRow(row, DisplayLineOfRow(row) - scroll);
   } else if (choice != 0) {
     FetchNodeRecord(choice, 0);
   }
