@@ -137,10 +137,16 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
     if (checkOnly != 0 && EXCLUDECHILDLESS == 0) break;
     RecordRead();
     PrepareNode(level);
-    LOADQ->Add();
+    // A level without child links reads nothing below its rows, so nothing can move LOADQ
+    // while its row is made: the row goes in once, complete, where LoadLevel ends.
+    const bool added = CHQ && CHQ->Records() != 0;
+    if (added) LOADQ->Add();
+    rowPending_ = !added;
     SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(0));
-    if (LoadLevel(level) == 4) {
-      LOADQ->Delete();
+    const int made = LoadLevel(level);
+    rowPending_ = false;
+    if (made == 4) {
+      if (added) LOADQ->Delete();
       continue;
     }
     if (checkOnly != 0) {
@@ -208,7 +214,12 @@ int TreeFileSection::LoadLevel(int32_t level) {
   if (children == 0 && EXCLUDECHILDLESS != 0) return 4;
   FormatNode(level, children == 1 ? 1 : 0, children == -1 ? 1 : 0, children == 0 ? 1 : 0);
   SetQueueField(TREEQ, TM->LEVEL, rt::Cell::OfInteger(children == -1 ? -level : level));
-  TREEQ->Put();
+  if (rowPending_) {
+    rowPending_ = false;
+    TREEQ->Add();
+  } else {
+    TREEQ->Put();
+  }
   return 0;
 }
 

@@ -212,6 +212,8 @@ class TreeFileSection : public TreeSection {
   // The last full read failed before its first row: it counts as no rows, shows no header
   // and does not make the parent a node with children.
   bool readFailed_ = false;
+  // The row LoadLevel makes is not in LOADQ yet: it ends by adding it.
+  bool rowPending_ = false;
 };
 
 }  // namespace treelib
