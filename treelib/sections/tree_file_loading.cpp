@@ -187,9 +187,15 @@ int TreeFileSection::LoadLevel(int32_t level) {
   const int64_t kept = TREEQ->Pointer();
   const uint64_t keptMark = TREEQ->Mark();
   const auto backToKept = [&] {
+    // A row not yet in LOADQ belongs to a level without child links: nothing was read.
+    if (rowPending_) return;
     // While the level reads, its row is in LOADQ, which the child levels' reads leave alone
-    // (a nested read of this level itself empties it first): the buffer still holds the row.
-    if (TREEQ == LOADQ && TREEQ->Mark() == keptMark && TREEQ->Pointer() == kept) return;
+    // (a nested read of this level itself empties it first); but LOADQ's buffer is the
+    // display's, which the child levels' rows pass through.
+    if (TREEQ == LOADQ && !SharesDisplayBuffer() && TREEQ->Mark() == keptMark &&
+        TREEQ->Pointer() == kept) {
+      return;
+    }
     TREEQ->GetAt(kept);
   };
   int32_t children = 0;
@@ -292,7 +298,7 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
     const int32_t sequence = LoadField(LQ, kLoadSequenceField);
     const int32_t expand = LoadField(LQ, kLoadExpandField);
     LOADQ->GetAt(sequence);
-    display.Buffer().CopyFrom(LOADQ->Buffer());
+    if (!SharesDisplayBuffer()) display.Buffer().CopyFrom(LOADQ->Buffer());
     const int32_t depth = std::abs(TM->GetLevelField());
     ++TM->LOADINDEX;
     // Restored before the row goes in, so that it is written once.

@@ -44,7 +44,8 @@ void TreeFileSection::SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeM
   ORIGLQ = &loadQueue;
   LQ = &loadQueue;
   rt::Queue::Dispose(LOADQ);
-  LOADQ = rt::Queue::New(tree.TREEQ);
+  // Rows are made in the display queue's own buffer, so moving one there copies nothing.
+  LOADQ = tree.TREEQ != nullptr ? new rt::Queue(tree.TREEQ->Buffer()) : nullptr;
   NODEOFFSET = 0;
   DDO = std::make_unique<TreeSortOrder>();
   DDO->SetUp();
@@ -162,6 +163,10 @@ void TreeFileSection::Destruct() {
   if (DDO) DDO->TearDown();
   DDO.reset();
   TreeSection::Destruct();
+}
+
+bool TreeFileSection::SharesDisplayBuffer() const {
+  return LOADQ != nullptr && &LOADQ->Buffer() == &TM->TREEQ->Buffer();
 }
 
 // Node fields of TREEQ's buffer (the display queue's, or LOADQ's during a read).

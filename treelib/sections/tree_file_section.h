@@ -80,7 +80,7 @@ class TreeFileSection : public TreeSection {
   TreeFileSection* MYPARENT = nullptr;
   TreeHeaderSection* HDRMGR = nullptr;
   int HEADER = 0;
-  rt::Queue* LOADQ = nullptr;  // owned: the display queue's layout
+  rt::Queue* LOADQ = nullptr;  // owned: over the display queue's buffer
   int NODEOFFSET = 0;
   int ISCHILD = 0;
   int HASHEADER = 0;
@@ -200,6 +200,8 @@ class TreeFileSection : public TreeSection {
   std::string RowPosition() const;
   std::string FileName() const;
 
+  // Whether LOADQ's buffer is the display queue's.
+  bool SharesDisplayBuffer() const;
   int LoadFileSection(int32_t level, int mode);
   int ReadRecords(int32_t level, int checkOnly);
   void MoveLoadedNodes(int32_t level);

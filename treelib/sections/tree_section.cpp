@@ -58,7 +58,7 @@ void TreeSection::PrepareNode(int32_t level) {
   SetQueueField(display, TM->LEVEL, rt::Cell::OfInteger(level));
   SetQueueField(display, TM->POSITION, rt::Cell::OfText(position));
   NodePrepared();
-  if (TREEQ != display) {
+  if (TREEQ != display && &TREEQ->Buffer() != &display->Buffer()) {
     // A copy between buffers of one shape writes every field; only another shape, which
     // copies nothing, leaves the cleared buffer.
     const rt::Layout& layout = TREEQ->GetLayout();
