@@ -95,6 +95,28 @@ TEST_F(LoadingTest, CheckReadsStopAtTheFirstChildThatCounts) {
   });
 }
 
+// A level's row is made in the display's buffer, through which its children's check reads
+// pass rows of their own when they leave childless rows out: each member still goes in as
+// itself, its section, position and cached fields its own.
+TEST_F(LoadingTest, RowsStayWholeWhileTheirChildrenAreCheckedRowByRow) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    TreeManager& t = w.tree;
+    l.tasks.section.EXCLUDECHILDLESS = 1;  // every task is left out: no member has children
+    ASSERT_EQ(TreeLoads::LoadRoots(t, l.groups.section), 0);
+    ASSERT_EQ(TreeLoads::ExpandRow(t, 1), 0);  // Alpha
+    EXPECT_EQ(Rows(w.queue),
+              (Strings{"1 Alpha E", "2 Ann L", "2 Bob L", "-1 Beta C", "1 Gamma L"}));
+    EXPECT_EQ(l.tasks.section.read, 3);  // Ann's three tasks, each made into a row and dropped
+    for (const int64_t row : {2, 3}) {
+      EXPECT_EQ(rt::AsInteger(w.queue.Read(row, kSectionId)), l.members.id) << row;
+      t.FetchNodeRecord(row, 0);
+      EXPECT_EQ(std::string(rt::Clip(w.Files().members.Rec().Name.View())),
+                row == 2 ? "Ann" : "Bob");
+    }
+    EXPECT_NE(rt::Clip(w.queue.Read(2, kPosition).text), rt::Clip(w.queue.Read(3, kPosition).text));
+  });
+}
+
 // Open nodes stay open across a reload on the same records; a node one of whose records
 // changed, or whose children are gone, does not.
 TEST_F(LoadingTest, TheMemoryOpensTheSameNodesAgainOnTheSameRecords) {
