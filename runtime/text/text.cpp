@@ -179,9 +179,10 @@ std::string Upper(std::string_view text) {
 }
 
 std::size_t Len(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); at += DecodeUtf8(text, at).size)
-    ++count;
+  std::size_t at = AsciiPrefix(text, text.size());
+  std::size_t count = at;
+  for (; at < text.size(); ++count)
+    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : DecodeUtf8(text, at).size;
   return count;
 }
 

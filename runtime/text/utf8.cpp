@@ -1,5 +1,8 @@
 #include "runtime/text/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace rt {
@@ -59,10 +62,23 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-std::size_t Utf8Offset(std::string_view text, std::size_t index) {
+std::size_t AsciiPrefix(std::string_view text, std::size_t limit) {
+  const std::size_t end = std::min(limit, text.size());
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t at = 0;
-  for (std::size_t i = 0; i < index && at < text.size(); ++i)
-    at += DecodeUtf8(text, at).size;
+  for (std::uint64_t word; at + sizeof word <= end; at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < end && static_cast<unsigned char>(text[at]) < 0x80)
+    ++at;
+  return at;
+}
+
+std::size_t Utf8Offset(std::string_view text, std::size_t index) {
+  std::size_t at = AsciiPrefix(text, index);
+  for (std::size_t i = at; i < index && at < text.size(); ++i)
+    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : DecodeUtf8(text, at).size;
   return at;
 }
 

@@ -19,6 +19,10 @@ Utf8Char DecodeUtf8(std::string_view text, std::size_t at);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t code);
 
+// How many of the first `limit` bytes are ASCII before the first that is not: each is a
+// character of one byte.
+std::size_t AsciiPrefix(std::string_view text, std::size_t limit);
+
 // Byte offset of the character numbered index (0-based); text.size() when beyond.
 std::size_t Utf8Offset(std::string_view text, std::size_t index);
 

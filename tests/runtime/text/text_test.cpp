@@ -126,6 +126,21 @@ TEST(Len, CountsCharactersAndInvalidBytesOneEach) {
   EXPECT_EQ(Len("\xc0\xaf"), 2u);      // nor is an overlong form
 }
 
+// ASCII runs are counted a word at a time: the first other byte at any offset in or past
+// a word still counts as the character it starts.
+TEST(Len, CountsAlikeWhereverTheFirstOtherByteFalls) {
+  for (std::size_t ascii = 0; ascii <= 20; ++ascii) {
+    for (const std::string other : {"é", "\xff", "€"}) {
+      const std::string text = std::string(ascii, 'a') + other + "bcdefghij" + other;
+      EXPECT_EQ(Len(text), ascii + 11) << ascii;
+      EXPECT_EQ(Sub(text, static_cast<long long>(ascii) + 1, 1), other) << ascii;
+      EXPECT_EQ(Sub(text, static_cast<long long>(ascii) + 2, 3), "bcd") << ascii;
+      EXPECT_EQ(Sub(text, 1, static_cast<long long>(ascii)), std::string(ascii, 'a')) << ascii;
+      EXPECT_EQ(Sub(text, static_cast<long long>(ascii) + 11, 5), other) << ascii;
+    }
+  }
+}
+
 TEST(Sub, GivesTheCharactersThatExist) {
   struct Case {
     const char* text;
