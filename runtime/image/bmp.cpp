@@ -201,30 +201,36 @@ void PutIndex(Image& image, const Palette& palette, std::int64_t x, std::int64_t
 // Writes one uncompressed row; returns whether an alpha channel gave any pixel a nonzero alpha.
 bool DecodeRow(const DibHeader& header, const Palette& palette, const std::uint8_t* row,
                Image& image, std::int64_t y) {
+  if (header.bits <= 8) {
+    const unsigned mask = (1u << header.bits) - 1;
+    for (std::int64_t x = 0; x < image.width; ++x) {
+      const std::uint64_t bit = static_cast<std::uint64_t>(x) * header.bits;
+      const int shift = 8 - header.bits - static_cast<int>(bit % 8);
+      PutIndex(image, palette, x, y, (row[bit / 8] >> shift) & mask);
+    }
+    return false;
+  }
+  if (header.bits == 24) {
+    // Plain pointers: a write through one could otherwise alias the image's own fields.
+    std::uint8_t* out = image.rgba.data() + y * image.width * 4;
+    const std::uint8_t* const end = out + image.width * 4;
+    for (; out != end; out += 4, row += 3) {
+      out[0] = row[2];
+      out[1] = row[1];
+      out[2] = row[0];
+      out[3] = 255;
+    }
+    return false;
+  }
   const Channel red(header.masks.red), green(header.masks.green), blue(header.masks.blue),
       alpha(header.masks.alpha);
   bool anyAlpha = false;
   for (std::int64_t x = 0; x < image.width; ++x) {
-    switch (header.bits) {
-      case 1:
-      case 4:
-      case 8: {
-        const std::uint64_t bit = static_cast<std::uint64_t>(x) * header.bits;
-        const int shift = 8 - header.bits - static_cast<int>(bit % 8);
-        PutIndex(image, palette, x, y, (row[bit / 8] >> shift) & ((1u << header.bits) - 1));
-        break;
-      }
-      case 24:
-        SetPixel(image, x, y, row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255);
-        break;
-      default: {
-        const std::uint32_t v = header.bits == 16 ? row[x * 2] | (row[x * 2 + 1] << 8)
-                                                  : ReadU32(Bytes(row + x * 4, 4), 0);
-        const std::uint8_t a = alpha.Present() ? alpha.Of(v) : 255;
-        anyAlpha = anyAlpha || (alpha.Present() && a != 0);
-        SetPixel(image, x, y, red.Of(v), green.Of(v), blue.Of(v), a);
-      }
-    }
+    const std::uint32_t v =
+        header.bits == 16 ? row[x * 2] | (row[x * 2 + 1] << 8) : ReadU32(Bytes(row + x * 4, 4), 0);
+    const std::uint8_t a = alpha.Present() ? alpha.Of(v) : 255;
+    anyAlpha = anyAlpha || (alpha.Present() && a != 0);
+    SetPixel(image, x, y, red.Of(v), green.Of(v), blue.Of(v), a);
   }
   return anyAlpha;
 }
@@ -249,8 +255,9 @@ bool DecodeUncompressed(const DibHeader& header, const Palette& palette, Bytes p
     anyAlpha |=
         DecodeRow(header, palette, pixels.data() + n * stride, image, OutputRow(header, image, n));
   }
-  // Many writers leave the fourth byte zero: an image with no alpha at all is opaque.
-  if (!anyAlpha) MakeOpaque(image);
+  // Many writers leave the fourth byte zero: an image with no alpha at all is opaque. Only
+  // packed pixels carry one; the other depths are opaque already.
+  if (!anyAlpha && (header.bits == 16 || header.bits == 32)) MakeOpaque(image);
   return anyAlpha;
 }
 
