@@ -75,9 +75,14 @@ int Pager::ColumnWidth() const {
 
 void Pager::Place(LaidBand band) {
   if (band.newPageBefore && !AreaEmpty()) EndPage();
-  const bool keep = band.keepWithNext;
-  waiting_.push_back(std::move(band));
-  if (!keep) PlaceTogether(std::exchange(waiting_, {}));
+  if (band.keepWithNext) {
+    waiting_.push_back(std::move(band));
+  } else if (waiting_.empty()) {
+    PlaceOne(band);
+  } else {
+    waiting_.push_back(std::move(band));
+    PlaceTogether(std::exchange(waiting_, {}));
+  }
 }
 
 void Pager::Finish() {
@@ -133,7 +138,10 @@ void Pager::CloseRow() {
 }
 
 void Pager::StartPage() {
+  // A page mostly holds as many items as the one before: room for them at once.
+  const std::size_t expected = pages_.pages.empty() ? 0 : pages_.pages.back().items.size();
   pages_.pages.push_back(rt::Page{layout_.paperWidth, layout_.paperHeight, {}});
+  pages_.pages.back().items.reserve(expected);
   pageOpen_ = true;
   ++pageNumber_;
   cursor_ = layout_.area.y;
@@ -148,15 +156,15 @@ void Pager::EndPage() {
   pageOpen_ = false;
 }
 
-void Pager::PutPageBand(const std::optional<LaidBand>& band, PagePoint place) {
+void Pager::PutPageBand(std::optional<LaidBand> band, PagePoint place) {
   if (band) Put(*band, place.x, place.y, layout_.paperHeight, pageNumber_);
 }
 
-void Pager::Put(const LaidBand& band, int x, int y, int foot, int pageNumber) {
+void Pager::Put(LaidBand& band, int x, int y, int foot, int pageNumber) {
   std::vector<PageItem>& page = pages_.pages.back().items;
   const Placer placer(x, y, foot);
   for (std::size_t i = 0; i < band.items.size(); ++i) {
-    PageItem item = band.items[i];
+    PageItem& item = band.items[i];
     for (const auto& [index, picture] : band.pageNumbers) {
       if (index == i) std::get<PageText>(item).text = PageNumberText(pageNumber, picture);
     }

@@ -64,8 +64,9 @@ class Pager {
   void CloseRow();
   void StartPage();
   void EndPage();
-  void Put(const LaidBand& band, int x, int y, int foot, int pageNumber);
-  void PutPageBand(const std::optional<LaidBand>& band, PagePoint place);
+  // Moves the band's items onto the current page: the band is spent.
+  void Put(LaidBand& band, int x, int y, int foot, int pageNumber);
+  void PutPageBand(std::optional<LaidBand> band, PagePoint place);
 
   Layout layout_;
   PageList& pages_;
