@@ -57,10 +57,10 @@ int NaturalSide(int pixels) {
 }
 
 // A number picture puts numbers to the right; so does a number shown without a picture.
-PageTextAlign DefaultAlign(const std::string& picture, bool numberWithoutPicture) {
+PageTextAlign DefaultAlign(const std::string& picture, const Picture& compiled,
+                           bool numberWithoutPicture) {
   if (picture.empty()) return numberWithoutPicture ? PageTextAlign::Right : PageTextAlign::Left;
-  return CachedPicture(picture).GetKind() == Picture::Kind::Number ? PageTextAlign::Right
-                                                                   : PageTextAlign::Left;
+  return compiled.GetKind() == Picture::Kind::Number ? PageTextAlign::Right : PageTextAlign::Left;
 }
 
 }  // namespace
@@ -84,6 +84,7 @@ class Report {
     PageRect place;
     int use = -1;    // index in uses_
     int total = -1;  // index in totals_
+    Picture format;  // the resource's picture, compiled once
     ImagePtr picture;
     std::string bytes;
     bool noWidth = false;
@@ -114,7 +115,7 @@ class Report {
   Pager::Layout PageLayout() const;
 
   Cell Read(int use, bool lastDetail) const;
-  std::string TotalText(const TotalState& total, const std::string& picture) const;
+  std::string TotalText(const TotalState& total, const LiveControl& control) const;
   LaidBand Lay(const LiveBand& band, bool lastDetail);
   void LayControl(const LiveControl& control, bool lastDetail, LaidBand& laid);
   void LayTextBox(const LiveControl& control, const PageFont& font, bool lastDetail,
@@ -131,6 +132,7 @@ class Report {
   std::vector<ValueRef> uses_;
   std::map<std::string, int> useIndex_;  // upper-cased name -> uses_
   std::vector<Value> lastDetail_;        // the uses' values at the last detail printed
+  std::vector<int> footerUses_;          // the uses footers read: only those are kept
   bool anyDetail_ = false;
   std::vector<TotalState> totals_;
   std::vector<GroupState> groups_;
@@ -192,6 +194,18 @@ Report::Report(RegisteredReportPtr registered, const std::vector<Binding>& bindi
     }
   }
   lastDetail_.resize(uses_.size());
+  auto readByFooter = [this](const std::optional<LiveBand>& band) {
+    if (!band) return;
+    for (const LiveControl& control : band->controls) {
+      if (control.use >= 0 &&
+          std::find(footerUses_.begin(), footerUses_.end(), control.use) == footerUses_.end()) {
+        footerUses_.push_back(control.use);
+      }
+    }
+  };
+  for (const GroupState& group : groups_)
+    readByFooter(group.footer);
+  readByFooter(pageFooter_);
 }
 
 int Report::UseIndex(const std::string& name) {
@@ -212,6 +226,7 @@ Report::LiveBand Report::MakeBand(const ReportBandResource& band, BandId id) {
     c.number = numbered.number;
     c.place = control.place;
     c.use = UseIndex(control.use);
+    c.format = Picture::Compile(control.picture);
     if (control.kind == ReportControlKind::Total) {
       int reset = -1;
       for (std::size_t g = 0; g < r_.groups.size(); ++g) {
@@ -246,7 +261,7 @@ Cell Report::Read(int use, bool lastDetail) const {
   return lastDetail && anyDetail_ ? lastDetail_[index].View() : uses_[index].Read();
 }
 
-std::string Report::TotalText(const TotalState& total, const std::string& picture) const {
+std::string Report::TotalText(const TotalState& total, const LiveControl& control) const {
   Decimal value;
   switch (total.kind) {
     case TotalKind::Count:
@@ -259,13 +274,13 @@ std::string Report::TotalText(const TotalState& total, const std::string& pictur
       value = total.count == 0 ? Decimal() : total.sum / Decimal::FromInteger(total.count);
       break;
   }
-  if (picture.empty()) return value.Text();
-  return CachedPicture(picture).FormatNumber(value.ToNumber());
+  if (control.resource->picture.empty()) return value.Text();
+  return control.format.FormatNumber(value.ToNumber());
 }
 
 void Report::LayControl(const LiveControl& control, bool lastDetail, LaidBand& laid) {
   const ReportControlResource& c = *control.resource;
-  const PageFont font = c.font.value_or(r_.font);
+  const PageFont& font = c.font ? *c.font : r_.font;
   const PageRect& place = control.place;
   auto text = [&](std::string shown, PageTextAlign align) {
     if (shown.empty()) return;
@@ -277,14 +292,17 @@ void Report::LayControl(const LiveControl& control, bool lastDetail, LaidBand& l
       return;
     case ReportControlKind::Variable: {
       const Cell value = Read(control.use, lastDetail);
-      const std::string shown = c.picture.empty() ? AsText(value) : FormatValue(value, c.picture);
-      text(std::string(Trimmed(shown)), c.align.value_or(DefaultAlign(c.picture, IsNumber(value))));
+      const std::string shown =
+          c.picture.empty() ? AsText(value) : FormatValue(value, control.format);
+      text(std::string(Trimmed(shown)),
+           c.align.value_or(DefaultAlign(c.picture, control.format, IsNumber(value))));
       return;
     }
     case ReportControlKind::PageNumber:
       laid.pageNumbers.emplace_back(laid.items.size(), c.picture);
-      laid.items.emplace_back(PageText{place, std::string(), font, kPageBlack,
-                                       c.align.value_or(DefaultAlign(c.picture, true)), false});
+      laid.items.emplace_back(
+          PageText{place, std::string(), font, kPageBlack,
+                   c.align.value_or(DefaultAlign(c.picture, control.format, true)), false});
       return;
     case ReportControlKind::Box:
       laid.items.emplace_back(PageBox{place, c.lineWidth, kPageBlack, c.fill, c.text});
@@ -303,7 +321,7 @@ void Report::LayControl(const LiveControl& control, bool lastDetail, LaidBand& l
       return;
     case ReportControlKind::Total:
       text(std::string(
-               Trimmed(TotalText(totals_[static_cast<std::size_t>(control.total)], c.picture))),
+               Trimmed(TotalText(totals_[static_cast<std::size_t>(control.total)], control))),
            c.align.value_or(PageTextAlign::Right));
       return;
   }
@@ -340,6 +358,7 @@ void Report::LayTextBox(const LiveControl& control, const PageFont& font, bool l
 LaidBand Report::Lay(const LiveBand& band, bool lastDetail) {
   LaidBand laid;
   laid.height = band.resource->height;
+  laid.items.reserve(band.controls.size());
   for (const LiveControl& control : band.controls)
     LayControl(control, lastDetail, laid);
   return laid;
@@ -437,8 +456,8 @@ bool Report::Print(int number) {
     laid.detail = true;
     pager_->Place(std::move(laid));
   }
-  for (std::size_t i = 0; i < uses_.size(); ++i)
-    lastDetail_[i] = Value(uses_[i].Read());
+  for (const int use : footerUses_)
+    lastDetail_[static_cast<std::size_t>(use)] = Value(uses_[static_cast<std::size_t>(use)].Read());
   anyDetail_ = true;
   ClearError();
   return true;
@@ -481,17 +500,17 @@ Report::LiveControl* Report::FindControl(int number) {
     }
     return nullptr;
   };
-  std::vector<LiveBand*> bands;
-  if (pageHeader_) bands.push_back(&*pageHeader_);
-  if (pageFooter_) bands.push_back(&*pageFooter_);
+  auto inOptional = [&inBand](std::optional<LiveBand>& band) -> LiveControl* {
+    return band ? inBand(*band) : nullptr;
+  };
+  if (LiveControl* found = inOptional(pageHeader_)) return found;
+  if (LiveControl* found = inOptional(pageFooter_)) return found;
   for (GroupState& group : groups_) {
-    if (group.header) bands.push_back(&*group.header);
-    if (group.footer) bands.push_back(&*group.footer);
+    if (LiveControl* found = inOptional(group.header)) return found;
+    if (LiveControl* found = inOptional(group.footer)) return found;
   }
-  for (LiveBand& band : details_)
-    bands.push_back(&band);
-  for (LiveBand* band : bands) {
-    if (LiveControl* found = inBand(*band)) return found;
+  for (LiveBand& band : details_) {
+    if (LiveControl* found = inBand(band)) return found;
   }
   SetError(UnknownReportControl, "no report control " + std::to_string(number));
   return nullptr;
@@ -503,7 +522,11 @@ void Report::LoadPicture(LiveControl& control, std::string_view bytes) {
   std::optional<Image> decoded = DecodeImage(std::span(data, bytes.size()));
   if (!decoded && ErrorCode() == NoError) SetError(ImageUnknownFormat, "no image bytes");
   control.picture = decoded ? std::make_shared<const Image>(std::move(*decoded)) : nullptr;
-  control.bytes = control.picture ? std::string(bytes) : std::string();
+  if (control.picture) {
+    control.bytes.assign(bytes);
+  } else {
+    control.bytes.clear();
+  }
   const int width = control.picture ? NaturalSide(control.picture->width) : 0;
   const int height = control.picture ? NaturalSide(control.picture->height) : 0;
   if (control.noWidth) control.place.width = width;
@@ -558,7 +581,11 @@ void Report::Set(int number, Prop prop, const Cell& value) {
       return;
     case Prop::ImageBlob:
       if (!image) break;
-      LoadPicture(*control, AsText(value));
+      if (value.form == Cell::Form::Text) {
+        LoadPicture(*control, value.text);
+      } else {
+        LoadPicture(*control, AsText(value));
+      }
       return;
     default:
       break;

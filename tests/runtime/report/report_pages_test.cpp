@@ -72,6 +72,29 @@ TEST_F(ReportTest, EveryPageEndsWithItsFooterAndNumber) {
   EXPECT_EQ(footer[3].place, (PageRect{4000, 10500, 1500, 200}));
 }
 
+// A page header shows the values of the detail that opens its page, a page footer those of
+// the last detail on its page, whatever is read after it.
+TEST_F(ReportTest, PageBandsShowTheFirstAndLastDetailsOfTheirPage) {
+  ReportResource r = Details(1000, 400);
+  r.pageHeader = Band(200, {Label("First", 0), Field("INNER", "n4", 1000)});
+  r.pageHeader->place = {1000, 500};
+  r.pageFooter = Band(200, {Label("Last", 0), Field("INNER", "n4", 1000)});
+  r.pageFooter->place = {1000, 10500};
+  Report* report = Build(r);
+  for (int i = 1; i <= 5; ++i) {
+    vars_.Inner = i;
+    ASSERT_TRUE(Print(report, 1)) << ErrorText();
+  }
+  vars_.Inner = 99;
+  const auto pages = Finish();
+  ASSERT_EQ(pages->pages.size(), 3u);
+  EXPECT_EQ(TextLines(pages->pages[0]),
+            (std::vector<std::string>{"First 1", "D 1", "D 2", "Last 2"}));
+  EXPECT_EQ(TextLines(pages->pages[1]),
+            (std::vector<std::string>{"First 3", "D 3", "D 4", "Last 4"}));
+  EXPECT_EQ(TextLines(pages->pages[2]), (std::vector<std::string>{"First 5", "D 5", "Last 5"}));
+}
+
 // Groups on OUTER with a 300 high header over 400 high details in a 1000 high area.
 ReportResource GroupPages(bool keepWithNext, bool newPageBefore) {
   ReportResource r = Paper(1000);
