@@ -170,15 +170,20 @@ void ComputeFinalGrade(ReportLocals& locals) {
 
 void ComputeFullName(ReportLocals& locals) {
   const StudentRecord& student = rt::ThreadFile(Students()).BufferAs<StudentRecord>();
-  const std::string first(rt::Clip(student.FirstName.View()));
-  locals.FULLNAME = first + " " + std::string(student.LastName.View());
+  std::string name(rt::Clip(student.FirstName.View()));
+  name += ' ';
+  name += student.LastName.View();
+  locals.FULLNAME = name;
 }
 
 void ComputeCityStateZip(ReportLocals& locals) {
   const StudentRecord& student = rt::ThreadFile(Students()).BufferAs<StudentRecord>();
-  const std::string city(rt::Clip(student.City.View()));
-  locals.CSZ = city + ", " + std::string(student.State.View()) + " " +
-               std::to_string(static_cast<int32_t>(student.Zip));
+  std::string place(rt::Clip(student.City.View()));
+  place += ", ";
+  place += student.State.View();
+  place += ' ';
+  place += std::to_string(static_cast<int32_t>(student.Zip));
+  locals.CSZ = place;
 }
 
 }  // namespace school
