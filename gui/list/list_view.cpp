@@ -414,7 +414,7 @@ void ListView::PaintCell(QPainter& painter, const rt::ListCellParts& parts,
                         selected ? QPalette::HighlightedText : QPalette::Text));
   painter.drawText(Indented(line, look.align, indent),
                    Aligned(look.align) | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromStdString(cell.text));
+                   QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size())));
 }
 
 // The lines through each tree cell's centre, then the row's expand box over them.

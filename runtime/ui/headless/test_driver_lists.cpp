@@ -270,8 +270,13 @@ std::optional<TestDriver::ListCellView> TestDriver::ListCell(const std::string& 
   const ListRow& row = *shown.Row(shown.topLine + index).row;
   const auto formatColumn = static_cast<std::size_t>(shown.geometry.columns[column - 1].column);
   const rt::ListCell& cell = row.cells[formatColumn - 1];
-  return ListCellView{cell.text, cell.colors,  shown.IconName(cell.icon), cell.style, row.level,
-                      row.box,   row.treeLines};
+  return ListCellView{std::string(cell.text),
+                      cell.colors,
+                      shown.IconName(cell.icon),
+                      cell.style,
+                      row.level,
+                      row.box,
+                      ListTreeCells(row.treeLines.begin(), row.treeLines.end())};
 }
 
 std::vector<int64_t> TestDriver::ListShownEntries(const std::string& caption, int list) const {

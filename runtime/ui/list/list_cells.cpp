@@ -60,27 +60,28 @@ ListColors FieldColors(const EntryFields& entry, const ListColumnFields& fields)
   return colors;
 }
 
-ListCell BuildCell(const EntryFields& entry, int c, const ListCellContext& context) {
+void BuildCell(ListChunkBuilder& builder, const EntryFields& entry, int c,
+               const ListCellContext& context) {
   const ListColumn& column = *context.format->Column(c);
   const ListColumnFields& fields = column.fields;
-  ListCell cell;
-  cell.text = ShownText(entry.Field(fields.text), (*context.pictures)[c - 1], column.align);
+  const std::string text =
+      ShownText(entry.Field(fields.text), (*context.pictures)[c - 1], column.align);
   const int64_t icon = entry.Number(fields.icon);
-  cell.icon = icon > 0 ? ClampedInt(icon) : 0;
   const int64_t style = entry.Number(fields.style);
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
-  cell.style = styled ? static_cast<int>(style) : 0;
-  if (fields.tip != 0) cell.tip = AsText(entry.Field(fields.tip));
+  const std::string tip = fields.tip != 0 ? AsText(entry.Field(fields.tip)) : std::string();
 
   const ListColors own = FieldColors(entry, fields);
-  for (std::size_t k = 0; k < cell.colors.size(); ++k) {
+  ListColors colors;
+  for (std::size_t k = 0; k < colors.size(); ++k) {
     const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
-    cell.colors[k] = fromStyle != kListDefaultColor ? fromStyle
-                     : own[k] != kListDefaultColor  ? own[k]
-                                                    : context.listColors[k];
+    colors[k] = fromStyle != kListDefaultColor ? fromStyle
+                : own[k] != kListDefaultColor  ? own[k]
+                                               : context.listColors[k];
   }
-  return cell;
+  builder.AddCell(text, colors, icon > 0 ? ClampedInt(icon) : 0,
+                  styled ? static_cast<int>(style) : 0, tip);
 }
 
 }  // namespace
@@ -98,23 +99,93 @@ int64_t ListColorRgb(int64_t color) {
   return known != nullptr ? known->rgb : color;
 }
 
-ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& context,
-                     ListBox box) {
-  ListRow row;
+bool operator==(const ListRow& a, const ListRow& b) {
+  return a.offset == b.offset && a.level == b.level && a.depth == b.depth && a.box == b.box &&
+         std::ranges::equal(a.treeLines, b.treeLines) && std::ranges::equal(a.cells, b.cells);
+}
+
+ListChunkBuilder::ListChunkBuilder(std::size_t rows, int columns)
+    : chunk_(std::make_shared<ListRowChunk>()) {
+  const std::size_t cells = rows * static_cast<std::size_t>(std::max(columns, 0));
+  chunk_->rows.reserve(rows);
+  chunk_->cells_.reserve(cells);
+  placed_.reserve(rows);
+  texts_.reserve(cells);
+}
+
+void ListChunkBuilder::StartRow(int offset, int level, int depth, ListBox box) {
+  ListRow& row = chunk_->rows.emplace_back();
+  row.offset = offset;
+  row.level = level;
+  row.depth = depth;
   row.box = box;
+  placed_.push_back({chunk_->cells_.size(), 0, 0});
+}
+
+void ListChunkBuilder::BuildRow(const Queue& queue, int64_t entry, int offset,
+                                const ListCellContext& context, ListBox box) {
   const EntryFields fields(queue, entry);
+  int level = 0;
+  int depth = 0;
   if (context.treeColumn != 0) {
     const int levelField = context.format->Column(context.treeColumn)->fields.treeLevel;
-    row.level = ClampedInt(fields.Number(levelField));
-    const int64_t depth = std::min<int64_t>(std::abs(int64_t{row.level}), kListMaxTreeLevel);
-    row.depth = static_cast<int>(
-        std::clamp<int64_t>(depth + context.treeLevelOffset, 0, kListMaxTreeLevel));
+    level = ClampedInt(fields.Number(levelField));
+    const int64_t deep = std::min<int64_t>(std::abs(int64_t{level}), kListMaxTreeLevel);
+    depth =
+        static_cast<int>(std::clamp<int64_t>(deep + context.treeLevelOffset, 0, kListMaxTreeLevel));
   }
+  StartRow(offset, level, depth, box);
   const int count = context.format->ColumnCount();
-  row.cells.reserve(static_cast<std::size_t>(count));
   for (int c = 1; c <= count; ++c)
-    row.cells.push_back(BuildCell(fields, c, context));
-  return row;
+    BuildCell(*this, fields, c, context);
+}
+
+void ListChunkBuilder::CopyRow(const ListRow& row, int offset, ListBox box) {
+  StartRow(offset, row.level, row.depth, box);
+  for (const ListCell& cell : row.cells)
+    AddCell(cell.text, cell.colors, cell.icon, cell.style, cell.tip);
+}
+
+void ListChunkBuilder::AddCell(std::string_view text, const ListColors& colors, int icon, int style,
+                               std::string_view tip) {
+  std::string& texts = chunk_->texts_;
+  TextPlace& place = texts_.emplace_back();
+  place.text = texts.size();
+  place.textSize = text.size();
+  texts.append(text);
+  place.tip = texts.size();
+  place.tipSize = tip.size();
+  texts.append(tip);
+  ListCell& cell = chunk_->cells_.emplace_back();
+  cell.colors = colors;
+  cell.icon = icon;
+  cell.style = style;
+}
+
+void ListChunkBuilder::SetTreeLines(std::span<const uint8_t> cells) {
+  std::vector<uint8_t>& tree = chunk_->treeCells_;
+  Placed& placed = placed_.back();
+  placed.firstTreeCell = tree.size();
+  placed.treeCells = cells.size();
+  tree.insert(tree.end(), cells.begin(), cells.end());
+}
+
+std::shared_ptr<const ListRowChunk> ListChunkBuilder::Finish() {
+  ListRowChunk& chunk = *chunk_;
+  const std::string_view texts = chunk.texts_;
+  for (std::size_t k = 0; k < chunk.cells_.size(); ++k) {
+    chunk.cells_[k].text = texts.substr(texts_[k].text, texts_[k].textSize);
+    chunk.cells_[k].tip = texts.substr(texts_[k].tip, texts_[k].tipSize);
+  }
+  const std::span<const ListCell> cells = chunk.cells_;
+  const std::span<const uint8_t> tree = chunk.treeCells_;
+  for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
+    const Placed& placed = placed_[r];
+    const std::size_t end = r + 1 < placed_.size() ? placed_[r + 1].firstCell : cells.size();
+    chunk.rows[r].cells = cells.subspan(placed.firstCell, end - placed.firstCell);
+    chunk.rows[r].treeLines = tree.subspan(placed.firstTreeCell, placed.treeCells);
+  }
+  return std::move(chunk_);
 }
 
 }  // namespace rt

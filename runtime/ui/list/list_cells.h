@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,30 +66,46 @@ struct ListStyle {
   friend bool operator==(const ListStyle&, const ListStyle&) = default;
 };
 
+// A row's cell; its texts are held by the row's chunk.
 struct ListCell {
   // As formatted; a text field's trailing blanks are dropped in right-aligned and centred
   // columns (they would move the text off its edge) and kept in left-aligned ones.
-  std::string text;
+  std::string_view text;
   ListColors colors = kListDefaultColors;  // resolved: style, else field, else list
   int icon = 0;                            // index into the icon list; 0 none
   int style = 0;                           // index into the style table; 0 none
-  std::string tip;
+  std::string_view tip;
   friend bool operator==(const ListCell&, const ListCell&) = default;
 };
 
+// A shown row; its cells and tree cells are held by its chunk.
 struct ListRow {
   int offset = 0;  // entry within its chunk's block, from 0
   int level = 0;   // the tree column's level as the queue holds it
   int depth = 0;   // drawn depth: |level| plus the tree column's offset, at least 0
   ListBox box = ListBox::None;
-  ListTreeCells treeLines;      // by drawn tree cell, 0..depth; empty without a tree
-  std::vector<ListCell> cells;  // format order
-  friend bool operator==(const ListRow&, const ListRow&) = default;
+  std::span<const uint8_t> treeLines;  // by drawn tree cell, 0..depth; empty without a tree
+  std::span<const ListCell> cells;     // format order
+  // The same row drawn: equal fields, cells and tree cells, wherever they are held.
+  friend bool operator==(const ListRow& a, const ListRow& b);
 };
 
-// The shown rows of one block of entries.
-struct ListRowChunk {
+// The shown rows of one block of entries, built by ListChunkBuilder and then only read.
+// The rows' cells, texts and tree cells lie in a few arrays of the chunk, so building or
+// freeing a chunk costs a few allocations however many rows and cells it has.
+class ListRowChunk {
+ public:
+  ListRowChunk() = default;
+  ListRowChunk(const ListRowChunk&) = delete;
+  ListRowChunk& operator=(const ListRowChunk&) = delete;
+
   std::vector<ListRow> rows;
+
+ private:
+  friend class ListChunkBuilder;
+  std::vector<ListCell> cells_;
+  std::string texts_;
+  std::vector<uint8_t> treeCells_;
 };
 
 // Everything a row's cells depend on besides the queue.
@@ -100,8 +118,40 @@ struct ListCellContext {
   int treeLevelOffset = 0;
 };
 
-// The row of `entry` as it is drawn.
-ListRow BuildListRow(const Queue& queue, int64_t entry, const ListCellContext& context,
-                     ListBox box);
+// Builds a chunk row after row: each row is started, then given its cells and tree lines.
+class ListChunkBuilder {
+ public:
+  // Room for that many rows of that many cells.
+  ListChunkBuilder(std::size_t rows, int columns);
+
+  void StartRow(int offset, int level, int depth, ListBox box);
+  // Entry `entry`'s row as it is drawn.
+  void BuildRow(const Queue& queue, int64_t entry, int offset, const ListCellContext& context,
+                ListBox box);
+  // Another chunk's row, with its place and box set again; its tree lines are set anew.
+  void CopyRow(const ListRow& row, int offset, ListBox box);
+  void AddCell(std::string_view text, const ListColors& colors, int icon, int style,
+               std::string_view tip);
+  void SetTreeLines(std::span<const uint8_t> cells);
+  // The chunk, its rows now viewing their cells and texts where they no longer move.
+  std::shared_ptr<const ListRowChunk> Finish();
+
+ private:
+  struct Placed {
+    std::size_t firstCell = 0;
+    std::size_t firstTreeCell = 0;
+    std::size_t treeCells = 0;
+  };
+  struct TextPlace {
+    std::size_t text = 0;
+    std::size_t textSize = 0;
+    std::size_t tip = 0;
+    std::size_t tipSize = 0;
+  };
+
+  std::shared_ptr<ListRowChunk> chunk_;
+  std::vector<Placed> placed_;    // by row
+  std::vector<TextPlace> texts_;  // by cell: where its text and tip start
+};
 
 }  // namespace rt

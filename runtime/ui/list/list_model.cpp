@@ -359,22 +359,19 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
       treeColumn_ != 0 ? lines_.TreeLines(block) : std::vector<ListTreeCells>();
   const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
   const ListRowChunk* previous = lines_.Chunk(block).get();
-  auto chunk = std::make_shared<ListRowChunk>();
-  chunk->rows.reserve(shown.size());
+  ListChunkBuilder builder(shown.size(), format_.ColumnCount());
   for (std::size_t r = 0; r < shown.size(); ++r) {
     const ListLines::ShownEntry& entry = shown[r];
     if (entry.row != ListLines::kNoRow) {
       assert(previous != nullptr && static_cast<std::size_t>(entry.row) < previous->rows.size());
-      chunk->rows.push_back(previous->rows[static_cast<std::size_t>(entry.row)]);
-      chunk->rows.back().box = entry.box;
+      builder.CopyRow(previous->rows[static_cast<std::size_t>(entry.row)], entry.index, entry.box);
     } else {
-      chunk->rows.push_back(
-          BuildListRow(*queue_, span.firstEntry + entry.index, context, entry.box));
+      builder.BuildRow(*queue_, span.firstEntry + entry.index, entry.index, context, entry.box);
     }
-    ListRow& row = chunk->rows.back();
-    row.offset = entry.index;
-    if (!treeLines.empty()) row.treeLines = DrawnTreeLines(treeLines[r], context.treeLevelOffset);
+    if (!treeLines.empty())
+      builder.SetTreeLines(DrawnTreeLines(treeLines[r], context.treeLevelOffset));
   }
+  std::shared_ptr<const ListRowChunk> chunk = builder.Finish();
   assert(static_cast<int64_t>(chunk->rows.size()) == span.lines);
   return chunk;
 }

@@ -59,11 +59,11 @@ void ExpectSameList(const ListSnapshot& built, const ListSnapshot& fresh) {
     const ListSnapshot::ShownRow a = built.Row(line);
     const ListSnapshot::ShownRow b = fresh.Row(line);
     ASSERT_EQ(a.entry, b.entry) << "line " << line;
-    ASSERT_EQ(a.row->cells, b.row->cells) << "line " << line;
+    ASSERT_TRUE(std::ranges::equal(a.row->cells, b.row->cells)) << "line " << line;
     ASSERT_EQ(a.row->level, b.row->level);
     ASSERT_EQ(a.row->depth, b.row->depth);
     ASSERT_EQ(a.row->box, b.row->box) << "line " << line;
-    ASSERT_EQ(a.row->treeLines, b.row->treeLines) << "line " << line;
+    ASSERT_TRUE(std::ranges::equal(a.row->treeLines, b.row->treeLines)) << "line " << line;
   }
 }
 
@@ -225,7 +225,7 @@ TEST(ListSnapshot, RowsCarriedOverThroughSplitsAndMergesShowTheirOwnEntries) {
 
 // A row's tree cells as characters: '.' nothing, '|' a line passing, '+' joined with a
 // sibling below, '`' the last child, ',' the first of the joined top-level rows.
-std::string Drawn(const ListTreeCells& cells) {
+std::string Drawn(std::span<const uint8_t> cells) {
   std::string text;
   for (uint8_t cell : cells) {
     switch (cell) {
