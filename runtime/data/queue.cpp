@@ -17,7 +17,7 @@ namespace rt {
 namespace {
 
 // Beyond this many changes since the oldest mark the journal says "everything".
-constexpr std::size_t kJournalLimit = 256;
+constexpr std::size_t kJournalLimit = 4096;
 
 // A read or write that found no entry to act on.
 bool NoEntry() {

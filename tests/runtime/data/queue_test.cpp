@@ -283,7 +283,7 @@ TEST(QueueJournalTest, ReportsChangesSinceAMark) {
 
   for (const auto& everything : {+[](Queue& q) { q.Free(); }, +[](Queue& q) { q.Sort("Q:N"); },
                                  +[](Queue& q) {
-                                   for (int i = 0; i < 1000; ++i)
+                                   for (int i = 0; i < 5000; ++i)  // more than are kept
                                      q.Add();
                                  }}) {
     const uint64_t before = queue.Mark();

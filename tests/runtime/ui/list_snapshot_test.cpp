@@ -98,7 +98,7 @@ class RandomList {
     } else if (kind < 88) {
       queue_.Get().Sort("LQ:F1");
     } else if (kind < 89) {
-      for (int i = 0; i < 300; ++i) {  // more changes than the journal keeps
+      for (int i = 0; i < 4100; ++i) {  // more changes than the journal keeps
         Fill();
         queue_.AddAt(Pick(1, count + 1));
       }
