@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/error.h"
+
 #include "tests/treelib/tree_fixture.h"
 
 namespace treelib::test {
@@ -118,6 +124,49 @@ TEST_F(TreeTest, EachIdFindsTheEntryAKeyedReadFinds) {
     };
     EXPECT_EQ((Strings{found(1), found(2), found(3), found(4)}),
               (Strings{"1:groups", "2:none", "3:second", "4:none"}));
+    w.tree.TearDown();
+  });
+}
+
+// An entry asked for again while the buffer holds it is not read again; whatever changed
+// the buffer, the queue or where it stands meanwhile reads it again.
+TEST_F(TreeTest, AnEntryAskedForAgainIsTheEntryWhateverChangedMeanwhile) {
+  RunTree({}, [](TreeWindow& w) {
+    FileLevel groups, members;
+    w.AddLevel(groups, w.Files().groupRelations);
+    w.AddLevel(members, w.Files().memberRelations);
+    SectionRegistry& registry = *w.tree.SETQ;
+    const auto entry = [&] {
+      w.tree.GetSectionEntry(2, 0);
+      const TreeSection* section = registry.record.S.Get();
+      return std::to_string(registry.record.ID) + ":" +
+             std::to_string(registry.record.LINKEDOBJECT) + ":" +
+             (section == &members.section ? "members" : "other");
+    };
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { registry.record.S = &groups.section; },
+        [&] { registry.record.LINKEDOBJECT = 9; },
+        [&] { registry.ClearBuffer(); },
+        [&] { registry.GetAt(1); },
+        [&] {
+          // Written through the queue, then the buffer put back as it was loaded.
+          registry.record.LINKEDOBJECT = 7;
+          registry.Put();
+          registry.record.LINKEDOBJECT = 0;
+        },
+        [&] { registry.GetAt(7); },  // no such entry: the error is set
+    };
+    const Strings expected = {"2:0:members", "2:0:members", "2:0:members", "2:0:members",
+                              "2:0:members", "2:7:members", "2:7:members"};
+    Strings seen;
+    for (const auto& change : changes) {
+      entry();
+      change();
+      seen.push_back(entry());
+      EXPECT_EQ(rt::ErrorCode(), 0);
+    }
+    EXPECT_EQ(seen, expected);
     w.tree.TearDown();
   });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/events/request.h"
@@ -34,13 +35,24 @@ int TreeManager::AddSection(TreeSection& section, int type) {
 }
 
 void TreeManager::GetSectionEntry(int sectionId, int type) {
+  // The loading asks for the entry it holds several times a row: read again, it would
+  // give the buffer it has.
+  if (type == 0 && EntryStillLoaded(sectionId)) {
+    rt::ClearError();
+    return;
+  }
+  loadedEntry_.valid = false;
   // An entry read fills every field of the buffer, so only a search needs it cleared first.
-  if (!GetSectionAtItsNumber(static_cast<uint16_t>(sectionId))) {
+  bool found = GetSectionAtItsNumber(static_cast<uint16_t>(sectionId));
+  if (!found) {
     SETQ->ClearBuffer();
     SETQ->record.ID = static_cast<uint16_t>(sectionId);
-    SETQ->GetByKey({SETQ->record.ID});
+    found = SETQ->GetByKey({SETQ->record.ID});
   }
-  if (type == 0) return;
+  if (type == 0) {
+    if (found) loadedEntry_ = LoadedEntry();
+    return;
+  }
   SETQ->record.TYPE = static_cast<uint8_t>(type);
   SETQ->record.ID = static_cast<uint16_t>(sectionId);
   SETQ->AddByKey({SETQ->record.ID});
@@ -54,6 +66,32 @@ bool TreeManager::GetSectionAtItsNumber(int64_t id) {
   if (id < 1 || id > SETQ->Records() || rt::AsInteger(SETQ->Read(id, number)) != id) return false;
   if (id > 1 && rt::AsInteger(SETQ->Read(id - 1, number)) >= id) return false;
   return SETQ->GetAt(id);
+}
+
+// Every field of the registry's record, with where the queue stands.
+TreeManager::LoadedSectionEntry TreeManager::LoadedEntry() const {
+  const SectionRegistryRecord& entry = SETQ->record;
+  return {true,
+          SETQ->Pointer(),
+          SETQ->Mark(),
+          entry.ID,
+          entry.TYPE,
+          entry.BLOCKTYPE,
+          entry.LINKEDOBJECT,
+          entry.S.Get(),
+          entry.SB.Get(),
+          entry.SV.Get(),
+          entry.SR.Get(),
+          entry.LINKFIELDS.Get(),
+          entry.BREAKLIST.Get(),
+          entry.RECURSIVE};
+}
+
+// A field added to the record and not to LoadedEntry would go unseen: then never.
+bool TreeManager::EntryStillLoaded(int sectionId) const {
+  constexpr int kRecordFields = 11;
+  return loadedEntry_.valid && loadedEntry_.id == sectionId &&
+         SETQ->GetLayout().Count() == kRecordFields && LoadedEntry() == loadedEntry_;
 }
 
 void TreeManager::GetRowSection(int64_t row) {

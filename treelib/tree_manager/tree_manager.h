@@ -431,6 +431,29 @@ class TreeManager : public fw::WindowComponent,
   int32_t NumberField(int32_t field) const;
   bool ReadRow(int64_t row);
   bool GetSectionAtItsNumber(int64_t id);
+
+  // The registry entry last loaded into SETQ's buffer: while the queue, its pointer and
+  // every field of the buffer are as they were then, the buffer still is that entry.
+  struct LoadedSectionEntry {
+    bool valid = false;
+    int64_t pointer = 0;
+    uint64_t mark = 0;
+    uint16_t id = 0;
+    uint8_t type = 0;
+    uint8_t blockType = 0;
+    uint16_t linkedObject = 0;
+    const TreeSection* s = nullptr;
+    const TreeFileSection* sb = nullptr;
+    const TreeFileSection* sv = nullptr;
+    const TreeSection* sr = nullptr;
+    const fw::FieldPairList* linkFields = nullptr;
+    const fw::FieldPairList* breakList = nullptr;
+    uint8_t recursive = 0;
+    bool operator==(const LoadedSectionEntry&) const = default;
+  };
+  LoadedSectionEntry LoadedEntry() const;
+  bool EntryStillLoaded(int sectionId) const;
+  LoadedSectionEntry loadedEntry_;
 };
 
 // Window height units per typographic point, from the display's metrics: valid before the
