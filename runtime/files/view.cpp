@@ -337,26 +337,29 @@ bool ViewInstance::Set() {
     }
     return false;
   };
-  const std::vector<ReadColumns> previousColumns = std::move(columns_);
-  columns_.clear();
-  for (const ViewNode& node : declaration_.Nodes()) {
-    columns_.push_back({node.memoProjected || named(node.file->MemoLabel()),
-                        node.blobProjected || named(node.file->BlobLabel())});
+  // Kept in place: a view set again the same way allocates nothing here.
+  bool sameColumns = columns_.size() == declaration_.Nodes().size();
+  columns_.resize(declaration_.Nodes().size());
+  for (std::size_t n = 0; n < columns_.size(); ++n) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    const ReadColumns read{node.memoProjected || named(node.file->MemoLabel()),
+                           node.blobProjected || named(node.file->BlobLabel())};
+    sameColumns = sameColumns && columns_[n] == read;
+    columns_[n] = read;
   }
-  std::vector<PushedTerm> pushed;
+  pushed_.clear();
   if (filter_ && pushdown_) {
     for (const PushdownTerm& term : PushdownTerms(*filter_)) {
       const int field = FieldNumber(files_[0]->Declaration(), term.name);
-      if (field != 0) pushed.push_back({field, term.relop, term.compare, term.number, term.text});
+      if (field != 0) pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
   const bool replanned = PlanFolds(folding_);
-  const bool sameColumns = previousColumns == columns_;
   // A view set again the same way (each check read of a tree level) keeps its query and
   // texts, the terms taking their new values.
   if (replanned || !sameColumns || !query_ || query_->Order() != *order ||
-      !query_->TakeValues(pushed)) {
-    auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed),
+      !query_->TakeValues(pushed_)) {
+    auto query = std::make_unique<ViewQuery>(files_[0]->Declaration(), *order, std::move(pushed_),
                                              columns_[0], FoldedJoins(0));
     if (!query_ || !query->SameStatements(*query_)) primarySql_.clear();
     query_ = std::move(query);

@@ -199,6 +199,7 @@ class ViewInstance {
   std::vector<std::string> filterNames_;  // the names filter_ reads
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   std::unique_ptr<ViewQuery> query_;
+  std::vector<PushedTerm> pushed_;    // the filter's terms at the last Set
   std::vector<ReadColumns> columns_;  // per node
   // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its
   // own (the primary, each join that may match several records), else that of the file
