@@ -7,6 +7,7 @@
 #include "runtime/data/error.h"
 #include "runtime/files/position.h"
 #include "runtime/files/view.h"
+#include "runtime/text/text.h"
 
 namespace fw {
 namespace {
@@ -18,28 +19,35 @@ bool IsText(const rt::ValueRef& field) {
 
 // A literal for a filter: texts quoted with an inner quote doubled (trailing blanks do not
 // count in comparisons), numbers in plain decimal.
-std::string Literal(const rt::ValueRef& value, bool text) {
-  if (!text) return rt::AsText(value.Read());
-  std::string raw = value.Text();
-  raw.erase(raw.find_last_not_of(' ') + 1);
-  std::string quoted = "'";
-  for (const char c : raw) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
+void AppendLiteral(std::string& out, const rt::ValueRef& value, bool text) {
+  if (!text) {
+    out += rt::AsText(value.Read());
+    return;
   }
-  return quoted + "'";
+  const std::string raw = value.Text();
+  out += '\'';
+  for (const char c : rt::Clip(raw)) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
 }
 
 // "label op value", or with UPPER on both sides for a case-insensitive text component
-// (or when the caller folds case).
-std::string Comparison(const rt::KeyInstance& key, int component, std::string_view op,
-                       const rt::ValueRef& value, bool foldCase = false) {
+// (or when the caller folds case), appended to out.
+void AppendComparison(std::string& out, const rt::KeyInstance& key, int component,
+                      std::string_view op, const rt::ValueRef& value, bool foldCase = false) {
   const rt::ValueRef field = key.ComponentField(component);
   const bool text = IsText(field);
   const std::string& label = key.ComponentLabel(component);
-  if (text && (foldCase || key.ComponentIgnoresCase(component)))
-    return "UPPER(" + label + ") " + std::string(op) + " UPPER(" + Literal(value, true) + ")";
-  return label + " " + std::string(op) + " " + Literal(value, text);
+  const bool upper = text && (foldCase || key.ComponentIgnoresCase(component));
+  if (upper) out += "UPPER(";
+  out += label;
+  out += upper ? ") " : " ";
+  out += op;
+  out += upper ? " UPPER(" : " ";
+  AppendLiteral(out, value, text);
+  if (upper) out += ')';
 }
 
 void AppendPart(std::string& filter, std::string_view part) {
@@ -288,7 +296,9 @@ int ViewManager::FreeComponent() const {
 
 std::string ViewManager::ComponentCondition(int component, std::string_view op,
                                             const rt::ValueRef& value, bool foldCase) const {
-  return Comparison(*Entry().MAINKEY.Get(), component, op, value, foldCase);
+  std::string condition;
+  AppendComparison(condition, *Entry().MAINKEY.Get(), component, op, value, foldCase);
+  return condition;
 }
 
 // Installing
@@ -334,22 +344,23 @@ std::string ViewManager::RangeCondition() const {
   const RangeList& ranges = *entry.RANGELIST.Get();
   const rt::KeyInstance& key = *entry.MAINKEY.Get();
   std::string condition;
-  const auto add = [&condition](const std::string& term) {
-    condition += condition.empty() ? term : " AND " + term;
+  const auto add = [&](std::size_t pair, std::string_view op) {
+    if (!condition.empty()) condition += " AND ";
+    AppendComparison(condition, key, ranges.Component(pair), op, ranges.Pair(pair)->right);
   };
   switch (entry.LIMITTYPE) {
     case LimitValue:
-      add(Comparison(key, ranges.Component(1), "=", ranges.Pair(1)->right));
+      add(1, "=");
       break;
     case LimitRange: {
       const std::size_t count = ranges.PairCount();
-      add(Comparison(key, ranges.Component(count - 1), ">=", ranges.Pair(count - 1)->right));
-      add(Comparison(key, ranges.Component(count), "<=", ranges.Pair(count)->right));
+      add(count - 1, ">=");
+      add(count, "<=");
       break;
     }
     case LimitRelation:
       for (std::size_t n = 1; n <= ranges.PairCount(); ++n)
-        add(Comparison(key, ranges.Component(n), "=", ranges.Pair(n)->right));
+        add(n, "=");
       break;
     default:
       break;
