@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text/date_time.h"
+#include "runtime/ui/window/properties.h"
 #include "tests/treelib/tree_levels.h"
+#include "treelib/progress/tree_progress.h"
 
 namespace treelib::test {
 namespace {
@@ -114,6 +117,27 @@ TEST_F(LoadingTest, RowsStayWholeWhileTheirChildrenAreCheckedRowByRow) {
                 row == 2 ? "Ann" : "Bob");
     }
     EXPECT_NE(rt::Clip(w.queue.Read(2, kPosition).text), rt::Clip(w.queue.Read(3, kPosition).text));
+  });
+}
+
+// A read that starts after the bar's delay has passed shows the bar from its first row on,
+// and hides it again when it ends.
+TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    const auto hidden = [] {
+      return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
+    };
+    std::vector<int64_t> seen;
+    l.groups.section.filter = [&] {
+      seen.push_back(hidden());
+      return 0;
+    };
+    ASSERT_NE(w.tree.ShowProgress(), 0);
+    w.tree.PROGRESS->Close();
+    w.tree.PROGRESS->CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock()) - 300;
+    ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 0, 0}));
+    EXPECT_EQ(hidden(), 1);
   });
 }
 
