@@ -1,5 +1,6 @@
 #include "runtime/filter/filter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/filter/lexer.h"
@@ -173,26 +174,42 @@ Filter Filter::Compile(std::string_view text, const FilterResolver& resolve) {
     CollectNames(*filter.root_, filter.names_);
     CollectLeaves(*filter.root_, filter.leaves_);
     Tokens(text, filter.tokens_);
+    filter.text_ = text;
   }
   return filter;
 }
 
 bool Filter::TakeLiterals(std::string_view text) {
   if (!root_ || text.size() > kMaxFilterBytes) return false;
+  // Alike up to a point, the texts lex alike up to the last token ending two characters
+  // before it (the lexer looks no further past a token's end): only the rest is read.
+  const std::size_t shorter = std::min(text.size(), text_.size());
+  std::size_t common = 0;
+  while (common < shorter && text[common] == text_[common])
+    ++common;
+  std::size_t first = 0;
+  while (first < tokens_.size() && tokens_[first].offset + tokens_[first].size + 2 <= common)
+    ++first;
+  const std::size_t start = first == 0 ? 0 : tokens_[first - 1].offset + tokens_[first - 1].size;
   // Lexed into the storage of the text taken before.
   std::size_t count = 0;
   try {
-    FilterLexer lexer(text);
+    FilterLexer lexer(text, start);
     for (Token token = lexer.Next(); token.kind != TokenKind::End; token = lexer.Next()) {
-      if (count == tokens_.size() || !SameShape(tokens_[count], token)) return false;
+      if (first + count == tokens_.size() || !SameShape(tokens_[first + count], token))
+        return false;
       if (count == spare_.size()) spare_.emplace_back();
       spare_[count++] = std::move(token);
     }
   } catch (const FilterSyntaxError&) {
     return false;
   }
-  if (count != tokens_.size()) return false;
-  std::size_t leaves = 0;
+  if (first + count != tokens_.size()) return false;
+  std::size_t firstLeaf = 0;
+  for (std::size_t t = 0; t < first; ++t) {
+    if (IsLeaf(tokens_[t].kind)) ++firstLeaf;
+  }
+  std::size_t leaves = firstLeaf;
   for (std::size_t t = 0; t < count; ++t) {
     if (!IsLeaf(spare_[t].kind)) continue;
     if (leaves == leaves_.size() || !SameLeaf(*leaves_[leaves], spare_[t])) return false;
@@ -203,20 +220,21 @@ bool Filter::TakeLiterals(std::string_view text) {
     if (!name->operand->IsLive()) return false;
   }
   FilterPositions positions(text);
-  std::size_t leaf = 0;
+  std::size_t leaf = firstLeaf;
   for (std::size_t t = 0; t < count; ++t) {
     Token& token = spare_[t];
-    if (!IsLeaf(token.kind)) continue;
-    OperandNode& operand = *leaves_[leaf++];
-    if (token.kind == TokenKind::Name) {
-      operand.position = positions.At(token.offset);
-    } else {
-      operand.number = FilterNumber::FromText(token.value);
-      if (token.kind == TokenKind::Text) operand.text = token.value;
+    if (IsLeaf(token.kind)) {
+      OperandNode& operand = *leaves_[leaf++];
+      if (token.kind == TokenKind::Name) {
+        operand.position = positions.At(token.offset);
+      } else {
+        operand.number = FilterNumber::FromText(token.value);
+        if (token.kind == TokenKind::Text) operand.text = token.value;
+      }
     }
+    std::swap(tokens_[first + t], token);
   }
-  spare_.resize(count);
-  std::swap(tokens_, spare_);
+  text_ = text;
   return true;
 }
 

@@ -61,6 +61,7 @@ class Filter {
   std::unique_ptr<ConditionNode> root_;
   FilterError error_;
   std::vector<const OperandNode*> names_;  // every bound name, in the order written
+  std::string text_;                       // the compiled text
   std::vector<Token> tokens_;              // of the compiled text
   std::vector<Token> spare_;               // storage for the next text's tokens
   std::vector<OperandNode*> leaves_;       // names and literals, in the order written

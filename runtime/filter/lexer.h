@@ -41,7 +41,8 @@ class FilterPositions {
 
 class FilterLexer {
  public:
-  explicit FilterLexer(std::string_view text) : text_(text) {}
+  // Reads from byte at on: after a token's end it reads what lexing from the start would.
+  explicit FilterLexer(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
 
   Token Next();
 
