@@ -349,7 +349,8 @@ bool ViewInstance::Set() {
   }
   pushed_.clear();
   if (filter_ && pushdown_) {
-    for (const PushdownTerm& term : PushdownTerms(*filter_)) {
+    PushdownTerms(*filter_, filterTerms_);
+    for (const PushdownTerm& term : filterTerms_) {
       const int field = FieldNumber(files_[0]->Declaration(), term.name);
       if (field != 0) pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
     }
@@ -436,10 +437,17 @@ std::vector<FoldedJoin> ViewInstance::FoldedJoins(int root) const {
 
 // The files root's statement reads: root's, then each folded join's.
 std::vector<const AttachedFile*> ViewInstance::ReadFiles(int root) const {
-  std::vector<const AttachedFile*> files{files_[root]->Attached()};
+  std::vector<const AttachedFile*> files;
+  ReadFiles(root, files);
+  return files;
+}
+
+// Into files' own storage: every read ahead notes them.
+void ViewInstance::ReadFiles(int root, std::vector<const AttachedFile*>& files) const {
+  files.clear();
+  files.push_back(files_[root]->Attached());
   for (const int n : folds_[root])
     files.push_back(files_[n]->Attached());
-  return files;
 }
 
 // Whether what was read from files (root's statement's, ChangeStamps then stamps, at
@@ -768,7 +776,7 @@ bool ViewInstance::AheadIsFresh(bool backward) const {
 // Reads ahead after the point (or from the start): the innermost segment first, a batch
 // that doubles while reads follow each other, up to kMaxBatchRows rows or kMaxBatchBytes.
 bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
-  aheadFiles_ = ReadFiles(0);
+  ReadFiles(0, aheadFiles_);
   // Before reading: a write meanwhile makes the batch stale.
   aheadStamps_.clear();
   for (const AttachedFile* file : aheadFiles_)

@@ -22,6 +22,7 @@
 #include "runtime/files/view_query.h"
 #include "runtime/filter/binding.h"
 #include "runtime/filter/filter.h"
+#include "runtime/filter/pushdown.h"
 
 namespace rt {
 
@@ -165,6 +166,7 @@ class ViewInstance {
   bool PlanFolds(bool folding);
   std::vector<FoldedJoin> FoldedJoins(int root) const;
   std::vector<const AttachedFile*> ReadFiles(int root) const;
+  void ReadFiles(int root, std::vector<const AttachedFile*>& files) const;
   bool StampsHold(int root, const std::vector<const AttachedFile*>& files,
                   const std::vector<ChangeStamp>& stamps, long tick) const;
   struct CachedSql;
@@ -199,8 +201,9 @@ class ViewInstance {
   std::vector<std::string> filterNames_;  // the names filter_ reads
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   std::unique_ptr<ViewQuery> query_;
-  std::vector<PushedTerm> pushed_;    // the filter's terms at the last Set
-  std::vector<ReadColumns> columns_;  // per node
+  std::vector<PushdownTerm> filterTerms_;  // the filter's terms at the last Set
+  std::vector<PushedTerm> pushed_;         // those of the primary file
+  std::vector<ReadColumns> columns_;       // per node
   // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its
   // own (the primary, each join that may match several records), else that of the file
   // whose statement reads it, at foldSlot_ among the joins that statement folds (folds_,

@@ -57,8 +57,13 @@ void Collect(const ConditionNode& node, bool negated, std::vector<PushdownTerm>&
 
 std::vector<PushdownTerm> PushdownTerms(const Filter& filter) {
   std::vector<PushdownTerm> terms;
-  if (filter.IsValid()) Collect(filter.Root(), false, terms);
+  PushdownTerms(filter, terms);
   return terms;
+}
+
+void PushdownTerms(const Filter& filter, std::vector<PushdownTerm>& terms) {
+  terms.clear();
+  if (filter.IsValid()) Collect(filter.Root(), false, terms);
 }
 
 }  // namespace rt

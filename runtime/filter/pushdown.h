@@ -25,5 +25,7 @@ struct PushdownTerm {
 
 // The terms of a valid filter, in the order written; none for an invalid one.
 std::vector<PushdownTerm> PushdownTerms(const Filter& filter);
+// The same into terms' own storage.
+void PushdownTerms(const Filter& filter, std::vector<PushdownTerm>& terms);
 
 }  // namespace rt
