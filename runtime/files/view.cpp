@@ -875,10 +875,14 @@ bool ViewInstance::Read(bool backward) {
     return Fail(RecordNotAvailable, backward ? "before the first row" : "past the last row");
   Snapshot();
   // Batches grow while reads follow each other in one direction; what was read ahead
-  // serves them while it is fresh.
+  // serves them while it is fresh. Once it is stale (the reader paused past its age, or a
+  // write touched its files) how far the reader goes on is unknown again: the next batch
+  // starts at one row rather than reading a full one for a slice that takes a few.
   const bool following = state_ == State::At && aheadBackward_ == backward;
-  if (!following) aheadLimit_ = 1;
-  if (!following || !AheadIsFresh(backward)) ahead_.clear();
+  if (!following || !AheadIsFresh(backward)) {
+    ahead_.clear();
+    aheadLimit_ = 1;
+  }
   FileFailure failure;
   bool found = (state_ == State::At && StepJoins(backward, failure)) ||
                (!failure && NextPrimary(backward, failure));

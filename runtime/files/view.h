@@ -4,7 +4,8 @@
 // that matches at most one record is read in the statement of the record it links from.
 // What was read ahead (primary records in batches, a join's matches for its parent) serves
 // only while no write has touched its files and it is young; a join's matches going stale
-// are read again around the current one, so writes show record by record.
+// are read again around the current one, so writes show record by record. Batches double
+// while reads follow each other and start again at one row once stale (a paused reader).
 #pragma once
 
 #include <algorithm>

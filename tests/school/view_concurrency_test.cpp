@@ -92,6 +92,19 @@ TEST_F(ViewThreadsTest, AnotherProcessesCommitShowsInAViewAfterTheBatchAge) {
   EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
 }
 
+// A reader coming back after a pause past the batch age reads ahead from one row again:
+// a commit made after that row shows at once, not after the rows a full batch would hold.
+TEST_F(ViewThreadsTest, AViewResumingAfterAPauseReadsAheadAgainFromOneRow) {
+  long now = 100000;
+  rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
+  rt::ViewInstance& view = NumbersView(80);
+  ASSERT_EQ(ReadNumbers(view, 3), (std::vector<int>{10, 20, 30}));  // batches 1, 2
+  now += rt::kBatchAgeHundredths + 1;
+  ASSERT_EQ(ReadNumbers(view, 1), (std::vector<int>{40}));
+  ASSERT_NO_FATAL_FAILURE(Commit45FromAnotherProcess());
+  EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
+}
+
 // A last name written through the calling thread's files.
 template <typename RecordType>
 void Rename(const rt::FileDeclaration& declaration, const char* key, int number, const char* name) {
