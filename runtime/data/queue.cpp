@@ -259,15 +259,15 @@ bool Queue::AddByKey(const Key& key) {
 }
 
 bool Queue::AddByOrder(std::string_view order) {
-  ResolvedKey parts;
-  if (!ParseOrder(order, parts)) {
+  const ResolvedKey* parts = OrderParts(order);
+  if (parts == nullptr) {
     const int code = ErrorCode();
     const std::string text = ErrorText();
     Insert(entries_.Size(), nullptr);
     SetError(code, text);
     return false;
   }
-  Insert(InsertionPoint(parts), &parts);
+  Insert(InsertionPoint(*parts), parts);
   ClearError();
   return true;
 }
@@ -305,9 +305,9 @@ bool Queue::Sort(const Key& key) {
 }
 
 bool Queue::Sort(std::string_view order) {
-  ResolvedKey parts;
-  if (!ParseOrder(order, parts)) return false;
-  SortBy(parts);
+  const ResolvedKey* parts = OrderParts(order);
+  if (parts == nullptr) return false;
+  SortBy(*parts);
   ClearError();
   return true;
 }
@@ -396,6 +396,15 @@ bool Queue::ParseOrder(std::string_view order, ResolvedKey& parts) const {
     parts.push_back({number, descending});
   }
   return true;
+}
+
+const Queue::ResolvedKey* Queue::OrderParts(std::string_view order) const {
+  if (!parsedOrder_.empty() && order == parsedOrderText_) return &parsedOrder_;
+  ResolvedKey parts;
+  if (!ParseOrder(order, parts)) return nullptr;
+  parsedOrderText_ = order;
+  parsedOrder_ = std::move(parts);
+  return &parsedOrder_;
 }
 
 std::vector<Cell> Queue::KeyCells(const ResolvedKey& key) const {

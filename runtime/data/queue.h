@@ -115,6 +115,9 @@ class Queue {
   void Attach();
   bool Resolve(const Key& key, ResolvedKey& parts) const;
   bool ParseOrder(std::string_view order, ResolvedKey& parts) const;
+  // The parts of an order text, parsed once per text (they depend only on the text and the
+  // layout, which is the queue's for life); null, with the error set, when it does not parse.
+  const ResolvedKey* OrderParts(std::string_view order) const;
   // The buffer's key fields, read once to compare many entries with.
   std::vector<Cell> KeyCells(const ResolvedKey& key) const;
   int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
@@ -149,6 +152,9 @@ class Queue {
   // inserts then search in O(log n).
   bool ordered_ = false;
   ResolvedKey order_;
+  // The last order text that parsed, and its parts.
+  mutable std::string parsedOrderText_;
+  mutable ResolvedKey parsedOrder_;
   // Journal: every change numbered above everythingAt_ is in journal_.
   uint64_t sequence_ = 0;
   uint64_t everythingAt_ = 0;

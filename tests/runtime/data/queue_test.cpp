@@ -162,6 +162,10 @@ TEST(QueueSequenceTest, OperationsByTable) {
        "B2 B3 A1 A4", 4, "A4", NoError},
       {"order unknown label appends", "set B 1; add; set A 2; order +Q:NOPE", "B1 A2", 2, "A2",
        UnknownField},
+      {"order parsed again after another text",
+       "set B 1; order +Q:NAME; set A 2; order +Q:NOPE; set C 0; order -Q:NAME; set D 3; "
+       "order +Q:NAME",
+       "C0 B1 A2 D3", 4, "D3", NoError},
       {"order bad text appends", "set B 1; add; set A 2; order +Q:NAME,,", "B1 A2", 2, "A2",
        BadOrderText},
       {"sort by text", "set A 1; add; set A 2; add; set B 1; add; sortt -Q:NAME, -Q:N", "B1 A2 A1",
