@@ -126,6 +126,20 @@ TEST_F(TreeTest, MemoryMissesSectionsWithoutEntries) {
       t.ForgetExpandedEntry(0);
     }
     check({{5, "P0", 0}, {5, "P4", 0}, {2, "P1", 1}, {2, "P3", 1}, {7, "P2", 1}});
+    // The same section asked again after each way the memory changes.
+    t.RememberExpanded(5, 0, "Q");
+    check({{5, "Q", 1}, {5, "Q", 1}});
+    t.ClearTree(1);
+    check({{5, "Q", 0}, {2, "P1", 0}});
+    t.RememberExpanded(5, 0, "Q");
+    check({{5, "Q", 1}});
+    t.ENQ->Free();
+    check({{5, "Q", 0}});
+    t.ENQ->ClearBuffer();
+    t.ENQ->record.SECTIONID = 5;
+    t.ENQ->record.POSITION = "Q";
+    t.ENQ->AddByKey({t.ENQ->record.SECTIONID, t.ENQ->record.POSITION});
+    check({{5, "Q", 1}});
   });
 }
 

@@ -88,6 +88,7 @@ NodeMemory::~NodeMemory() {
 }
 
 void NodeMemory::MakeMemoryQueues() {
+  held_ = {};
   ENQ = std::make_unique<ExpandedNodeQueue>();
   RSQ = std::make_unique<SelectionMemoryQueue>();
   PQL = std::make_unique<PositionSnapshotList>();
@@ -102,6 +103,7 @@ void NodeMemory::ForgetMemory() {
 }
 
 void NodeMemory::DisposeMemoryQueues() {
+  held_ = {};
   FreeQueue(ENQ, true);
   FreeQueue(RSQ, true);
   FreeQueue(PQL, true);
@@ -121,6 +123,16 @@ int NodeMemory::IsRememberedPosition(int sectionId, const std::string& position)
 // Every entry goes in by its key and no write changes a key, so the entries stand in section
 // order: the first one not below the section, found by halves, tells.
 bool NodeMemory::HoldsSection(int sectionId) const {
+  // A level's rows ask for one section while the memory stands still: the answer holds
+  // until the memory's queue changes.
+  if (held_.queue == ENQ.get() && held_.mark == ENQ->Mark() && held_.section == sectionId) {
+    return held_.answer;
+  }
+  held_ = {ENQ.get(), ENQ->Mark(), sectionId, FindSection(sectionId)};
+  return held_.answer;
+}
+
+bool NodeMemory::FindSection(int sectionId) const {
   const int field = ENQ->Buffer().FieldNumber(ENQ->record.SECTIONID);
   const auto sectionAt = [&](int64_t at) { return rt::AsInteger(ENQ->Read(at, field)); };
   int64_t low = 1;

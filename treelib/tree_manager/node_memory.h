@@ -113,8 +113,17 @@ class NodeMemory {
   bool PathContinuesUpwards();
   // Whether any entry of the section is remembered.
   bool HoldsSection(int sectionId) const;
+  bool FindSection(int sectionId) const;
 
   TreeManager& tree_;
+  // HoldsSection's last answer, for that queue at that mark.
+  struct HeldSection {
+    const rt::Queue* queue = nullptr;
+    uint64_t mark = 0;
+    int section = 0;
+    bool answer = false;
+  };
+  mutable HeldSection held_;
 };
 
 // The position of the current record of the row-th data file (through its primary key
