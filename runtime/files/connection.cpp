@@ -28,6 +28,13 @@ std::atomic<uint64_t>& ProcessChanges(const std::string& path) {
   return *counter;
 }
 
+// Numbers every attachment of a file in the process, so that a file closed and attached
+// again never passes for the one whose reads were kept.
+uint64_t NextAttachment() {
+  static std::atomic<uint64_t> attachments{0};
+  return attachments.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 std::string Quoted(const std::string& schema) {
   return QuoteIdentifier(schema);
 }
@@ -127,7 +134,8 @@ AttachedFile::AttachedFile(Connection& connection, std::string path, std::string
       path_(std::move(path)),
       schema_(std::move(schema)),
       layout_(layout),
-      processChanges_(ProcessChanges(path_)) {}
+      processChanges_(ProcessChanges(path_)),
+      attachment_(NextAttachment()) {}
 
 AttachedFile::~AttachedFile() {
   FinalizeStatements();
@@ -185,7 +193,7 @@ void AttachedFile::FinalizeStatements() {
 }
 
 ChangeStamp AttachedFile::Stamp() const {
-  return {processChanges_.load(std::memory_order_acquire), localChanges_};
+  return {attachment_, processChanges_.load(std::memory_order_acquire), localChanges_};
 }
 
 void AttachedFile::NoteWrite() {

@@ -82,8 +82,9 @@ class StatementUse {
 
 // What a batch read ahead remembers, to know whether a write has touched its file since.
 struct ChangeStamp {
-  uint64_t process = 0;  // commits in this process to the physical file
-  uint64_t local = 0;    // writes through this connection
+  uint64_t attachment = 0;  // which attachment of the file: one closed and opened again differs
+  uint64_t process = 0;     // commits in this process to the physical file
+  uint64_t local = 0;       // writes through this connection
   friend bool operator==(const ChangeStamp&, const ChangeStamp&) = default;
 };
 
@@ -122,6 +123,7 @@ class AttachedFile {
   std::string schema_;
   const FileSchema& layout_;
   std::atomic<uint64_t>& processChanges_;
+  const uint64_t attachment_;
   uint64_t localChanges_ = 0;
   std::unordered_map<uint32_t, sqlite3_stmt*> statements_;
   std::unordered_map<std::string, sqlite3_stmt*> textStatements_;

@@ -20,6 +20,11 @@ namespace {
 
 // A view position is at most 1024 characters: 64 parts of 16.
 constexpr int kMaxViewFiles = 64;
+// Primary records a join's repeated links are counted over before the view chooses how
+// to read it: a statement of its own costs about what three or four index seeks in its
+// parent's statement do, so a join whose links repeat for three records in four is read
+// on its own, and folded again once they repeat for fewer than one in two.
+constexpr int kRepeatsSample = 8;
 
 // row becomes the only match; the match it replaces is left in row, its storage reused.
 void Take(std::vector<StoredRow>& matches, StoredRow& row) {
@@ -168,6 +173,7 @@ bool ViewDeclaration::Descends(int node, int ancestor) const {
 ViewInstance::ViewInstance(const ViewDeclaration& declaration) : declaration_(declaration) {
   for (const ViewNode& node : declaration.Nodes())
     files_.push_back(&ThreadFile(*node.file));
+  repeats_.resize(files_.size());
   ForgetLookups();
 }
 
@@ -355,6 +361,7 @@ bool ViewInstance::Set() {
       if (field != 0) pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
+  ChooseSeparateJoins();
   const bool replanned = PlanFolds(folding_);
   // A view set again the same way (each check read of a tree level) keeps its query and
   // texts, the terms taking their new values.
@@ -395,10 +402,12 @@ bool ViewInstance::PlanFolds(bool folding) {
   const int count = FileCount();
   bool same = planned_ && plannedFolding_ == folding;
   plannedHandles_.resize(files_.size());
+  plannedSeparate_.resize(files_.size());
   for (int n = 0; n < count; ++n) {
     sqlite3* handle = files_[n]->Attached()->Handle();
-    same = same && plannedHandles_[n] == handle;
+    same = same && plannedHandles_[n] == handle && plannedSeparate_[n] == repeats_[n].separate;
     plannedHandles_[n] = handle;
+    plannedSeparate_[n] = repeats_[n].separate;
   }
   if (same) return false;
   planned_ = true;
@@ -411,7 +420,8 @@ bool ViewInstance::PlanFolds(bool folding) {
   for (int n = 1; n < count; ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
     const int root = foldRoot_[node.parent] < 0 ? node.parent : foldRoot_[node.parent];
-    if (node.identifying || files_[n]->Attached()->Handle() != files_[root]->Attached()->Handle())
+    if (node.identifying || repeats_[n].separate ||
+        files_[n]->Attached()->Handle() != files_[root]->Attached()->Handle())
       continue;
     const FileDeclaration& parent = *declaration_.Nodes()[node.parent].file;
     bool links = true;
@@ -423,6 +433,37 @@ bool ViewInstance::PlanFolds(bool folding) {
     folds_[root].push_back(n);
   }
   return true;
+}
+
+// Counts, for each join linked from the primary that could be folded, whether next
+// repeats the link values of the primary record read before it.
+void ViewInstance::CountRepeats(const StoredRow& before, const StoredRow& next) {
+  for (int n = 1; n < FileCount(); ++n) {
+    const ViewNode& node = declaration_.Nodes()[n];
+    if (node.parent != 0 || node.identifying) continue;
+    bool same = true;
+    for (const int link : node.links) {
+      same = same && before.numbers[link - 1] == next.numbers[link - 1] &&
+             before.texts[link - 1] == next.texts[link - 1];
+    }
+    LinkRepeats& repeats = repeats_[n];
+    ++repeats.records;
+    if (same) ++repeats.repeated;
+  }
+}
+
+// At each Set, from the records read since the last choice, once there are enough of them.
+void ViewInstance::ChooseSeparateJoins() {
+  for (LinkRepeats& repeats : repeats_) {
+    if (repeats.records < kRepeatsSample) continue;
+    if (repeats.repeated * 4 >= repeats.records * 3) {
+      repeats.separate = true;
+    } else if (repeats.repeated * 2 < repeats.records) {
+      repeats.separate = false;
+    }
+    repeats.records = 0;
+    repeats.repeated = 0;
+  }
 }
 
 std::vector<FoldedJoin> ViewInstance::FoldedJoins(int root) const {
@@ -812,6 +853,7 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
   AheadRow& next = ahead_.front();
+  if (state_ == State::At) CountRepeats(matches_[0][0], next.primary);
   Take(matches_[0], next.primary);
   for (std::size_t j = 0; j < folds_[0].size(); ++j) {
     const int n = folds_[0][j];

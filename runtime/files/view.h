@@ -1,7 +1,9 @@
 // Views: a primary file read in one key order with a tree of outer joins, through a
 // filter, row by row; each thread reads through its own instance, bound to that
 // thread's file and key instances. Every operation sets the thread's error code. A join
-// that matches at most one record is read in the statement of the record it links from.
+// that matches at most one record is read in the statement of the record it links from,
+// unless the primary records read lately mostly repeat its links (the students of one
+// major in a row): it is then looked up once per run of them.
 // What was read ahead (primary records in batches, a join's matches for its parent) serves
 // only while no write has touched its files and it is young; a join's matches going stale
 // are read again around the current one, so writes show record by record. Batches double
@@ -164,6 +166,8 @@ class ViewInstance {
   struct AheadRow;
   bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
                     std::vector<AheadRow>& rows, FileFailure& failure);
+  void CountRepeats(const StoredRow& before, const StoredRow& next);
+  void ChooseSeparateJoins();
   bool PlanFolds(bool folding);
   std::vector<FoldedJoin> FoldedJoins(int root) const;
   std::vector<const AttachedFile*> ReadFiles(int root) const;
@@ -210,9 +214,19 @@ class ViewInstance {
   // whose statement reads it, at foldSlot_ among the joins that statement folds (folds_,
   // in depth-first order).
   std::vector<int> foldRoot_;
-  bool planned_ = false;  // the plan was made for plannedFolding_ and plannedHandles_
+  bool planned_ = false;  // the plan was made for plannedFolding_, plannedHandles_, separate_
   bool plannedFolding_ = false;
   std::vector<sqlite3*> plannedHandles_;  // per file
+  // Per join linked from the primary that could be folded: the primary records read since
+  // the last choice, those repeating the link values of the record before, and whether it
+  // is read on its own, its lookup serving each run of records that repeat them.
+  struct LinkRepeats {
+    int records = 0;
+    int repeated = 0;
+    bool separate = false;
+  };
+  std::vector<LinkRepeats> repeats_;
+  std::vector<bool> plannedSeparate_;
   std::vector<int> foldSlot_;
   std::vector<std::vector<int>> folds_;
   // The SQL of the reads, built when a Set changes the statements and again when a file

@@ -54,6 +54,10 @@ class ViewThreadsTest : public rt::test::WriterThreadsTest<NumberedStudents> {
   static void RenameStudent2FromAnotherProcess() {
     RawSql("STUDENTS.WXM", "UPDATE rz_records SET LASTNAME = 'Renamed' WHERE NUMBER = 2");
   }
+
+  static void RenameMajor1FromAnotherProcess() {
+    RawSql("majors.wxm", "UPDATE rz_records SET DESCRIPTION = 'Renamed' WHERE NUMBER = 1");
+  }
 };
 
 TEST_F(ViewThreadsTest, ReadAheadIsDroppedWhenAWriteTouchesThePrimaryFile) {
@@ -183,6 +187,99 @@ TEST_F(ViewThreadsTest, JoinedRecordsShowWritesMadeAfterTheRowBefore) {
     ASSERT_TRUE(view.Next()) << rt::ErrorText();
     EXPECT_EQ(Values(labels), c.expected);
   }
+  rt::CloseThreadFiles();
+}
+
+void RenameMajor1() {
+  rt::FileInstance& file = rt::ThreadFile(Majors());
+  file.BufferAs<MajorRecord>().Number = 1;
+  ASSERT_TRUE(file.Get(file.Key("MAJ:KeyNumber"))) << rt::ErrorText();
+  file.BufferAs<MajorRecord>().Description = "Renamed";
+  ASSERT_TRUE(file.Put()) << rt::ErrorText();
+}
+
+// Twenty more students of major 1, so that a reading by major meets long runs of them.
+void AddMathStudents() {
+  rt::FileInstance& file = rt::ThreadFile(Students());
+  for (int n = 1; n <= 20; ++n) {
+    file.Clear();
+    file.BufferAs<StudentRecord>().Number = 100 + n;
+    file.BufferAs<StudentRecord>().LastName = "Math" + std::to_string(100 + n);
+    file.BufferAs<StudentRecord>().Major = 1;
+    ASSERT_TRUE(file.Add()) << rt::ErrorText();
+  }
+}
+
+// Once a reading has met long runs of students of one major, the view looks the major up
+// once per run, in a statement of its own, instead of in each student's statement; the
+// lookup serves the run only while no write has touched the majors since, whoever made it,
+// and the file is the one it was read from.
+TEST_F(ViewThreadsTest, AJoinLookedUpOncePerRunShowsWritesMadeAfterARow) {
+  long now = 100000;
+  rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
+  struct RunCase {
+    const char* what;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const RunCase cases[] = {
+      {"nothing written", [] {}, "Math102|Math"},
+      {"this thread renames the major", RenameMajor1, "Math102|Renamed"},
+      {"another thread renames the major", [] { OnThreadWithAllFiles(RenameMajor1); },
+       "Math102|Renamed"},
+      {"another process renames the major, shown after the batch age",
+       [&now] {
+         RenameMajor1FromAnotherProcess();
+         now += rt::kBatchAgeHundredths + 1;
+       },
+       "Math102|Renamed"},
+      {"the file closed, renamed by another process and opened again",
+       [] {
+         rt::ThreadFile(Majors()).Close();
+         RenameMajor1FromAnotherProcess();
+         ASSERT_TRUE(rt::ThreadFile(Majors()).Open()) << rt::ErrorText();
+       },
+       "Math102|Renamed"},
+  };
+  const std::vector<std::string> labels = {"STU:LASTNAME", "MAJ:DESCRIPTION"};
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(FreshSchool());
+    ASSERT_NO_FATAL_FAILURE(AddMathStudents());
+    rt::ViewInstance& view = rt::ThreadView(BrowseStudentsView());
+    ASSERT_TRUE(view.Open()) << rt::ErrorText();
+    view.SetOrder("+STU:Major,+STU:LASTNAME");
+    ASSERT_EQ(ReadRows(view, labels).size(), 24u);
+    ASSERT_TRUE(view.Set()) << rt::ErrorText();
+    ASSERT_EQ(view.StatementTexts()[0].find("JOIN"), std::string::npos);
+    while (view.Next() && Values(labels) != "Math101|Math") {
+    }
+    ASSERT_EQ(Values(labels), "Math101|Math");
+    ASSERT_NO_FATAL_FAILURE(c.change());
+    ASSERT_TRUE(view.Next()) << rt::ErrorText();
+    EXPECT_EQ(Values(labels), c.expected);
+    view.Close();
+  }
+  rt::CloseThreadFiles();
+}
+
+// Students whose majors alternate keep their majors read in their own statement.
+TEST_F(ViewThreadsTest, AJoinWhoseLinksChangeFromRecordToRecordStaysInItsParentsStatement) {
+  OpenAllFiles();
+  rt::FileInstance& file = rt::ThreadFile(Students());
+  for (int n = 1; n <= 20; ++n) {
+    file.Clear();
+    file.BufferAs<StudentRecord>().Number = 100 + n;
+    file.BufferAs<StudentRecord>().LastName = "S" + std::to_string(100 + n);
+    file.BufferAs<StudentRecord>().Major = 1 + n % 2;
+    ASSERT_TRUE(file.Add()) << rt::ErrorText();
+  }
+  rt::ViewInstance& view = rt::ThreadView(BrowseStudentsView());
+  ASSERT_TRUE(view.Open()) << rt::ErrorText();
+  view.SetOrder("+STU:LASTNAME");
+  ASSERT_EQ(ReadRows(view, {"STU:LASTNAME"}).size(), 20u);
+  ASSERT_TRUE(view.Set()) << rt::ErrorText();
+  EXPECT_NE(view.StatementTexts()[0].find("JOIN"), std::string::npos);
   rt::CloseThreadFiles();
 }
 
