@@ -241,24 +241,35 @@ const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type) {
   return data;
 }
 
-// The field at data, which moves past it.
-Cell TakeEncodedField(const uint8_t*& data, const FieldType& type) {
+// The field at data into an empty cell, as Cell::Of... would make it; data moves past it.
+// Written in place: a list row reads every field of its entry this way.
+void TakeEncodedField(const uint8_t*& data, const FieldType& type, Cell& cell) {
   switch (type.kind) {
     case Kind::Real:
-      return Cell::OfReal(GetReal(data));
+      cell.form = Cell::Form::Real;
+      cell.real = GetReal(data);
+      break;
     case Kind::String:
     case Kind::CString:
     case Kind::Memo:
     case Kind::Blob:
-      return Cell::OfText(GetText(data));
+      cell.form = Cell::Form::Text;
+      cell.text = GetText(data);
+      break;
     case Kind::Any:
-      return GetAny(data).value;
+      cell = GetAny(data).value;
+      break;
     case Kind::Reference:
-      return Cell::OfPointer(GetRaw<const void*>(data));
+      cell.form = Cell::Form::Pointer;
+      cell.pointer = GetRaw<const void*>(data);
+      break;
     case Kind::Decimal:
-      return Cell::OfDecimal(GetSigned(data), type.scale);
+      cell = Cell::OfDecimal(GetSigned(data), type.scale);
+      break;
     default:
-      return Cell::OfInteger(GetSigned(data));
+      cell.form = Cell::Form::Integer;
+      cell.integer = GetSigned(data);
+      break;
   }
 }
 
@@ -366,15 +377,16 @@ Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number) {
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
   for (int n = static_cast<int>(checkpoint) * kStride + 1; n < number; ++n)
     data = SkipEntryField(data, layout.Field(n).type);
-  return TakeEncodedField(data, layout.Field(number).type);
+  Cell cell;
+  TakeEncodedField(data, layout.Field(number).type, cell);
+  return cell;
 }
 
 void ReadEntryFields(const uint8_t* entry, const Layout& layout, std::vector<Cell>& cells) {
-  cells.clear();
-  cells.reserve(static_cast<std::size_t>(layout.Count()));
+  cells.assign(static_cast<std::size_t>(layout.Count()), Cell{});
   const uint8_t* data = entry + HeaderSize(entry, static_cast<std::size_t>(layout.Count()));
   for (int n = 1; n <= layout.Count(); ++n)
-    cells.push_back(TakeEncodedField(data, layout.Field(n).type));
+    TakeEncodedField(data, layout.Field(n).type, cells[static_cast<std::size_t>(n) - 1]);
 }
 
 }  // namespace rt
