@@ -141,6 +141,57 @@ TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
   });
 }
 
+// The bar's delay passing in the middle of a read shows the bar at the next row, as it
+// would at the first: the rows told before the delay were not shown.
+TEST_F(LoadingTest, TheBarsDelayPassingDuringAReadShowsItAtTheNextRow) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    const auto hidden = [] {
+      return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
+    };
+    std::vector<int64_t> seen;
+    l.groups.section.filter = [&] {
+      seen.push_back(hidden());
+      // The second row comes after the delay has passed.
+      if (seen.size() == 2) w.tree.PROGRESS->CLOCKSTARTTIME -= 300;
+      return 0;
+    };
+    l.groups.loader.PAGERANGESIZE = 1000;  // each row moves the bar less than a step
+    ASSERT_NE(w.tree.ShowProgress(), 0);
+    w.tree.PROGRESS->Close();
+    w.tree.PROGRESS->CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock());
+    ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 1, 0}));
+    EXPECT_EQ(hidden(), 1);
+  });
+}
+
+// An application's progress object hears of every row a load reads and moves, in order.
+TEST_F(LoadingTest, AProgressOfTheApplicationsOwnIsToldOfEveryRow) {
+  struct Counting : TreeProgress {
+    int32_t Open(int32_t, int32_t) override {
+      ++ACTIVECOUNT;
+      return TreeProgressControl;
+    }
+    void SetPosition(int32_t, int32_t, int32_t, int32_t) override {}
+    void Update(int32_t range, double fraction) override {
+      told.push_back(static_cast<int>(range * fraction));
+    }
+    void Close() override { --ACTIVECOUNT; }
+    std::vector<int> told;
+  };
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    Counting counting;
+    TreeProgress* own = w.tree.PROGRESS;
+    w.tree.PROGRESS = &counting;
+    l.groups.loader.PAGERANGESIZE = 1000;
+    const int loaded = TreeLoads::LoadRoots(w.tree, l.groups.section);
+    w.tree.PROGRESS = own;
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(counting.told, (std::vector<int>{0, 0, 0, 33, 66, 100}));
+    EXPECT_EQ(counting.ACTIVECOUNT, 0);
+  });
+}
+
 // Open nodes stay open across a reload on the same records; a node one of whose records
 // changed, or whose children are gone, does not.
 TEST_F(LoadingTest, TheMemoryOpensTheSameNodesAgainOnTheSameRecords) {

@@ -3,8 +3,6 @@
 // per row to tell contracted rows from leaves, then the move of the rows into the display
 // queue after the tree's LOADINDEX, each followed by the children of the rows shown open,
 // then the footers, and the header above them.
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,9 +24,8 @@ int32_t LoadField(rt::Queue* queue, int field) {
 }
 
 // Opens the tree's progress bar for one read or move and closes it once on every way out;
-// the bar is updated only when a control was made. An update reads the clock, and the
-// control's properties once the bar shows: it is made when the bar would move beyond
-// where it was told to be, and every kProgressRows rows for the delay and a hidden bar.
+// the bar is updated only when a control was made. Each row is told: the bar shows at the
+// first row past its delay, and a progress object of the application's own sees every row.
 class ProgressScope {
  public:
   explicit ProgressScope(TreeManager& tree) : tree_(tree), active_(tree.ShowProgress() != 0) {}
@@ -39,23 +36,12 @@ class ProgressScope {
   ProgressScope& operator=(const ProgressScope&) = delete;
 
   void Update(double fraction) {
-    if (!active_) return;
-    const auto position =
-        static_cast<int64_t>(std::trunc(kProgressRange * std::clamp(fraction, 0.0, 1.0)));
-    if (position <= told_ && ++rows_ < kProgressRows) return;
-    rows_ = 0;
-    told_ = std::max(told_, position);
-    tree_.PROGRESS->Update(kProgressRange, fraction);
+    if (active_) tree_.PROGRESS->Update(100, fraction);
   }
 
  private:
-  static constexpr int32_t kProgressRange = 100;
-  static constexpr int kProgressRows = 32;
-
   TreeManager& tree_;
   bool active_;
-  int64_t told_ = -1;  // the furthest position told
-  int rows_ = 0;       // updates passed over since the last told
 };
 
 }  // namespace
