@@ -147,8 +147,9 @@ void StringStepManager::SetLimit(const rt::Cell& first, const rt::Cell& last) {
 // members around it: its digit is the count of members below it, and every later digit
 // counts as full, so the numerator never decreases along the key's order.
 int64_t StringStepManager::Numerator(const rt::Cell& value) const {
-  const std::string owned = rt::AsText(value);
-  const std::string_view text = rt::Clip(owned);
+  const bool isText = value.form == rt::Cell::Form::Text;
+  const std::string owned = isText ? std::string() : rt::AsText(value);
+  const std::string_view text = rt::Clip(isText ? value.text : std::string_view(owned));
   int64_t numerator = 0;
   bool full = false;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -167,12 +168,15 @@ int64_t StringStepManager::Numerator(const rt::Cell& value) const {
   return numerator;
 }
 
-// Members answer their digit; others -(count of members below) - 1.
+// Members answer their digit; others -(count of members below) - 1. The alphabet is in
+// byte order: the members below a character are those before its place.
 int64_t StringStepManager::Digit(unsigned char c) const {
-  const auto below = std::count_if(alphabet_.begin(), alphabet_.end(), [c](char member) {
-    return static_cast<unsigned char>(member) < c;
-  });
-  if (alphabet_.find(static_cast<char>(c)) != std::string::npos) return below + 1;
+  const auto place = std::lower_bound(alphabet_.begin(), alphabet_.end(), c,
+                                      [](char member, unsigned char wanted) {
+                                        return static_cast<unsigned char>(member) < wanted;
+                                      });
+  const int64_t below = place - alphabet_.begin();
+  if (place != alphabet_.end() && static_cast<unsigned char>(*place) == c) return below + 1;
   return -below - 1;
 }
 

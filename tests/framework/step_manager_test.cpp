@@ -197,6 +197,16 @@ TEST(StepManagerTest, TextPositionsNeverDecreaseAndValuesLandAtOrBefore) {
   }
 }
 
+TEST(StepManagerTest, ATextPositionReadsANumberAsItsText) {
+  StringStepManager step;
+  step.SetUp(0x5, 3);
+  step.SetLimit(Text("0"), Text("zzz"));
+  for (const int value : {0, 7, 42, 999}) {
+    EXPECT_EQ(step.GetPercentile(Number(value)), step.GetPercentile(Text(std::to_string(value))))
+        << value;
+  }
+}
+
 TEST(StepManagerTest, TearDownForgetsTheBounds) {
   StringStepManager text;
   text.SetUp(0x1, 3);
