@@ -292,10 +292,16 @@ void Report::LayControl(const LiveControl& control, bool lastDetail, LaidBand& l
       return;
     case ReportControlKind::Variable: {
       const Cell value = Read(control.use, lastDetail);
+      const PageTextAlign align =
+          c.align.value_or(DefaultAlign(c.picture, control.format, IsNumber(value)));
+      // A text through an S picture: its cut, whose padding would be trimmed anyway.
+      if (control.format.GetKind() == Picture::Kind::String && value.form == Cell::Form::Text) {
+        text(std::string(Trimmed(control.format.Cut(value.text))), align);
+        return;
+      }
       const std::string shown =
           c.picture.empty() ? AsText(value) : FormatValue(value, control.format);
-      text(std::string(Trimmed(shown)),
-           c.align.value_or(DefaultAlign(c.picture, control.format, IsNumber(value))));
+      text(std::string(Trimmed(shown)), align);
       return;
     }
     case ReportControlKind::PageNumber:

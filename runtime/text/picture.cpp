@@ -210,12 +210,15 @@ std::string Picture::FormatPattern(const NumberText& value) const {
   return out;
 }
 
-std::string Picture::FormatString(std::string_view text) const {
+std::string_view Picture::Cut(std::string_view text) const {
   // Plain ASCII (most texts) has a character per byte: no need to walk the characters.
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-  const std::string_view cut =
-      ascii ? text.substr(0, width_) : Sub(text, 1, static_cast<long long>(width_));
-  const std::size_t blanks = width_ - (ascii ? cut.size() : Len(cut));
+  if (AsciiPrefix(text, width_) == std::min(width_, text.size())) return text.substr(0, width_);
+  return Sub(text, 1, static_cast<long long>(width_));
+}
+
+std::string Picture::FormatString(std::string_view text) const {
+  const std::string_view cut = Cut(text);
+  const std::size_t blanks = width_ - Len(cut);
   std::string out;
   out.reserve(cut.size() + blanks);
   out.append(cut).append(blanks, ' ');

@@ -56,6 +56,8 @@ class Picture {
   std::string FormatDecimal(int64_t value, int scale) const;  // value x 10^-scale
   // A text value: a number picture reads the number it holds.
   std::string FormatText(std::string_view text) const;
+  // An S picture's cut of a text: FormatText's output before the blanks that pad it.
+  std::string_view Cut(std::string_view text) const;
 
   // The value a formatted text stands for: plain number text for number, pattern, date
   // and time pictures; the text itself for S pictures and malformed ones.

@@ -135,6 +135,13 @@ TEST_P(PictureFormat, WritesTheTableValue) {
   if (std::holds_alternative<int64_t>(c.value)) {
     EXPECT_EQ(FormatInteger(std::get<int64_t>(c.value), c.picture), c.expected) << "cached";
   }
+  // A text's cut is the output before its padding.
+  if (picture.GetKind() == Picture::Kind::String && std::holds_alternative<std::string>(c.value)) {
+    const std::string expected(c.expected);
+    const std::string_view cut = picture.Cut(std::get<std::string>(c.value));
+    EXPECT_EQ(expected.substr(0, cut.size()), cut);
+    EXPECT_EQ(expected.find_first_not_of(' ', cut.size()), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PictureFormat, ::testing::ValuesIn(kFormatCases));
