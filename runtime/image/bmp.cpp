@@ -356,7 +356,11 @@ std::optional<Image> DecodeBmp(Bytes data) {
   if (!rle && pixels.size() < RowsSize(header->width, header->height, header->bits)) {
     return Truncated();
   }
-  const Palette palette = ReadPalette(*header, dib.first(offset - kFileHeaderSize));
+  // Only indexed pixels look their colours up.
+  static const Palette kNoPalette{};
+  std::optional<Palette> indexed;
+  if (header->bits <= 8) indexed = ReadPalette(*header, dib.first(offset - kFileHeaderSize));
+  const Palette& palette = indexed ? *indexed : kNoPalette;
   std::optional<Image> image = NewImage(header->width, header->height, "BMP");
   if (!image) return std::nullopt;
   if (rle) {
