@@ -1,7 +1,9 @@
 #include "runtime/data/entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "runtime/text/text.h"
 
@@ -20,12 +22,24 @@ enum AnyTag : uint8_t {
 };
 enum RealTag : uint8_t { RealZero, RealBits };
 
-void PutVarint(std::string& out, uint64_t value) {
+// The most bytes a variable-length number takes, and a text's length before it.
+constexpr std::size_t kMaxVarint = 10;
+// The most bytes an encoded ANY takes besides its text.
+constexpr std::size_t kMaxAny = 1 + sizeof(FieldType) + sizeof(void*) + kMaxVarint;
+
+template <typename T>
+T Load(const void* data) {
+  T value;
+  std::memcpy(&value, data, sizeof(T));
+  return value;
+}
+
+void PutVarint(uint8_t*& out, uint64_t value) {
   while (value >= 0x80) {
-    out.push_back(static_cast<char>(value | 0x80));
+    *out++ = static_cast<uint8_t>(value | 0x80);
     value >>= 7;
   }
-  out.push_back(static_cast<char>(value));
+  *out++ = static_cast<uint8_t>(value);
 }
 
 uint64_t GetVarint(const uint8_t*& data) {
@@ -38,7 +52,7 @@ uint64_t GetVarint(const uint8_t*& data) {
   return value | (uint64_t{*data++} << shift);
 }
 
-void PutSigned(std::string& out, int64_t value) {
+void PutSigned(uint8_t*& out, int64_t value) {
   const uint64_t bits = static_cast<uint64_t>(value);
   PutVarint(out, (bits << 1) ^ (value < 0 ? ~uint64_t{0} : 0));
 }
@@ -49,21 +63,22 @@ int64_t GetSigned(const uint8_t*& data) {
 }
 
 template <typename T>
-void PutRaw(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+void PutRaw(uint8_t*& out, const T& value) {
+  std::memcpy(out, &value, sizeof(T));
+  out += sizeof(T);
 }
 
 template <typename T>
 T GetRaw(const uint8_t*& data) {
-  T value;
-  std::memcpy(&value, data, sizeof(T));
+  const T value = Load<T>(data);
   data += sizeof(T);
   return value;
 }
 
-void PutText(std::string& out, std::string_view text) {
+void PutText(uint8_t*& out, std::string_view text) {
   PutVarint(out, text.size());
-  out.append(text);
+  std::memcpy(out, text.data(), text.size());
+  out += text.size();
 }
 
 std::string_view GetText(const uint8_t*& data) {
@@ -73,12 +88,12 @@ std::string_view GetText(const uint8_t*& data) {
   return text;
 }
 
-void PutReal(std::string& out, double value) {
+void PutReal(uint8_t*& out, double value) {
   if (value == 0 && !std::signbit(value)) {
-    out.push_back(RealZero);
+    *out++ = RealZero;
     return;
   }
-  out.push_back(RealBits);
+  *out++ = RealBits;
   PutRaw(out, value);
 }
 
@@ -86,10 +101,10 @@ double GetReal(const uint8_t*& data) {
   return *data++ == RealZero ? 0.0 : GetRaw<double>(data);
 }
 
-void PutAny(std::string& out, const AnySlot& slot) {
+void PutAny(uint8_t*& out, const AnySlot& slot) {
   if (slot.IsReference()) {
     const ValueRef target = slot.Target();
-    out.push_back(AnyReference);
+    *out++ = AnyReference;
     PutRaw(out, target.Type());
     PutRaw(out, target.Data());
     return;
@@ -97,27 +112,27 @@ void PutAny(std::string& out, const AnySlot& slot) {
   const Cell value = slot.Read();
   switch (value.form) {
     case Cell::Form::Empty:
-      out.push_back(AnyEmpty);
+      *out++ = AnyEmpty;
       break;
     case Cell::Form::Integer:
-      out.push_back(AnyInteger);
+      *out++ = AnyInteger;
       PutSigned(out, value.integer);
       break;
     case Cell::Form::Real:
-      out.push_back(AnyReal);
+      *out++ = AnyReal;
       PutReal(out, value.real);
       break;
     case Cell::Form::Decimal:
-      out.push_back(AnyDecimal);
-      out.push_back(static_cast<char>(value.scale));
+      *out++ = AnyDecimal;
+      *out++ = value.scale;
       PutSigned(out, value.integer);
       break;
     case Cell::Form::Text:
-      out.push_back(AnyText);
+      *out++ = AnyText;
       PutText(out, value.text);
       break;
     case Cell::Form::Pointer:
-      out.push_back(AnyPointer);
+      *out++ = AnyPointer;
       PutRaw(out, value.pointer);
       break;
   }
@@ -161,139 +176,18 @@ AnyState GetAny(const uint8_t*& data) {
   return state;
 }
 
-void EncodeField(const ValueRef& field, std::string& out) {
-  const FieldType& type = field.Type();
-  switch (type.kind) {
-    case Kind::Real:
-      PutReal(out, *static_cast<const double*>(field.Data()));
-      break;
-    case Kind::String:
-      PutText(out, Clip(field.Read().text));
-      break;
-    case Kind::CString:
-    case Kind::Memo:
-    case Kind::Blob:
-      PutText(out, field.Read().text);
-      break;
-    case Kind::Any:
-      PutAny(out, *static_cast<const AnySlot*>(field.Data()));
-      break;
-    case Kind::Reference:
-      PutRaw(out, *static_cast<void* const*>(field.Data()));
-      break;
-    default:  // integers, DATE, TIME, DECIMAL
-      PutSigned(out, field.Read().integer);
-      break;
-  }
-}
-
-void DecodeField(const uint8_t*& data, const ValueRef& field) {
-  const FieldType& type = field.Type();
-  switch (type.kind) {
-    case Kind::Real:
-      *static_cast<double*>(field.Data()) = GetReal(data);
-      break;
-    case Kind::String:
-    case Kind::CString:
-    case Kind::Memo:
-    case Kind::Blob:
-      field.Assign(Cell::OfText(GetText(data)));
-      break;
-    case Kind::Any: {
-      const AnyState state = GetAny(data);
-      auto& slot = *static_cast<AnySlot*>(field.Data());
-      state.target.IsNull() ? slot.Own(state.value) : slot.Refer(state.target);
-      break;
-    }
-    case Kind::Reference:
-      *static_cast<void**>(field.Data()) = GetRaw<void*>(data);
-      break;
-    case Kind::Decimal:
-      *static_cast<int64_t*>(field.Data()) = GetSigned(data);
-      break;
-    default:
-      field.Assign(Cell::OfInteger(GetSigned(data)));
-      break;
-  }
-}
-
-const uint8_t* SkipEntryField(const uint8_t* data, const FieldType& type) {
-  switch (type.kind) {
-    case Kind::Real:
-      GetReal(data);
-      break;
-    case Kind::String:
-    case Kind::CString:
-    case Kind::Memo:
-    case Kind::Blob:
-      GetText(data);
-      break;
-    case Kind::Any:
-      GetAny(data);
-      break;
-    case Kind::Reference:
-      data += sizeof(void*);
-      break;
-    default:
-      GetVarint(data);
-      break;
-  }
-  return data;
-}
-
-// The field at data into an empty cell, as Cell::Of... would make it; data moves past it.
-// Written in place: a list row reads every field of its entry this way.
-void TakeEncodedField(const uint8_t*& data, const FieldType& type, Cell& cell) {
-  switch (type.kind) {
-    case Kind::Real:
-      cell.form = Cell::Form::Real;
-      cell.real = GetReal(data);
-      break;
-    case Kind::String:
-    case Kind::CString:
-    case Kind::Memo:
-    case Kind::Blob:
-      cell.form = Cell::Form::Text;
-      cell.text = GetText(data);
-      break;
-    case Kind::Any:
-      cell = GetAny(data).value;
-      break;
-    case Kind::Reference:
-      cell.form = Cell::Form::Pointer;
-      cell.pointer = GetRaw<const void*>(data);
-      break;
-    case Kind::Decimal:
-      cell = Cell::OfDecimal(GetSigned(data), type.scale);
-      break;
-    default:
-      cell.form = Cell::Form::Integer;
-      cell.integer = GetSigned(data);
-      break;
-  }
-}
-
 // An entry opens with the offsets of fields 1 + kStride, 1 + 2 kStride, ... from the
 // start of its fields, so a field is reached by skipping fewer than kStride others
 // (keys sit anywhere in a wide row and are read once per comparison). One byte gives
 // the offsets' width, the narrowest that holds the last one. Layouts of up to kStride
 // fields have no header.
-constexpr int kStride = 8;
+constexpr std::size_t kStride = 8;
 
-std::size_t Checkpoints(std::size_t fieldCount) {
-  return fieldCount == 0 ? 0 : (fieldCount - 1) / kStride;
-}
-
-std::size_t OffsetWidth(std::size_t largest) {
+std::size_t OffsetWidth(uint64_t largest) {
   std::size_t width = 1;
   while (width < sizeof(uint64_t) && largest >> (8 * width) != 0)
     width *= 2;
   return width;
-}
-
-std::size_t HeaderSize(const uint8_t* entry, std::size_t fieldCount) {
-  const std::size_t checkpoints = Checkpoints(fieldCount);
-  return checkpoints == 0 ? 0 : 1 + checkpoints * entry[0];
 }
 
 // Offset of checkpoint number (from 1) of an entry that has a header.
@@ -304,15 +198,15 @@ std::size_t CheckpointOffset(const uint8_t* entry, std::size_t number) {
     case 1:
       return *at;
     case 2:
-      return GetRaw<uint16_t>(at);
+      return Load<uint16_t>(at);
     case 4:
-      return GetRaw<uint32_t>(at);
+      return Load<uint32_t>(at);
     default:
-      return GetRaw<uint64_t>(at);
+      return Load<uint64_t>(at);
   }
 }
 
-void StoreOffset(char* at, uint64_t offset, std::size_t width) {
+void StoreOffset(uint8_t* at, uint64_t offset, std::size_t width) {
   const auto store = [at](auto narrowed) { std::memcpy(at, &narrowed, sizeof(narrowed)); };
   switch (width) {
     case 1:
@@ -330,63 +224,309 @@ void StoreOffset(char* at, uint64_t offset, std::size_t width) {
   }
 }
 
-// The header at out[start...] was written with 8-byte offsets: narrowed in place to the
-// width the last one needs, the bytes freed are removed.
-void NarrowHeader(std::string& out, std::size_t start, std::size_t checkpoints) {
-  char* header = out.data() + start;
-  uint64_t last = 0;
-  std::memcpy(&last, header + 1 + (checkpoints - 1) * sizeof(uint64_t), sizeof(uint64_t));
-  const std::size_t width = OffsetWidth(last);
-  header[0] = static_cast<char>(width);
-  // Slot j moves left onto bytes already read: slots are read in increasing order.
-  for (std::size_t j = 0; j < checkpoints; ++j) {
-    uint64_t offset = 0;
-    std::memcpy(&offset, header + 1 + j * sizeof(uint64_t), sizeof(uint64_t));
-    StoreOffset(header + 1 + j * width, offset, width);
-  }
-  out.erase(start + 1 + checkpoints * width, checkpoints * (sizeof(uint64_t) - width));
+template <typename T>
+void StoreNumber(void* data, int64_t value) {
+  const T narrowed = static_cast<T>(value);
+  std::memcpy(data, &narrowed, sizeof(T));
 }
 
 }  // namespace
 
-void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out) {
-  const std::size_t start = out.size();
-  const std::size_t checkpoints = Checkpoints(fields.size());
-  out.append(checkpoints == 0 ? 0 : 1 + checkpoints * sizeof(uint64_t), '\0');
-  const std::size_t fieldsAt = out.size();
-  for (std::size_t n = 0; n < fields.size(); ++n) {
-    if (n != 0 && n % kStride == 0) {
-      const uint64_t offset = out.size() - fieldsAt;
-      std::memcpy(&out[start + 1 + (n / kStride - 1) * sizeof(uint64_t)], &offset, sizeof(offset));
+EntryCodec::EntryCodec(const std::vector<ValueRef>& fields) {
+  slots_.reserve(fields.size());
+  for (const ValueRef& field : fields) {
+    const FieldType& type = field.Type();
+    Slot slot{Step::Signed32, type.scale, type.size, field.Data(), field};
+    std::size_t bound = kMaxVarint;
+    switch (type.kind) {
+      case Kind::Byte:
+        slot.step = Step::Unsigned8;
+        break;
+      case Kind::Short:
+        slot.step = Step::Signed16;
+        break;
+      case Kind::UShort:
+        slot.step = Step::Unsigned16;
+        break;
+      case Kind::ULong:
+        slot.step = Step::Unsigned32;
+        break;
+      case Kind::Long:
+      case Kind::Date:
+      case Kind::Time:
+        break;
+      case Kind::Real:
+        slot.step = Step::Double;
+        bound = 1 + sizeof(double);
+        break;
+      case Kind::Decimal:
+        slot.step = Step::Scaled;
+        break;
+      case Kind::String:
+        slot.step = Step::Padded;
+        bound += type.size;
+        break;
+      case Kind::CString:
+        slot.step = Step::Terminated;
+        bound += type.size;
+        break;
+      case Kind::Memo:
+      case Kind::Blob:
+        slot.step = Step::Bytes;
+        variable_.push_back(slots_.size());
+        break;
+      case Kind::Any:
+        slot.step = Step::AnyValue;
+        bound = kMaxAny;
+        variable_.push_back(slots_.size());
+        break;
+      case Kind::Reference:
+        slot.step = Step::Pointer;
+        bound = sizeof(void*);
+        break;
     }
-    EncodeField(fields[n], out);
+    fixedBound_ += bound;
+    slots_.push_back(slot);
   }
-  if (checkpoints != 0) NarrowHeader(out, start, checkpoints);
+  checkpoints_ = slots_.empty() ? 0 : (slots_.size() - 1) / kStride;
+  offsets_.resize(checkpoints_);
+  fixedBound_ += checkpoints_ == 0 ? 0 : 1 + checkpoints_ * sizeof(uint64_t);
 }
 
-void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields) {
-  entry += HeaderSize(entry, fields.size());
-  for (const ValueRef& field : fields)
-    DecodeField(entry, field);
+std::size_t EntryCodec::Bound() const {
+  std::size_t bound = fixedBound_;
+  for (const std::size_t index : variable_)
+    bound += slots_[index].field.Read().text.size();
+  return bound;
 }
 
-Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number) {
-  if (number < 1 || number > layout.Count()) return {};
-  const std::size_t checkpoint = static_cast<std::size_t>(number - 1) / kStride;
-  const uint8_t* data = entry + HeaderSize(entry, static_cast<std::size_t>(layout.Count()));
+uint8_t* EntryCodec::Space(std::size_t bytes) {
+  if (bytes > spaceSize_) {
+    const std::size_t size = std::max(bytes, 2 * spaceSize_);
+    space_.reset(new uint8_t[size]);
+    spaceSize_ = size;
+  }
+  return space_.get();
+}
+
+std::string_view EntryCodec::Encode() {
+  // The fields go after room for the widest header; the header, once its width is
+  // known, is written just in front of them.
+  const std::size_t room = checkpoints_ == 0 ? 0 : 1 + checkpoints_ * sizeof(uint64_t);
+  uint8_t* const space = Space(variable_.empty() ? fixedBound_ : Bound());
+  uint8_t* const fields = space + room;
+  uint8_t* out = fields;
+  for (std::size_t n = 0; n < slots_.size(); ++n) {
+    if (n != 0 && n % kStride == 0) offsets_[n / kStride - 1] = static_cast<uint64_t>(out - fields);
+    const Slot& slot = slots_[n];
+    switch (slot.step) {
+      case Step::Unsigned8:
+        PutSigned(out, Load<uint8_t>(slot.data));
+        break;
+      case Step::Signed16:
+        PutSigned(out, Load<int16_t>(slot.data));
+        break;
+      case Step::Unsigned16:
+        PutSigned(out, Load<uint16_t>(slot.data));
+        break;
+      case Step::Signed32:
+        PutSigned(out, Load<int32_t>(slot.data));
+        break;
+      case Step::Unsigned32:
+        PutSigned(out, Load<uint32_t>(slot.data));
+        break;
+      case Step::Double:
+        PutReal(out, Load<double>(slot.data));
+        break;
+      case Step::Scaled:
+        PutSigned(out, Load<int64_t>(slot.data));
+        break;
+      case Step::Padded:
+        PutText(out, Clip(std::string_view(static_cast<const char*>(slot.data), slot.size)));
+        break;
+      case Step::Terminated: {
+        const char* text = static_cast<const char*>(slot.data);
+        PutText(out, std::string_view(text, strnlen(text, slot.size)));
+        break;
+      }
+      case Step::Bytes:
+        PutText(out, *static_cast<const std::string*>(slot.data));
+        break;
+      case Step::AnyValue:
+        PutAny(out, *static_cast<const AnySlot*>(slot.data));
+        break;
+      case Step::Pointer:
+        PutRaw(out, Load<void*>(slot.data));
+        break;
+    }
+  }
+  if (checkpoints_ == 0) return {reinterpret_cast<const char*>(fields), std::size_t(out - fields)};
+  const std::size_t width = OffsetWidth(offsets_.back());
+  uint8_t* const header = fields - (1 + checkpoints_ * width);
+  header[0] = static_cast<uint8_t>(width);
+  for (std::size_t j = 0; j < checkpoints_; ++j)
+    StoreOffset(header + 1 + j * width, offsets_[j], width);
+  return {reinterpret_cast<const char*>(header), std::size_t(out - header)};
+}
+
+std::size_t EntryCodec::HeaderSize(const uint8_t* entry) const {
+  return checkpoints_ == 0 ? 0 : 1 + checkpoints_ * entry[0];
+}
+
+void EntryCodec::Decode(const uint8_t* entry) const {
+  entry += HeaderSize(entry);
+  for (const Slot& slot : slots_) {
+    switch (slot.step) {
+      case Step::Unsigned8:
+        StoreNumber<uint8_t>(slot.data, GetSigned(entry));
+        break;
+      case Step::Signed16:
+        StoreNumber<int16_t>(slot.data, GetSigned(entry));
+        break;
+      case Step::Unsigned16:
+        StoreNumber<uint16_t>(slot.data, GetSigned(entry));
+        break;
+      case Step::Signed32:
+        StoreNumber<int32_t>(slot.data, GetSigned(entry));
+        break;
+      case Step::Unsigned32:
+        StoreNumber<uint32_t>(slot.data, GetSigned(entry));
+        break;
+      case Step::Double:
+        *static_cast<double*>(slot.data) = GetReal(entry);
+        break;
+      case Step::Scaled:
+        *static_cast<int64_t*>(slot.data) = GetSigned(entry);
+        break;
+      case Step::Padded: {
+        // Written from a field of this size, clipped: it fits, the rest is padding.
+        const std::string_view text = GetText(entry);
+        char* target = static_cast<char*>(slot.data);
+        std::memcpy(target, text.data(), text.size());
+        std::memset(target + text.size(), ' ', slot.size - text.size());
+        break;
+      }
+      case Step::Terminated: {
+        // Written from a field of this size, up to its NUL: it fits with the NUL.
+        const std::string_view text = GetText(entry);
+        if (text.size() < slot.size) {
+          char* target = static_cast<char*>(slot.data);
+          std::memcpy(target, text.data(), text.size());
+          target[text.size()] = '\0';
+        } else {
+          slot.field.Assign(Cell::OfText(text));
+        }
+        break;
+      }
+      case Step::Bytes: {
+        const std::string_view text = GetText(entry);
+        if (slot.size == 0 || text.size() <= slot.size) {
+          static_cast<std::string*>(slot.data)->assign(text);
+        } else {
+          slot.field.Assign(Cell::OfText(text));
+        }
+        break;
+      }
+      case Step::AnyValue: {
+        const AnyState state = GetAny(entry);
+        auto& any = *static_cast<AnySlot*>(slot.data);
+        state.target.IsNull() ? any.Own(state.value) : any.Refer(state.target);
+        break;
+      }
+      case Step::Pointer:
+        *static_cast<void**>(slot.data) = GetRaw<void*>(entry);
+        break;
+    }
+  }
+}
+
+void EntryCodec::ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const {
+  cells.assign(slots_.size(), Cell{});
+  const uint8_t* data = entry + HeaderSize(entry);
+  for (std::size_t n = 0; n < slots_.size(); ++n) {
+    Cell& cell = cells[n];
+    switch (slots_[n].step) {
+      case Step::Double:
+        cell.form = Cell::Form::Real;
+        cell.real = GetReal(data);
+        break;
+      case Step::Padded:
+      case Step::Terminated:
+      case Step::Bytes:
+        cell.form = Cell::Form::Text;
+        cell.text = GetText(data);
+        break;
+      case Step::AnyValue:
+        cell = GetAny(data).value;
+        break;
+      case Step::Pointer:
+        cell.form = Cell::Form::Pointer;
+        cell.pointer = GetRaw<const void*>(data);
+        break;
+      case Step::Scaled:
+        cell = Cell::OfDecimal(GetSigned(data), slots_[n].scale);
+        break;
+      default:
+        cell.form = Cell::Form::Integer;
+        cell.integer = GetSigned(data);
+        break;
+    }
+  }
+}
+
+Cell EntryCodec::Read(const uint8_t* entry, int number) const {
+  if (number < 1 || static_cast<std::size_t>(number) > slots_.size()) return {};
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  const std::size_t checkpoint = index / kStride;
+  const uint8_t* data = entry + HeaderSize(entry);
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
-  for (int n = static_cast<int>(checkpoint) * kStride + 1; n < number; ++n)
-    data = SkipEntryField(data, layout.Field(n).type);
-  Cell cell;
-  TakeEncodedField(data, layout.Field(number).type, cell);
-  return cell;
+  for (std::size_t n = checkpoint * kStride; n < index; ++n) {
+    switch (slots_[n].step) {
+      case Step::Double:
+        GetReal(data);
+        break;
+      case Step::Padded:
+      case Step::Terminated:
+      case Step::Bytes:
+        GetText(data);
+        break;
+      case Step::AnyValue:
+        GetAny(data);
+        break;
+      case Step::Pointer:
+        data += sizeof(void*);
+        break;
+      default:
+        GetVarint(data);
+        break;
+    }
+  }
+  const Slot& slot = slots_[index];
+  switch (slot.step) {
+    case Step::Double:
+      return Cell::OfReal(GetReal(data));
+    case Step::Padded:
+    case Step::Terminated:
+    case Step::Bytes:
+      return Cell::OfText(GetText(data));
+    case Step::AnyValue:
+      return GetAny(data).value;
+    case Step::Pointer:
+      return Cell::OfPointer(GetRaw<const void*>(data));
+    case Step::Scaled:
+      return Cell::OfDecimal(GetSigned(data), slot.scale);
+    default:
+      return Cell::OfInteger(GetSigned(data));
+  }
 }
 
-void ReadEntryFields(const uint8_t* entry, const Layout& layout, std::vector<Cell>& cells) {
-  cells.assign(static_cast<std::size_t>(layout.Count()), Cell{});
-  const uint8_t* data = entry + HeaderSize(entry, static_cast<std::size_t>(layout.Count()));
-  for (int n = 1; n <= layout.Count(); ++n)
-    TakeEncodedField(data, layout.Field(n).type, cells[static_cast<std::size_t>(n) - 1]);
+std::size_t EntryCodec::HeapBytes() const {
+  return spaceSize_;
+}
+
+void EntryCodec::Release() {
+  space_.reset();
+  spaceSize_ = 0;
 }
 
 }  // namespace rt

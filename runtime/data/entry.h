@@ -4,29 +4,76 @@
 // sizes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <vector>
 
-#include "runtime/data/record.h"
 #include "runtime/data/value.h"
 
 namespace rt {
 
-// The encoded fields of a record, appended to out.
-void EncodeEntry(const std::vector<ValueRef>& fields, std::string& out);
+// Writes a record's fields into entries and back, each field by a step worked out once
+// from its type, so that no write or read goes through the field descriptions again.
+class EntryCodec {
+ public:
+  // The record's fields, which must outlive the codec.
+  explicit EntryCodec(const std::vector<ValueRef>& fields);
 
-// An entry's fields written back into a record's fields (ANY slots get the entry's
-// state: an owned copy or the same reference).
-void DecodeEntry(const uint8_t* entry, const std::vector<ValueRef>& fields);
+  // The fields' values encoded; the bytes stay valid until the next Encode or Release.
+  std::string_view Encode();
+  // An entry's fields written back into the fields (ANY slots get the entry's state: an
+  // owned copy or the same reference).
+  void Decode(const uint8_t* entry) const;
+  // Field number (from 1) of an entry, read without decoding the others (at most a few
+  // are skipped, whatever the number); texts view into the entry (STRING clipped); out
+  // of range reads as empty.
+  Cell Read(const uint8_t* entry, int number) const;
+  // Every field of an entry in one pass, as Read reads each: cells[n - 1] is field n (the
+  // vector's earlier contents are dropped).
+  void ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const;
 
-// Field number (from 1) of an entry, read without decoding the others (at most a few
-// are skipped, whatever the number); texts view into the entry (STRING clipped). The
-// layout is the entry's.
-Cell ReadEntryField(const uint8_t* entry, const Layout& layout, int number);
+  // Heap bytes of the encoding space; Release gives them back.
+  std::size_t HeapBytes() const;
+  void Release();
 
-// Every field of an entry in one pass, as ReadEntryField reads each: cells[n - 1] is field
-// n (the vector's earlier contents are dropped).
-void ReadEntryFields(const uint8_t* entry, const Layout& layout, std::vector<Cell>& cells);
+ private:
+  enum class Step : uint8_t {
+    Unsigned8,
+    Signed16,
+    Unsigned16,
+    Signed32,
+    Unsigned32,
+    Double,
+    Scaled,
+    Padded,
+    Terminated,
+    Bytes,
+    AnyValue,
+    Pointer
+  };
+  struct Slot {
+    Step step;
+    uint8_t scale;
+    uint32_t size;
+    void* data;
+    ValueRef field;
+  };
+
+  // Bytes Encode may write for the fields' present values.
+  std::size_t Bound() const;
+  // Encoding space for at least that many bytes.
+  uint8_t* Space(std::size_t bytes);
+  std::size_t HeaderSize(const uint8_t* entry) const;
+
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> variable_;  // slots whose encoded size follows their value
+  std::size_t fixedBound_ = 0;
+  std::size_t checkpoints_ = 0;
+  std::vector<uint64_t> offsets_;
+  std::unique_ptr<uint8_t[]> space_;
+  std::size_t spaceSize_ = 0;
+};
 
 }  // namespace rt

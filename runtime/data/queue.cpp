@@ -30,12 +30,19 @@ std::size_t BlockCost(void* block) {
   return malloc_usable_size(block) + sizeof(std::size_t);
 }
 
-uint8_t* NewBlock(const std::string& bytes, std::size_t& total) {
+uint8_t* NewBlock(std::string_view bytes, std::size_t& total) {
   void* block = std::malloc(std::max<std::size_t>(bytes.size(), 1));
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(block, bytes.data(), bytes.size());
   total += BlockCost(block);
   return static_cast<uint8_t*>(block);
+}
+
+// A rewritten entry stays in its block when it fits without leaving much of it unused.
+bool Fits(uint8_t* block, std::size_t bytes) {
+  constexpr std::size_t kSlack = 32;
+  const std::size_t usable = malloc_usable_size(block);
+  return bytes <= usable && usable - bytes <= kSlack;
 }
 
 void FreeBlock(uint8_t* block, std::size_t& total) {
@@ -106,12 +113,13 @@ Column ColumnOf(Kind kind) {
 
 // Field number of every entry, in entry order (the entries are read front to back).
 template <typename Make>
-auto ReadColumn(const GapBuffer<uint8_t*>& entries, const Layout& layout, int number, Make make) {
+auto ReadColumn(const GapBuffer<uint8_t*>& entries, const EntryCodec& codec, int number,
+                Make make) {
   std::vector<decltype(make(Cell()))> column;
   column.reserve(entries.Size());
   for (std::size_t i = 0; i < entries.Size(); ++i) {
     PrefetchAhead(entries, i);
-    column.push_back(make(ReadEntryField(entries[i], layout, number)));
+    column.push_back(make(codec.Read(entries[i], number)));
   }
   return column;
 }
@@ -136,24 +144,23 @@ void StablePass(std::vector<uint32_t>& order, const std::vector<T>& column, bool
     order[i] = items[i].index;
 }
 
-void SortPass(const GapBuffer<uint8_t*>& entries, const Layout& layout, int number, bool descending,
-              std::vector<uint32_t>& order) {
+void SortPass(const GapBuffer<uint8_t*>& entries, const Layout& layout, const EntryCodec& codec,
+              int number, bool descending, std::vector<uint32_t>& order) {
   switch (ColumnOf(layout.Field(number).type.kind)) {
     case Column::Integer: {
       const auto integer = [](const Cell& cell) { return cell.integer; };
-      StablePass(order, ReadColumn(entries, layout, number, integer), descending,
+      StablePass(order, ReadColumn(entries, codec, number, integer), descending,
                  std::less<int64_t>());
       break;
     }
     case Column::Text: {
       const auto text = [](const Cell& cell) { return TextKey(cell.text); };
-      StablePass(order, ReadColumn(entries, layout, number, text), descending,
-                 std::less<TextKey>());
+      StablePass(order, ReadColumn(entries, codec, number, text), descending, std::less<TextKey>());
       break;
     }
     case Column::Other: {
       const auto cell = [](const Cell& value) { return value; };
-      StablePass(order, ReadColumn(entries, layout, number, cell), descending,
+      StablePass(order, ReadColumn(entries, codec, number, cell), descending,
                  [](const Cell& a, const Cell& b) { return Compare(a, b) < 0; });
       break;
     }
@@ -162,25 +169,33 @@ void SortPass(const GapBuffer<uint8_t*>& entries, const Layout& layout, int numb
 
 }  // namespace
 
-Queue::Queue(Record& buffer) : layout_(buffer.GetLayout()), buffer_(&buffer) {
-  Attach();
+Queue::Queue(Record& buffer)
+    : layout_(buffer.GetLayout()),
+      buffer_(&buffer),
+      bufferFields_(FieldsOf(buffer)),
+      codec_(bufferFields_) {
+  buffer_->Clear();
 }
 
 Queue::Queue(LayoutPtr layout)
     : layout_(std::move(layout)),
       ownBuffer_(std::make_unique<DynamicRecord>(layout_)),
-      buffer_(ownBuffer_.get()) {
-  Attach();
+      buffer_(ownBuffer_.get()),
+      bufferFields_(FieldsOf(*buffer_)),
+      codec_(bufferFields_) {
+  buffer_->Clear();
 }
 
 Queue::~Queue() {
   DropEntries();
 }
 
-void Queue::Attach() {
-  for (int n = 1; n <= buffer_->Count(); ++n)
-    bufferFields_.push_back(buffer_->Field(n));
-  buffer_->Clear();
+std::vector<ValueRef> Queue::FieldsOf(const Record& buffer) {
+  std::vector<ValueRef> fields;
+  fields.reserve(static_cast<std::size_t>(buffer.Count()));
+  for (int n = 1; n <= buffer.Count(); ++n)
+    fields.push_back(buffer.Field(n));
+  return fields;
 }
 
 Queue* Queue::New(LayoutPtr layout) {
@@ -213,7 +228,7 @@ void Queue::Free() {
 void Queue::Release() {
   DropEntries();
   entries_.Release();
-  std::string().swap(scratch_);
+  codec_.Release();
   decltype(journal_)().swap(journal_);
   ClearError();
 }
@@ -225,7 +240,7 @@ void Queue::ClearBuffer() {
 
 bool Queue::GetAt(int64_t position) {
   if (position < 1 || position > Records()) return NoEntry();
-  DecodeEntry(entries_[position - 1], bufferFields_);
+  codec_.Decode(entries_[position - 1]);
   current_ = position;
   ClearError();
   return true;
@@ -274,11 +289,15 @@ bool Queue::AddByOrder(std::string_view order) {
 
 bool Queue::Put() {
   if (current_ == 0) return NoEntry();
-  scratch_.clear();
-  EncodeEntry(bufferFields_, scratch_);
+  const std::string_view bytes = codec_.Encode();
   const std::size_t index = static_cast<std::size_t>(current_ - 1);
-  FreeBlock(entries_[index], entryBytes_);
-  entries_[index] = NewBlock(scratch_, entryBytes_);
+  uint8_t*& block = entries_[index];
+  if (Fits(block, bytes.size())) {
+    std::memcpy(block, bytes.data(), bytes.size());
+  } else {
+    FreeBlock(block, entryBytes_);
+    block = NewBlock(bytes, entryBytes_);
+  }
   ordered_ = ordered_ && InOrderAt(index);
   Journal(QueueChange::Kind::Put, current_);
   ClearError();
@@ -314,7 +333,7 @@ bool Queue::Sort(std::string_view order) {
 
 Cell Queue::Read(int64_t position, int number) const {
   if (position < 1 || position > Records()) return {};
-  return ReadEntryField(entries_[position - 1], *layout_, number);
+  return codec_.Read(entries_[position - 1], number);
 }
 
 void Queue::ReadAll(int64_t position, std::vector<Cell>& cells) const {
@@ -322,7 +341,7 @@ void Queue::ReadAll(int64_t position, std::vector<Cell>& cells) const {
     cells.clear();
     return;
   }
-  ReadEntryFields(entries_[position - 1], *layout_, cells);
+  codec_.ReadAll(entries_[position - 1], cells);
 }
 
 QueueChanges Queue::ChangesSince(uint64_t mark) const {
@@ -344,8 +363,7 @@ std::size_t Queue::HeapBytes() const {
   const auto block = [](std::size_t bytes) {
     return bytes == 0 ? 0 : std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
   };
-  const std::size_t text = scratch_.capacity() > 15 ? block(scratch_.capacity() + 1) : 0;
-  return entryBytes_ + block(entries_.Capacity() * sizeof(uint8_t*)) + text +
+  return entryBytes_ + block(entries_.Capacity() * sizeof(uint8_t*)) + block(codec_.HeapBytes()) +
          block(journal_.capacity() * sizeof(journal_[0]));
 }
 
@@ -418,7 +436,7 @@ std::vector<Cell> Queue::KeyCells(const ResolvedKey& key) const {
 int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                         const std::vector<Cell>& keyCells) const {
   for (std::size_t k = 0; k < key.size(); ++k) {
-    const int order = CompareKeyCells(ReadEntryField(entry, *layout_, key[k].number), keyCells[k]);
+    const int order = CompareKeyCells(codec_.Read(entry, key[k].number), keyCells[k]);
     if (order != 0) return key[k].descending ? -order : order;
   }
   return 0;
@@ -473,9 +491,7 @@ std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
 
 void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   const bool wasEmpty = entries_.Size() == 0;
-  scratch_.clear();
-  EncodeEntry(bufferFields_, scratch_);
-  entries_.Insert(index, NewBlock(scratch_, entryBytes_));
+  entries_.Insert(index, NewBlock(codec_.Encode(), entryBytes_));
   current_ = static_cast<int64_t>(index) + 1;
   if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {
     ordered_ = true;
@@ -502,7 +518,7 @@ void Queue::SortBy(const ResolvedKey& key) {
   // Parts from the last to the first, each pass stable: ties keep the order the later
   // parts gave them, which is the order of the whole key.
   for (auto part = key.rbegin(); part != key.rend(); ++part)
-    SortPass(entries_, *layout_, part->number, part->descending, order);
+    SortPass(entries_, *layout_, codec_, part->number, part->descending, order);
   std::vector<uint8_t*> handles(count);
   for (std::size_t i = 0; i < count; ++i)
     handles[i] = entries_[order[i]];
@@ -523,7 +539,7 @@ bool Queue::InOrderThroughout() const {
   std::vector<Cell> previous(order_.size());
   for (std::size_t i = 1; i < entries_.Size(); ++i) {
     for (std::size_t k = 0; k < order_.size(); ++k)
-      previous[k] = ReadEntryField(entries_[i - 1], *layout_, order_[k].number);
+      previous[k] = codec_.Read(entries_[i - 1], order_[k].number);
     if (CompareEntry(entries_[i], order_, previous) < 0) return false;
   }
   return true;

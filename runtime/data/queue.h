@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/data/entry.h"
 #include "runtime/data/gap_buffer.h"
 #include "runtime/data/record.h"
 #include "runtime/data/value.h"
@@ -112,7 +113,7 @@ class Queue {
   };
   using ResolvedKey = std::vector<KeyPart>;
 
-  void Attach();
+  static std::vector<ValueRef> FieldsOf(const Record& buffer);
   bool Resolve(const Key& key, ResolvedKey& parts) const;
   bool ParseOrder(std::string_view order, ResolvedKey& parts) const;
   // The parts of an order text, parsed once per text (they depend only on the text and the
@@ -144,10 +145,10 @@ class Queue {
   std::unique_ptr<DynamicRecord> ownBuffer_;
   Record* buffer_;
   std::vector<ValueRef> bufferFields_;
+  EntryCodec codec_;
   GapBuffer<uint8_t*> entries_;
   int64_t current_ = 0;
   std::size_t entryBytes_ = 0;
-  std::string scratch_;
   // The key the entries are known to be ordered by (Sort, AddByKey): keyed reads and
   // inserts then search in O(log n).
   bool ordered_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -445,6 +446,68 @@ TEST(QueueEntryTest, EveryFieldOfAWideRowReadsBack) {
       EXPECT_TRUE(all.empty()) << name;
     }
   }
+}
+
+// An entry rewritten by Put to longer and shorter contents, in place or in a new block,
+// reads back whole, leaves its neighbours alone, and gives back a large block it no
+// longer needs.
+TEST(QueueEntryTest, PutRewritesAnEntryOfAnySize) {
+  auto layout =
+      std::make_shared<const Layout>(std::vector<FieldDesc>{{"M", TextType(Kind::Memo, 0)},
+                                                            {"S", TextType(Kind::String, 30)},
+                                                            {"N", SimpleType(Kind::Long)}});
+  Queue queue(layout);
+  const std::size_t empty = queue.HeapBytes();
+  const auto fill = [&queue](std::size_t memo, int number) {
+    queue.Field(1).Assign(Cell::OfText(std::string(memo, static_cast<char>('a' + number % 26))));
+    queue.Field(2).Assign(Cell::OfText(std::to_string(number) + " x"));
+    queue.Field(3).Assign(Cell::OfInteger(number));
+  };
+  const auto check = [&queue](int64_t position, std::size_t memo, int number) {
+    const std::string name = "entry " + std::to_string(position) + ", memo " + std::to_string(memo);
+    EXPECT_EQ(queue.Read(position, 1).text, std::string(memo, static_cast<char>('a' + number % 26)))
+        << name;
+    EXPECT_EQ(Clip(queue.Read(position, 2).text), std::to_string(number) + " x") << name;
+    EXPECT_EQ(queue.Read(position, 3).integer, number) << name;
+  };
+  for (int n = 1; n <= 3; ++n) {
+    fill(10, n);
+    queue.Add();
+  }
+  int number = 100;
+  std::size_t largest = 0;
+  for (const std::size_t memo : {11, 9, 40, 0, 300, 290, 70000, 70001, 69990, 5, 12}) {
+    largest = std::max(largest, queue.HeapBytes());
+    ASSERT_TRUE(queue.GetAt(2));
+    fill(memo, ++number);
+    ASSERT_TRUE(queue.Put());
+    check(1, 10, 1);
+    check(2, memo, number);
+    check(3, 10, 3);
+    queue.ClearBuffer();
+    ASSERT_TRUE(queue.GetAt(2));
+    EXPECT_EQ(queue.Field(1).Read().text.size(), memo);
+    EXPECT_EQ(queue.Field(3).Integer(), number);
+  }
+  EXPECT_GT(largest - queue.HeapBytes(), 69000u);
+  queue.Release();
+  EXPECT_EQ(queue.HeapBytes(), empty);
+}
+
+// A CSTRING whose bytes were filled to its size without a NUL reads back as assigning
+// that text would store it.
+TEST(QueueEntryTest, CStringWithoutItsNulReadsBackAsAssigned) {
+  auto layout = std::make_shared<const Layout>(
+      std::vector<FieldDesc>{{"C", TextType(Kind::CString, 5)}, {"N", SimpleType(Kind::Long)}});
+  Queue queue(layout);
+  std::memcpy(queue.Field(1).Data(), "abcde", 5);
+  queue.Add();
+  queue.ClearBuffer();
+  ASSERT_TRUE(queue.GetAt(1));
+  Queue expected(layout);
+  expected.Field(1).Assign(Cell::OfText("abcde"));
+  EXPECT_EQ(queue.Field(1).Read().text, expected.Field(1).Read().text);
+  EXPECT_EQ(std::memcmp(queue.Field(1).Data(), expected.Field(1).Data(), 5), 0);
 }
 
 // A wide row whose key fields lie past the entry's first field offsets, filled with many
