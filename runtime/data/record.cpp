@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -15,6 +16,27 @@ namespace {
 
 // The record whose members are being copy-constructed on this thread.
 thread_local Record* recordBeingCopied = nullptr;
+
+// The common widths copied as one move instead of a call.
+void CopyStorage(void* target, const void* source, std::size_t bytes) {
+  switch (bytes) {
+    case 1:
+      std::memcpy(target, source, 1);
+      break;
+    case 2:
+      std::memcpy(target, source, 2);
+      break;
+    case 4:
+      std::memcpy(target, source, 4);
+      break;
+    case 8:
+      std::memcpy(target, source, 8);
+      break;
+    default:
+      std::memcpy(target, source, bytes);
+      break;
+  }
+}
 
 std::size_t AlignUp(std::size_t offset, std::size_t align) {
   return (offset + align - 1) / align * align;
@@ -30,9 +52,13 @@ std::string UpperLabel(std::string_view label) {
 }
 
 Layout::Layout(std::vector<FieldDesc> fields) : fields_(std::move(fields)) {
+  copyBytes_.reserve(fields_.size());
   for (int n = 1; n <= Count(); ++n) {
-    const std::string& label = fields_[n - 1].label;
-    if (!label.empty()) byLabel_.emplace(UpperLabel(label), n);
+    const FieldDesc& field = fields_[n - 1];
+    if (!field.label.empty()) byLabel_.emplace(UpperLabel(field.label), n);
+    const Kind kind = field.type.kind;
+    const bool object = kind == Kind::Memo || kind == Kind::Blob || kind == Kind::Any;
+    copyBytes_.push_back(object ? 0 : static_cast<uint32_t>(StorageSize(field.type)));
   }
 }
 
@@ -115,12 +141,22 @@ void Record::Clear() {
 }
 
 bool Record::CopyFrom(const Record& other) {
-  if (!GetLayout()->SameShape(*other.GetLayout())) {
+  const Layout& layout = *GetLayout();
+  const Layout& from = *other.GetLayout();
+  if (&layout != &from && !layout.SameShape(from)) {
     SetError(DifferentLayouts);
     return false;
   }
-  for (int n = 1; n <= Count(); ++n)
-    Field(n).CopyFrom(other.Field(n));
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const ValueRef& target = fields_[i].ref;
+    const ValueRef& source = other.fields_[i].ref;
+    const std::size_t bytes = layout.CopyBytes(static_cast<int>(i) + 1);
+    if (bytes == 0) {
+      target.CopyFrom(source);
+    } else if (target.Data() != source.Data()) {
+      CopyStorage(target.Data(), source.Data(), bytes);
+    }
+  }
   ClearError();
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +33,13 @@ class Layout {
   int Find(std::string_view label) const;
   // Same kinds and sizes field by field: whole records copy between such layouts.
   bool SameShape(const Layout& other) const;
+  // The bytes a whole-record copy moves for field n as they are; 0 for MEMO, BLOB and
+  // ANY, which copy as the objects they hold.
+  std::size_t CopyBytes(int number) const { return copyBytes_[number - 1]; }
 
  private:
   std::vector<FieldDesc> fields_;
+  std::vector<uint32_t> copyBytes_;
   std::unordered_map<std::string, int> byLabel_;  // upper-cased label -> first number
 };
 

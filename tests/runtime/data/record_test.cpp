@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/data/error.h"
@@ -91,6 +93,63 @@ TEST(RecordTest, WholeRecordCopyOnlyBetweenRecordsOfOneShape) {
   EXPECT_EQ(student.FirstName.View(), std::string(20, ' '));
   EXPECT_TRUE(student.Remarks.View().empty());
   EXPECT_FALSE(sameShape.Equals(student));
+}
+
+// Every kind copies whole between records of one layout, of two layouts of one shape,
+// and onto itself; owned values (MEMO, BLOB, an ANY's own value) become the copy's own.
+TEST(RecordTest, WholeRecordCopyCarriesEveryKind) {
+  const std::vector<FieldDesc> fields = {{"BYTE", SimpleType(Kind::Byte)},
+                                         {"SHORT", SimpleType(Kind::Short)},
+                                         {"USHORT", SimpleType(Kind::UShort)},
+                                         {"LONG", SimpleType(Kind::Long)},
+                                         {"ULONG", SimpleType(Kind::ULong)},
+                                         {"REAL", SimpleType(Kind::Real)},
+                                         {"DEC", DecimalType(9, 2)},
+                                         {"STR", TextType(Kind::String, 12)},
+                                         {"CSTR", TextType(Kind::CString, 12)},
+                                         {"DATE", SimpleType(Kind::Date)},
+                                         {"TIME", SimpleType(Kind::Time)},
+                                         {"MEMO", TextType(Kind::Memo, 0)},
+                                         {"BLOB", SimpleType(Kind::Blob)},
+                                         {"OWNED", SimpleType(Kind::Any)},
+                                         {"REFERS", SimpleType(Kind::Any)},
+                                         {"PTR", SimpleType(Kind::Reference)},
+                                         {"LAST", SimpleType(Kind::Long)}};
+  const auto layout = std::make_shared<const Layout>(fields);
+  DynamicRecord source(layout);
+  Long referred;
+  referred = 41;
+  const char* values[] = {"200",    "-30000",   "60000",    "-2000000000", "4000000000", "2.5",
+                          "-12.25", "Zoë & co", "c-string", "80000",       "4500"};
+  for (int n = 1; n <= 11; ++n)
+    source.Field(n).Assign(Cell::OfText(values[n - 1]));
+  source.Field("MEMO").Assign(Cell::OfText(std::string(300, 'm')));
+  source.Field("BLOB").Assign(Cell::OfText(std::string_view("\0\1\2", 3)));
+  source.Field("OWNED").Assign(Cell::OfText("owned"));
+  static_cast<AnySlot*>(source.Field("REFERS").Data())->Refer(referred.Ref());
+  source.Field("PTR").Assign(Cell::OfPointer(&referred));
+  source.Field("LAST").Assign(Cell::OfInteger(-1));
+
+  DynamicRecord sameLayout(layout);
+  DynamicRecord sameShape(std::make_shared<const Layout>(fields));
+  for (DynamicRecord* copy : {&sameLayout, &sameShape, &source}) {
+    ASSERT_TRUE(copy->CopyFrom(source));
+    for (int n = 1; n <= source.Count(); ++n) {
+      EXPECT_EQ(Compare(copy->Field(n).Read(), source.Field(n).Read()), 0) << "field " << n;
+      if (layout->CopyBytes(n) != 0) {
+        EXPECT_EQ(std::memcmp(copy->Field(n).Data(), source.Field(n).Data(), layout->CopyBytes(n)),
+                  0)
+            << "field " << n;
+      }
+    }
+  }
+  source.Field("MEMO").Assign(Cell::OfText("changed"));
+  source.Field("OWNED").Assign(Cell::OfText("changed"));
+  sameLayout.Field("REFERS").Assign(Cell::OfInteger(42));
+  EXPECT_EQ(sameLayout.Field("MEMO").Read().text.size(), 300u);
+  EXPECT_EQ(sameShape.Field("OWNED").Text(), "owned");
+  EXPECT_EQ(referred, 42);
+  EXPECT_EQ(sameShape.Field("REFERS").Integer(), 42);
 }
 
 TEST(RecordTest, DynamicRecordFromALayoutStartsCleared) {
