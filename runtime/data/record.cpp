@@ -1,7 +1,6 @@
 #include "runtime/data/record.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -38,6 +37,10 @@ void CopyStorage(void* target, const void* source, std::size_t bytes) {
   }
 }
 
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::size_t AlignUp(std::size_t offset, std::size_t align) {
   return (offset + align - 1) / align * align;
 }
@@ -46,8 +49,7 @@ std::size_t AlignUp(std::size_t offset, std::size_t align) {
 
 std::string UpperLabel(std::string_view label) {
   std::string upper(label);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
   return upper;
 }
 
@@ -55,15 +57,32 @@ Layout::Layout(std::vector<FieldDesc> fields) : fields_(std::move(fields)) {
   copyBytes_.reserve(fields_.size());
   for (int n = 1; n <= Count(); ++n) {
     const FieldDesc& field = fields_[n - 1];
-    if (!field.label.empty()) byLabel_.emplace(UpperLabel(field.label), n);
+    if (!field.label.empty()) byLabel_.emplace(field.label, n);
     const Kind kind = field.type.kind;
     const bool object = kind == Kind::Memo || kind == Kind::Blob || kind == Kind::Any;
     copyBytes_.push_back(object ? 0 : static_cast<uint32_t>(StorageSize(field.type)));
   }
 }
 
+std::size_t Layout::LabelHash::operator()(std::string_view label) const noexcept {
+  uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (const char c : label) {
+    hash ^= static_cast<unsigned char>(AsciiUpper(c));
+    hash *= 0x100000001b3ULL;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+bool Layout::LabelEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 int Layout::Find(std::string_view label) const {
-  const auto found = byLabel_.find(UpperLabel(label));
+  const auto found = byLabel_.find(label);
   return found == byLabel_.end() ? 0 : found->second;
 }
 

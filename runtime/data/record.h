@@ -38,9 +38,19 @@ class Layout {
   std::size_t CopyBytes(int number) const { return copyBytes_[number - 1]; }
 
  private:
+  // Labels hashed and compared with ASCII case ignored, so a lookup builds no string.
+  struct LabelHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view label) const noexcept;
+  };
+  struct LabelEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+
   std::vector<FieldDesc> fields_;
   std::vector<uint32_t> copyBytes_;
-  std::unordered_map<std::string, int> byLabel_;  // upper-cased label -> first number
+  std::unordered_map<std::string, int, LabelHash, LabelEqual> byLabel_;  // -> first number
 };
 
 using LayoutPtr = std::shared_ptr<const Layout>;

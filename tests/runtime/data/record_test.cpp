@@ -43,6 +43,25 @@ TEST(RecordTest, MemberNumberAndLabelReachTheSameField) {
   EXPECT_TRUE(student.Field("STU:NOPE").IsNull());
 }
 
+// Labels are found with ASCII case ignored, the first of labels equal that way winning;
+// other bytes compare as they are.
+TEST(RecordTest, LayoutFindsLabelsIgnoringAsciiCase) {
+  const Layout layout({{"STU:Name", SimpleType(Kind::Long)},
+                       {"", SimpleType(Kind::Long)},
+                       {"stu:name", SimpleType(Kind::Long)},
+                       {"DDOF4:1", SimpleType(Kind::Long)},
+                       {"\xC3\xA4", SimpleType(Kind::Long)},
+                       {"a_b[1]", SimpleType(Kind::Long)}});
+  const struct {
+    const char* label;
+    int number;
+  } cases[] = {{"STU:NAME", 1},  {"stu:name", 1}, {"Stu:nAme", 1}, {"STU:NAM", 0},
+               {"STU:NAMEX", 0}, {"", 0},         {"ddof4:1", 4},  {"\xC3\xA4", 5},
+               {"\xC3\x84", 0},  {"A_B[1]", 6},   {"A_B{1}", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(layout.Find(c.label), c.number) << c.label;
+}
+
 TEST(RecordTest, CopiesCopyValuesNeverRegistrations) {
   StudentRecord original;
   original.Number = 7;
