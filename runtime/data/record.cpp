@@ -138,11 +138,6 @@ const LayoutPtr& Record::GetLayout() const {
   return layout_;
 }
 
-ValueRef Record::Field(int number) const {
-  if (number < 1 || number > Count()) return {};
-  return fields_[number - 1].ref;
-}
-
 ValueRef Record::Field(std::string_view label) const {
   return Field(GetLayout()->Find(label));
 }

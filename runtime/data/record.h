@@ -68,7 +68,9 @@ class Record {
   const LayoutPtr& GetLayout() const;
   int Count() const { return static_cast<int>(fields_.size()); }
   // Field n; a null reference for 0 or beyond the last field.
-  ValueRef Field(int number) const;
+  ValueRef Field(int number) const {
+    return number < 1 || number > Count() ? ValueRef() : fields_[number - 1].ref;
+  }
   ValueRef Field(std::string_view label) const;  // null for an unknown label
   // The number of a member of this record; 0 when it is not one.
   int FieldNumber(const FieldBase& member) const;
