@@ -101,13 +101,14 @@ double GetReal(const uint8_t*& data) {
   return *data++ == RealZero ? 0.0 : GetRaw<double>(data);
 }
 
-void PutAny(uint8_t*& out, const AnySlot& slot) {
+// Takes and gives the write position by value: the callers' positions stay in registers.
+uint8_t* PutAny(uint8_t* out, const AnySlot& slot) {
   if (slot.IsReference()) {
     const ValueRef target = slot.Target();
     *out++ = AnyReference;
     PutRaw(out, target.Type());
     PutRaw(out, target.Data());
-    return;
+    return out;
   }
   const Cell value = slot.Read();
   switch (value.form) {
@@ -136,6 +137,7 @@ void PutAny(uint8_t*& out, const AnySlot& slot) {
       PutRaw(out, value.pointer);
       break;
   }
+  return out;
 }
 
 // An encoded ANY: its value, or the variable it refers to.
@@ -144,8 +146,8 @@ struct AnyState {
   ValueRef target;
 };
 
-AnyState GetAny(const uint8_t*& data) {
-  AnyState state;
+// Takes and gives the read position by value, as PutAny.
+const uint8_t* GetAny(const uint8_t* data, AnyState& state) {
   switch (*data++) {
     case AnyReference: {
       const auto type = GetRaw<FieldType>(data);
@@ -173,7 +175,7 @@ AnyState GetAny(const uint8_t*& data) {
     default:
       break;
   }
-  return state;
+  return data;
 }
 
 // An entry opens with the offsets of fields 1 + kStride, 1 + 2 kStride, ... from the
@@ -353,7 +355,7 @@ std::string_view EntryCodec::Encode() {
         PutText(out, *static_cast<const std::string*>(slot.data));
         break;
       case Step::AnyValue:
-        PutAny(out, *static_cast<const AnySlot*>(slot.data));
+        out = PutAny(out, *static_cast<const AnySlot*>(slot.data));
         break;
       case Step::Pointer:
         PutRaw(out, Load<void*>(slot.data));
@@ -428,7 +430,8 @@ void EntryCodec::Decode(const uint8_t* entry) const {
         break;
       }
       case Step::AnyValue: {
-        const AnyState state = GetAny(entry);
+        AnyState state;
+        entry = GetAny(entry, state);
         auto& any = *static_cast<AnySlot*>(slot.data);
         state.target.IsNull() ? any.Own(state.value) : any.Refer(state.target);
         break;
@@ -456,9 +459,12 @@ void EntryCodec::ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const {
         cell.form = Cell::Form::Text;
         cell.text = GetText(data);
         break;
-      case Step::AnyValue:
-        cell = GetAny(data).value;
+      case Step::AnyValue: {
+        AnyState state;
+        data = GetAny(data, state);
+        cell = state.value;
         break;
+      }
       case Step::Pointer:
         cell.form = Cell::Form::Pointer;
         cell.pointer = GetRaw<const void*>(data);
@@ -490,9 +496,11 @@ Cell EntryCodec::Read(const uint8_t* entry, int number) const {
       case Step::Bytes:
         GetText(data);
         break;
-      case Step::AnyValue:
-        GetAny(data);
+      case Step::AnyValue: {
+        AnyState state;
+        data = GetAny(data, state);
         break;
+      }
       case Step::Pointer:
         data += sizeof(void*);
         break;
@@ -509,8 +517,11 @@ Cell EntryCodec::Read(const uint8_t* entry, int number) const {
     case Step::Terminated:
     case Step::Bytes:
       return Cell::OfText(GetText(data));
-    case Step::AnyValue:
-      return GetAny(data).value;
+    case Step::AnyValue: {
+      AnyState state;
+      GetAny(data, state);
+      return state.value;
+    }
     case Step::Pointer:
       return Cell::OfPointer(GetRaw<const void*>(data));
     case Step::Scaled:
