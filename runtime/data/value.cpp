@@ -255,39 +255,11 @@ std::size_t StorageAlign(const FieldType& type) {
   }
 }
 
-Cell Cell::OfInteger(int64_t value) {
-  Cell cell;
-  cell.form = Form::Integer;
-  cell.integer = value;
-  return cell;
-}
-
-Cell Cell::OfReal(double value) {
-  Cell cell;
-  cell.form = Form::Real;
-  cell.real = value;
-  return cell;
-}
-
 Cell Cell::OfDecimal(int64_t scaled, int scale) {
   Cell cell;
   cell.form = Form::Decimal;
   cell.integer = scaled;
   cell.scale = static_cast<uint8_t>(std::clamp(scale, 0, kMaxPrecision));
-  return cell;
-}
-
-Cell Cell::OfText(std::string_view text) {
-  Cell cell;
-  cell.form = Form::Text;
-  cell.text = text;
-  return cell;
-}
-
-Cell Cell::OfPointer(const void* pointer) {
-  Cell cell;
-  cell.form = Form::Pointer;
-  cell.pointer = pointer;
   return cell;
 }
 

@@ -59,11 +59,32 @@ struct Cell {
   std::string_view text;
   const void* pointer = nullptr;
 
-  static Cell OfInteger(int64_t value);
-  static Cell OfReal(double value);
+  // Inline: every field read makes one.
+  static Cell OfInteger(int64_t value) {
+    Cell cell;
+    cell.form = Form::Integer;
+    cell.integer = value;
+    return cell;
+  }
+  static Cell OfReal(double value) {
+    Cell cell;
+    cell.form = Form::Real;
+    cell.real = value;
+    return cell;
+  }
   static Cell OfDecimal(int64_t scaled, int scale);
-  static Cell OfText(std::string_view text);
-  static Cell OfPointer(const void* pointer);
+  static Cell OfText(std::string_view text) {
+    Cell cell;
+    cell.form = Form::Text;
+    cell.text = text;
+    return cell;
+  }
+  static Cell OfPointer(const void* pointer) {
+    Cell cell;
+    cell.form = Form::Pointer;
+    cell.pointer = pointer;
+    return cell;
+  }
 };
 
 // Conversions of a read value (D2's rules; texts read their leading number).
