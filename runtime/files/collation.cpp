@@ -8,29 +8,6 @@
 namespace rt {
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-unsigned char FoldAscii(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-// Byte order of the folded texts with the shorter padded with blanks, without folding
-// into new strings.
-int CompareAsciiNoCase(std::string_view a, std::string_view b) {
-  const std::size_t length = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char x = i < a.size() ? FoldAscii(static_cast<unsigned char>(a[i])) : ' ';
-    const unsigned char y = i < b.size() ? FoldAscii(static_cast<unsigned char>(b[i])) : ' ';
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
 int Collate(void*, int sizeA, const void* a, int sizeB, const void* b, bool noCase) {
   const std::string_view textA(static_cast<const char*>(a), static_cast<std::size_t>(sizeA));
   const std::string_view textB(static_cast<const char*>(b), static_cast<std::size_t>(sizeB));
@@ -48,10 +25,7 @@ int CollateText(void* context, int sizeA, const void* a, int sizeB, const void* 
 }  // namespace
 
 int NoCaseKeyCompare(std::string_view a, std::string_view b) {
-  a = Clip(a);
-  b = Clip(b);
-  if (IsAscii(a) && IsAscii(b)) return CompareAsciiNoCase(a, b);
-  const int result = CollateCompare(FoldCase(a), FoldCase(b));
+  const int result = CompareNoCase(Clip(a), Clip(b));
   return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 

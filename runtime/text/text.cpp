@@ -98,7 +98,32 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return AsciiPrefix(text, text.size()) == text.size();
+}
+
+unsigned char FoldAscii(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Byte order of the folded texts with the shorter padded with blanks, without folding
+// into new strings: no character outside ASCII folds into it, nor one inside out of it.
+int CompareAsciiNoCase(std::string_view a, std::string_view b) {
+  const std::size_t length = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char x = i < a.size() ? FoldAscii(static_cast<unsigned char>(a[i])) : ' ';
+    const unsigned char y = i < b.size() ? FoldAscii(static_cast<unsigned char>(b[i])) : ' ';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int CompareNoCase(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return CompareAsciiNoCase(a, b);
   return CollateCompare(FoldCase(a), FoldCase(b));
 }
 

@@ -48,6 +48,13 @@ TEST(CompareNoCase, UsesSimpleCaseFolding) {
   EXPECT_EQ(CompareNoCase("a\xff", "A\xff"), 0);
   EXPECT_LT(CompareNoCase("a\xfe", "A\xff"), 0);
   EXPECT_LT(CompareNoCase("apple", "BANANA"), 0);
+  // Plain ASCII against a character outside it that folds into it (the Kelvin sign, the
+  // long s), and texts ordered around the padding blank and the letters' folded places.
+  EXPECT_EQ(CompareNoCase("kelvin", "\u212Aelvin"), 0);
+  EXPECT_EQ(CompareNoCase("\u017Fun", "SUN "), 0);
+  EXPECT_GT(CompareNoCase("ab", "AB\t"), 0);  // the padding blank comes after a tab
+  EXPECT_GT(CompareNoCase("ab!", "AB"), 0);
+  EXPECT_LT(CompareNoCase("[", "A"), 0);  // 'A' folds to 'a', after '['
 }
 
 TEST(Clip, RemovesTrailingBlanksOnly) {
