@@ -132,6 +132,10 @@ FileInstance::FileInstance(const FileDeclaration& declaration)
       memo_(declaration.MemoSize(), ' ') {
   for (int k = 1; k <= declaration.KeyCount(); ++k)
     keys_.emplace_back(*this, k);
+  for (int n = 1; n <= buffer_->Count(); ++n) {
+    const ValueRef field = buffer_->Field(n);
+    fieldBytes_.emplace_back(static_cast<char*>(field.Data()), StorageSize(field.Type()));
+  }
 }
 
 FileInstance::~FileInstance() {
@@ -523,11 +527,6 @@ bool FileInstance::Watch() {
 
 FileState FileInstance::SaveState() const {
   FileState state;
-  SaveState(state);
-  return state;
-}
-
-void FileInstance::SaveState(FileState& state) const {
   state.fields.resize(static_cast<std::size_t>(buffer_->Count()));
   for (int n = 1; n <= buffer_->Count(); ++n) {
     const ValueRef field = buffer_->Field(n);
@@ -538,6 +537,7 @@ void FileInstance::SaveState(FileState& state) const {
   state.currentId = currentId_;
   state.currentVersion = currentVersion_;
   state.place = cursor_.GetPlace();
+  return state;
 }
 
 void FileInstance::RestoreState(const FileState& state) {
@@ -550,6 +550,34 @@ void FileInstance::RestoreState(const FileState& state) {
   currentId_ = state.currentId;
   currentVersion_ = state.currentVersion;
   cursor_.SetPlace(state.place);
+}
+
+void FileInstance::SaveRow(FileRowState& state) const {
+  std::size_t size = 0;
+  for (const auto& [data, bytes] : fieldBytes_)
+    size += bytes;
+  state.bytes.resize(size);
+  char* out = state.bytes.data();
+  for (const auto& [data, bytes] : fieldBytes_) {
+    std::memcpy(out, data, bytes);
+    out += bytes;
+  }
+  state.memo = memo_;
+  state.blob = blob_;
+  state.currentId = currentId_;
+  state.currentVersion = currentVersion_;
+}
+
+void FileInstance::RestoreRow(const FileRowState& state) {
+  const char* in = state.bytes.data();
+  for (const auto& [data, bytes] : fieldBytes_) {
+    std::memcpy(data, in, bytes);
+    in += bytes;
+  }
+  memo_.replace(0, memo_.size(), state.memo, 0, memo_.size());
+  blob_ = state.blob;
+  currentId_ = state.currentId;
+  currentVersion_ = state.currentVersion;
 }
 
 }  // namespace rt

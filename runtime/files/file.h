@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/record.h"
@@ -55,6 +56,16 @@ struct FileState {
   int64_t currentId = 0;  // 0: no current record
   int64_t currentVersion = 0;
   ReadCursor::Place place;
+};
+
+// What a view's row replaces, for taking it back: the buffer's field bytes one after
+// another, memo, blob and the current record (a view's row leaves the read position alone).
+struct FileRowState {
+  std::string bytes;
+  std::string memo;
+  std::string blob;
+  int64_t currentId = 0;
+  int64_t currentVersion = 0;
 };
 
 class FileInstance {
@@ -119,9 +130,10 @@ class FileInstance {
   bool Watch();
 
   FileState SaveState() const;
-  // The same into state, reusing its storage.
-  void SaveState(FileState& state) const;
   void RestoreState(const FileState& state);
+  // Into state's storage, which each save reuses.
+  void SaveRow(FileRowState& state) const;
+  void RestoreRow(const FileRowState& state);
 
   // For the transaction and view code.
   AttachedFile* Attached() const { return file_; }
@@ -148,6 +160,7 @@ class FileInstance {
 
   const FileDeclaration& declaration_;
   std::unique_ptr<Record> buffer_;
+  std::vector<std::pair<char*, std::size_t>> fieldBytes_;  // each field's storage in buffer_
   std::string memo_;
   std::string blob_;
   std::vector<KeyInstance> keys_;

@@ -878,13 +878,13 @@ void ViewInstance::Snapshot() {
   if (!snapshot_) return;
   saved_.resize(files_.size());
   for (std::size_t n = 0; n < files_.size(); ++n)
-    files_[n]->SaveState(saved_[n]);
+    files_[n]->SaveRow(saved_[n]);
 }
 
 void ViewInstance::Restore() {
   if (!snapshot_) return;
   for (std::size_t n = 0; n < files_.size(); ++n)
-    files_[n]->RestoreState(saved_[n]);
+    files_[n]->RestoreRow(saved_[n]);
 }
 
 void ViewInstance::Deliver() {

@@ -258,10 +258,10 @@ class ViewInstance {
     long tick = 0;
   };
   std::vector<JoinLookup> lookups_;
-  std::vector<FileState> saved_;  // the files before the read in progress (Snapshot)
-  bool snapshot_ = false;         // saved_ holds them
-  std::vector<int64_t> pending_;  // Reset: the row's ids per node
-  std::vector<int64_t> current_;  // the current row's ids; empty: none
+  std::vector<FileRowState> saved_;  // the files before the read in progress (Snapshot)
+  bool snapshot_ = false;            // saved_ holds them
+  std::vector<int64_t> pending_;     // Reset: the row's ids per node
+  std::vector<int64_t> current_;     // the current row's ids; empty: none
   // Primary records read ahead, after the current one, each with its folded joins'
   // records (id 0: no match); served while fresh (the file cursor's rule for every file
   // read: its ChangeStamp unchanged, younger than kBatchAgeHundredths).

@@ -258,12 +258,20 @@ TEST_F(ViewTest, CursorRulesAtTheEndsLeaveTheBuffersAlone) {
   ASSERT_TRUE(view.Previous());
   ASSERT_TRUE(view.Previous());
   EXPECT_EQ(Values(labels), "Jones|1001");
-  // Brown, before Jones, has no class: the filter skips him on the way to the start.
+  // Brown, before Jones, has no class: the filter skips him on the way to the start. What
+  // his row put in the buffers, the memo and the current records is taken back.
   rt::ThreadFile(Teachers()).BufferAs<TeacherRecord>().City = "edited";
+  rt::ThreadFile(Courses()).Memo().Assign(rt::Cell::OfText("kept"));
+  const int64_t jones = rt::ThreadFile(Teachers()).CurrentId();
+  const int64_t algebra = rt::ThreadFile(Courses()).CurrentId();
   EXPECT_FALSE(view.Previous());
   EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable);
   EXPECT_EQ(Values(labels), "Jones|1001");
   EXPECT_EQ(Values({"TEA:CITY"}), "edited");
+  EXPECT_EQ(rt::Clip(rt::ThreadFile(Courses()).Memo().Text()), "kept");
+  EXPECT_EQ(rt::ThreadFile(Teachers()).CurrentId(), jones);
+  EXPECT_EQ(rt::ThreadFile(Courses()).CurrentId(), algebra);
+  EXPECT_NE(algebra, 0);
   EXPECT_FALSE(view.Previous());
   ASSERT_TRUE(view.Next());
   EXPECT_EQ(Values(labels), "Jones|1001");
