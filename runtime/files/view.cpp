@@ -526,12 +526,23 @@ std::vector<std::string> ViewInstance::Schemas(int root) const {
 }
 
 const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
-  primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1));
+  primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 2));
   CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
   if (!SchemasHold(cached, 0)) {
     cached.schemas = Schemas(0);
     cached.sql = segment < 0 ? query_->First(cached.schemas, backward)
                              : query_->After(cached.schemas, backward, segment);
+  }
+  return cached.sql;
+}
+
+const std::string& ViewInstance::ByIdSql(bool inRange) {
+  const std::size_t reads = 2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1);
+  primarySql_.resize(reads + 2);
+  CachedSql& cached = primarySql_[reads + inRange];
+  if (!SchemasHold(cached, 0)) {
+    cached.schemas = Schemas(0);
+    cached.sql = query_->ById(cached.schemas, inRange);
   }
   return cached.sql;
 }
@@ -952,15 +963,14 @@ bool ViewInstance::Read(bool backward) {
   return Succeed();
 }
 
-// The row of the ids: the primary record (in the order's range when inRange), each
-// identifying join's record among its matches, the other joins looked up again.
+// The row of the ids: the primary record (in the order's range when inRange) with its
+// folded joins' records, each identifying join's record among its matches, the other
+// joins looked up again.
 bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFailure& failure) {
-  const std::string& schema = files_[0]->Attached()->SchemaName();
   StoredRow point;
   point.id = ids[0];
-  std::vector<StoredRow> rows;
   AttachedFile& primary = *files_[0]->Attached();
-  sqlite3_stmt* statement = primary.PreparedText(query_->ById(schema, inRange), failure);
+  sqlite3_stmt* statement = primary.PreparedText(ByIdSql(inRange), failure);
   if (statement == nullptr) return false;
   {
     StatementUse use(statement);
@@ -973,7 +983,10 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
       failure = StatementFailure(statement, rc);
       return false;
     }
-    ReadRow(statement, files_[0]->Declaration(), point);
+    const FileDeclaration& declaration = files_[0]->Declaration();
+    ReadRow(statement, declaration, point);
+    located_.resize(folds_[0].size());
+    ReadFolded(statement, 0, RowColumnCount(declaration), located_.data());
   }
   matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
@@ -982,7 +995,11 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
   index_[0] = 0;
   for (int n = 1; n < FileCount(); ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
-    if (!FillNode(n, failure)) return false;
+    if (foldRoot_[n] == 0) {
+      TakeLocated(n);
+    } else if (!FillNode(n, failure)) {
+      return false;
+    }
     const auto& found = matches_[n];
     if (!node.identifying) {
       index_[n] = found.empty() ? -1 : 0;
@@ -998,6 +1015,14 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
     if (index_[n] < 0) return false;
   }
   return true;
+}
+
+// A join folded into the primary's statement: the record Locate read with the primary.
+void ViewInstance::TakeLocated(int node) {
+  lookups_[node].valid = false;
+  StoredRow& row = located_[static_cast<std::size_t>(foldSlot_[node])];
+  if (row.id == 0) return matches_[node].clear();
+  Take(matches_[node], row);
 }
 
 bool ViewInstance::ReadPending() {

@@ -162,6 +162,7 @@ class ViewInstance {
   void ForgetLookups();
   bool FetchRows(const std::string& sql, int node, FileFailure& failure);
   void TakeCarried(int node);
+  void TakeLocated(int node);
   bool FillNode(int node, FileFailure& failure);
   struct AheadRow;
   bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
@@ -179,6 +180,7 @@ class ViewInstance {
   std::vector<std::string> Schemas(int root) const;
   std::size_t ReadFolded(sqlite3_stmt* statement, int root, int column, StoredRow* rows) const;
   const std::string& PrimarySql(bool backward, int segment);
+  const std::string& ByIdSql(bool inRange);
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
@@ -236,7 +238,7 @@ class ViewInstance {
     std::vector<std::string> schemas;  // of the files the statement reads
     std::string sql;
   };
-  std::vector<CachedSql> primarySql_;
+  std::vector<CachedSql> primarySql_;  // per direction and segment, then by id (Locate)
   std::vector<CachedSql> joinSql_;
 
   State state_ = State::Unpositioned;
@@ -261,6 +263,7 @@ class ViewInstance {
   std::vector<FileRowState> saved_;  // the files before the read in progress (Snapshot)
   bool snapshot_ = false;            // saved_ holds them
   std::vector<int64_t> pending_;     // Reset: the row's ids per node
+  std::vector<StoredRow> located_;   // Locate: the primary's folded joins' records
   std::vector<int64_t> current_;     // the current row's ids; empty: none
   // Primary records read ahead, after the current one, each with its folded joins'
   // records (id 0: no match); served while fresh (the file cursor's rule for every file

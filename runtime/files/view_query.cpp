@@ -175,11 +175,6 @@ int ViewQuery::SegmentCount() const {
   return static_cast<int>(runs_.size());
 }
 
-// One primary record, by row id: no index to name.
-std::string ViewQuery::Select(const std::string& schema) const {
-  return "SELECT " + Columns(primary_, columns_, kPrimary) + " FROM " + Table(schema) + " AS p";
-}
-
 // Whether an equality term gives every row in range one value of the order key's
 // component in the index's own collation, so that a resume can seek within that value.
 // A case-ignoring term fixes only a case-ignoring component.
@@ -294,10 +289,12 @@ std::string ViewQuery::After(const std::vector<std::string>& schemas, bool backw
          " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }
 
-std::string ViewQuery::ById(const std::string& schema, bool inRange) const {
-  if (!inRange) return ReadByIdSql(primary_, schema, columns_);
-  return Select(schema) +
-         Conditions(std::string(kPrimary) + "id = " + Param(static_cast<int>(terms_.size()) + 1));
+// One primary record by row id (no index to name), with its folded joins' records.
+std::string ViewQuery::ById(const std::vector<std::string>& schemas, bool inRange) const {
+  const std::string select = SelectFolded(primary_, 0, columns_, folded_, schemas);
+  const std::string id = std::string(kPrimary) + "id = ";
+  if (!inRange) return select + " WHERE " + id + Param(1);
+  return select + Conditions(id + Param(static_cast<int>(terms_.size()) + 1));
 }
 
 std::string ViewQuery::Count(const std::string& schema) const {
@@ -356,11 +353,6 @@ std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
 bool LinkFolds(const FileDeclaration& file, int key, int c, const FileDeclaration& parent,
                int field) {
   return file.Key(key).Components()[c].text || !IsText(parent, field);
-}
-
-std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
-                        ReadColumns columns) {
-  return "SELECT " + Columns(file, columns, {}) + " FROM " + Table(schema) + " WHERE id = ?1";
 }
 
 void BindLinks(sqlite3_stmt* statement, const FileDeclaration& file, int key,

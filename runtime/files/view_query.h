@@ -67,12 +67,12 @@ class ViewQuery {
   bool TakeValues(const std::vector<PushedTerm>& terms);
 
   // Primary reads. First: terms, then the limit. After: terms, the point's key values,
-  // its row id, the limit. ById: the row id, then the terms when in range. First and
-  // After read the folded joins' records after the primary's (all NULL: no match);
-  // schemas holds the primary's schema, then each folded join's.
+  // its row id, the limit. ById: the terms when in range, then the row id. Each reads the
+  // folded joins' records after the primary's (all NULL: no match); schemas holds the
+  // primary's schema, then each folded join's.
   std::string First(const std::vector<std::string>& schemas, bool backward) const;
   std::string After(const std::vector<std::string>& schemas, bool backward, int segment) const;
-  std::string ById(const std::string& schema, bool inRange) const;
+  std::string ById(const std::vector<std::string>& schemas, bool inRange) const;
   std::string Count(const std::string& schema) const;
 
   void BindTerms(sqlite3_stmt* statement) const;
@@ -80,7 +80,6 @@ class ViewQuery {
   void BindLimit(sqlite3_stmt* statement, int limit) const;
 
  private:
-  std::string Select(const std::string& schema) const;
   bool Fixes(const PushedTerm& term, int component) const;
   bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
   std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
@@ -108,9 +107,6 @@ std::string JoinMatchesSql(const FileDeclaration& file, int key, int links,
 // in SQL as the join's separate read binds it (a text read as a number cannot).
 bool LinkFolds(const FileDeclaration& file, int key, int c, const FileDeclaration& parent,
                int field);
-// One record of a file by row id (?1).
-std::string ReadByIdSql(const FileDeclaration& file, const std::string& schema,
-                        ReadColumns columns);
 // Binds the parent's link fields, converted to the key components' types, as ?1...
 void BindLinks(sqlite3_stmt* statement, const FileDeclaration& file, int key,
                const FileDeclaration& parent, const std::vector<int>& links,
