@@ -5,12 +5,18 @@
 namespace rt {
 
 std::string PositionText(int64_t id) {
+  std::string text;
+  AppendPositionText(text, id);
+  return text;
+}
+
+void AppendPositionText(std::string& text, int64_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(kPositionSize, '0');
+  const std::size_t start = text.size();
+  text.resize(start + kPositionSize);
   auto value = static_cast<uint64_t>(id);
   for (std::size_t at = kPositionSize; at-- > 0; value >>= 4)
-    text[at] = kDigits[value & 15];
-  return text;
+    text[start + at] = kDigits[value & 15];
 }
 
 std::optional<int64_t> ParsePosition(std::string_view position) {

@@ -12,6 +12,8 @@ namespace rt {
 constexpr std::size_t kPositionSize = 16;
 
 std::string PositionText(int64_t id);
+// The same appended to text.
+void AppendPositionText(std::string& text, int64_t id);
 // The row id of a position; none for a blank or malformed text (trailing blanks ignored).
 std::optional<int64_t> ParsePosition(std::string_view position);
 bool IsBlankPosition(std::string_view position);

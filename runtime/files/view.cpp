@@ -1108,8 +1108,14 @@ std::string ViewInstance::Position() {
   if (!Ready()) return {};
   if (current_.empty()) return Fail(RecordNotAvailable, "no current row"), std::string();
   std::string text;
-  for (const int64_t id : current_)
-    text += id == 0 ? std::string(kPositionSize, ' ') : PositionText(id);
+  text.reserve(current_.size() * kPositionSize);
+  for (const int64_t id : current_) {
+    if (id == 0) {
+      text.append(kPositionSize, ' ');
+    } else {
+      AppendPositionText(text, id);
+    }
+  }
   Succeed();
   return text;
 }
