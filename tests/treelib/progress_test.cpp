@@ -72,6 +72,38 @@ TEST_F(ProgressTest, BarShowsAfterTheDelayNeverMovesBackAndStaysInRange) {
   End();
 }
 
+// The delay is worked out again whenever the clock's start or the delay changes: a bar
+// waiting for one delay shows at once when it is made shorter or the start earlier.
+TEST_F(ProgressTest, AShorterDelayOrAnEarlierStartShowsTheBarAtTheNextUpdate) {
+  Start();
+  static TreeProgress progress;
+  progress.ACTIVECOUNT = 0;
+  Step([] {
+    progress.Open(TreeProgressType, TreeProgressControl);
+    progress.SetDelay(200);
+    progress.StartClock();
+    progress.Update(100, 0.5);
+    EXPECT_EQ(Bar(rt::Prop::Hide), 1);
+    progress.SetDelay(0);
+    progress.Update(100, 0.5);
+    EXPECT_EQ(Bar(rt::Prop::Hide), 0);
+    EXPECT_EQ(Bar(rt::Prop::Progress), 50);
+    progress.Close();
+    progress.Open(TreeProgressType, TreeProgressControl);
+    progress.SetDelay(200);
+    progress.StartClock();
+    progress.Update(100, 0.25);
+    EXPECT_EQ(Bar(rt::Prop::Hide), 1);
+    progress.CLOCKSTARTTIME -= 300;
+    progress.Update(100, 0.25);
+    EXPECT_EQ(Bar(rt::Prop::Hide), 0);
+    EXPECT_EQ(Bar(rt::Prop::Progress), 25);
+    progress.Close();
+    progress.Destruct();
+  });
+  End();
+}
+
 TEST_F(ProgressTest, ALoadStartedBeforeMidnightStillShowsTheBar) {
   Start();
   static TreeProgress progress;

@@ -47,10 +47,27 @@ int32_t TreeProgress::Elapsed() const {
   return static_cast<int32_t>(rt::ElapsedHundredths(CLOCKSTARTTIME, rt::Clock()));
 }
 
+// Whether the delay has not passed yet. A load asks at every row: the time of day is read
+// again only once the monotonic clock says the delay may be over, a few hundredths early for
+// the two clocks' resolutions.
+bool TreeProgress::Waiting() {
+  constexpr long kMargin = 3;
+  const long now = rt::MonotonicHundredths();
+  if (waiting_ && waitStart_ == CLOCKSTARTTIME && waitDelay_ == DELAY && now < waitUntil_) {
+    return true;
+  }
+  const int32_t elapsed = Elapsed();
+  waiting_ = elapsed < DELAY;
+  waitStart_ = CLOCKSTARTTIME;
+  waitDelay_ = DELAY;
+  waitUntil_ = now + (DELAY - elapsed) - kMargin;
+  return waiting_;
+}
+
 // A load updates once per row; the window is redisplayed only when the bar changed, since
 // a redisplay publishes every row the list changed meanwhile.
 void TreeProgress::Update(int32_t range, double fraction) {
-  if (ACTIVECONTROL == 0 || Elapsed() < DELAY) return;
+  if (ACTIVECONTROL == 0 || Waiting()) return;
   bool changed = false;
   if (IntegerOf(ACTIVECONTROL, rt::Prop::Type) == TreeProgressType) {
     if (IntegerOf(ACTIVECONTROL, rt::Prop::RangeLow) != 0 ||

@@ -40,6 +40,14 @@ class TreeProgress {
 
  private:
   int32_t Elapsed() const;
+  bool Waiting();
+
+  // While the delay runs: the monotonic tick before which it cannot be over, worked out
+  // for that start and delay.
+  bool waiting_ = false;
+  int32_t waitStart_ = 0;
+  int32_t waitDelay_ = 0;
+  long waitUntil_ = 0;
 };
 
 }  // namespace treelib
