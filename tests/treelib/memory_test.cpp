@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/error.h"
@@ -223,6 +224,38 @@ TEST_F(TreeTest, ClearTreeWithForgetDropsTheMemory) {
     w.tree.ClearTree(1);
     EXPECT_EQ(w.tree.ENQ->Records(), 0);
     EXPECT_EQ(w.queue.Records(), 0);
+  });
+}
+
+// Forgetting everything lets go of the snapshots the memory holds; filled again, the
+// memory stands in key order and finds each node by key.
+TEST_F(TreeTest, MemoryForgottenAtOnceFillsInKeyOrderAgain) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeManager& t = w.tree;
+    t.RememberExpanded(2, 0, "B");
+    ASSERT_EQ(t.FindExpanded(2, 0, "B"), 1);
+    auto* held = new PositionSnapshot;
+    held->Add("B1");
+    t.ENQ->record.PQ = held;
+    t.ENQ->Put();
+    t.RememberExpanded(1, 0, "A");
+    t.ClearTree(1);
+    EXPECT_EQ(t.ENQ->Records(), 0);
+
+    const std::pair<int, std::string> nodes[] = {{3, "C"}, {1, "Z"}, {2, "M"}, {1, "A"}, {3, "B"}};
+    for (const auto& [id, position] : nodes)
+      t.RememberExpanded(id, 0, position);
+    for (const auto& [id, position] : nodes)
+      EXPECT_EQ(t.FindExpanded(id, 0, position), 1) << id << position;
+    EXPECT_EQ(t.FindExpanded(2, 0, "A"), 0);
+    EXPECT_EQ(t.IsRememberedPosition(4, "A"), 0);
+    std::vector<std::pair<int, std::string>> order;
+    for (int64_t i = 1; t.ENQ->GetAt(i); ++i)
+      order.emplace_back(t.ENQ->record.SECTIONID,
+                         std::string(rt::Clip(t.ENQ->record.POSITION.View())));
+    const std::vector<std::pair<int, std::string>> sorted = {
+        {1, "A"}, {1, "Z"}, {2, "M"}, {3, "B"}, {3, "C"}};
+    EXPECT_EQ(order, sorted);
   });
 }
 

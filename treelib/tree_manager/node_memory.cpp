@@ -96,10 +96,7 @@ void NodeMemory::MakeMemoryQueues() {
 
 void NodeMemory::ForgetMemory() {
   if (PQL) FreeAllPositionSnapshots();
-  if (ENQ) {
-    while (ENQ->GetAt(1))
-      ForgetExpandedEntry(0);
-  }
+  if (ENQ) ForgetAllExpanded();
 }
 
 void NodeMemory::DisposeMemoryQueues() {
@@ -206,11 +203,14 @@ void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {
   ENQ->ClearBuffer();
 }
 
+// Only attached snapshots are the memory's own; a live node's stays with its row. Each is
+// read where it stands and the queue is emptied at once, not entry by entry.
 void NodeMemory::ForgetAllExpanded() {
-  for (int64_t i = ENQ->Records(); i >= 1; --i) {
-    ENQ->GetAt(i);
-    ForgetExpandedEntry(0);
-  }
+  const int snapshots = ENQ->Buffer().FieldNumber(ENQ->record.PQ);
+  for (int64_t i = 1; i <= ENQ->Records(); ++i)
+    delete static_cast<const PositionSnapshot*>(ENQ->Read(i, snapshots).pointer);
+  ENQ->Free();
+  ENQ->ClearBuffer();
 }
 
 // Snapshots.
