@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,25 @@ TEST(PositionSnapshotTest, KeepsClippedPositionsInOneText) {
   EXPECT_EQ(snapshot.Position(4), "7");
   EXPECT_EQ(snapshot.Position(5), "");
   EXPECT_EQ(PositionSnapshot().Records(), 0);
+}
+
+// A copy lives on the default heap: it outlives the memory its original came from.
+TEST(PositionSnapshotTest, ACopyOutlivesTheMemoryOfItsOriginal) {
+  std::unique_ptr<PositionSnapshot> copy;
+  {
+    std::pmr::unsynchronized_pool_resource pool;
+    auto* pooled = std::pmr::polymorphic_allocator<>(&pool).new_object<PositionSnapshot>(&pool);
+    for (const std::string& p : Strings{"a position longer than a block", "", "B2"})
+      pooled->Add(p);
+    copy = std::make_unique<PositionSnapshot>(*pooled);
+    EXPECT_TRUE(copy->SameAs(*pooled));
+    pool.release();
+  }
+  EXPECT_EQ(copy->Records(), 3);
+  EXPECT_EQ(copy->Position(1), "a position longer than a block");
+  EXPECT_EQ(copy->Position(2), "");
+  EXPECT_EQ(copy->Position(3), "B2");
+  EXPECT_EQ(PositionSnapshot(PositionSnapshot()).Records(), 0);
 }
 
 // The memory is searched by key: entries remembered in any order, with many sections and
@@ -192,6 +212,8 @@ TEST_F(TreeTest, ExpandedNodesSurviveARebuildOnlyOnTheSameRecords) {
     ASSERT_TRUE(t.ENQ->GetAt(1));
     EXPECT_EQ(t.ENQ->record.PQITEM, 0);
     ASSERT_NE(t.ENQ->record.PQ.Get(), nullptr);
+    // The rebuild let the rows' snapshots go; the memory's own still reads.
+    EXPECT_EQ(t.ENQ->record.PQ.Get()->Records(), 2);
 
     // Reloaded on the same records: found in the new snapshot and live again under it.
     const int32_t same = t.SnapshotPositions(*level.section.VFQ);

@@ -1,6 +1,7 @@
 #include "treelib/tree_manager/node_memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/data/field_pair_list.h"
 #include "runtime/files/file.h"
@@ -28,40 +29,64 @@ constexpr std::size_t kLengthBytes = 2;
 
 // Position snapshots.
 
+PositionSnapshot::PositionSnapshot(const PositionSnapshot& other)
+    : memory_(std::pmr::get_default_resource()) {
+  Reserve(other.size_);
+  if (other.size_ != 0) std::memcpy(text_, other.text_, other.size_);
+  size_ = other.size_;
+}
+
+PositionSnapshot::~PositionSnapshot() {
+  if (text_ != nullptr) memory_->deallocate(text_, capacity_, 1);
+}
+
+void PositionSnapshot::Reserve(std::size_t size) {
+  if (size <= capacity_) return;
+  constexpr std::size_t kFirstBlock = 16;
+  const std::size_t capacity = std::max({size, std::size_t{capacity_} * 2, kFirstBlock});
+  auto* text = static_cast<char*>(memory_->allocate(capacity, 1));
+  if (size_ != 0) std::memcpy(text, text_, size_);
+  if (text_ != nullptr) memory_->deallocate(text_, capacity_, 1);
+  text_ = text;
+  capacity_ = static_cast<uint32_t>(capacity);
+}
+
 void PositionSnapshot::Add(std::string_view position) {
   position = rt::Clip(position.substr(0, kPositionSize));
   const auto length = static_cast<uint16_t>(position.size());
-  text_.push_back(static_cast<char>(length & 0xFF));
-  text_.push_back(static_cast<char>(length >> 8));
-  text_.append(position);
+  Reserve(size_ + kLengthBytes + position.size());
+  text_[size_++] = static_cast<char>(length & 0xFF);
+  text_[size_++] = static_cast<char>(length >> 8);
+  if (!position.empty()) std::memcpy(text_ + size_, position.data(), position.size());
+  size_ += static_cast<uint32_t>(position.size());
 }
 
 std::size_t PositionSnapshot::HeapBytes() const {
   const auto block = [](std::size_t bytes) {
     return std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
   };
-  // A text within the string's own buffer takes no block of its own.
-  const bool inlineText = text_.capacity() <= std::string().capacity();
-  return block(sizeof(PositionSnapshot)) + (inlineText ? 0 : block(text_.capacity() + 1));
+  return block(sizeof(PositionSnapshot)) + (capacity_ != 0 ? block(capacity_) : 0);
 }
 
 int64_t PositionSnapshot::Records() const {
+  const std::string_view text = Text();
   int64_t count = 0;
-  for (std::size_t at = 0; at < text_.size(); ++count) {
-    const auto low = static_cast<unsigned char>(text_[at]);
-    const auto high = static_cast<unsigned char>(text_[at + 1]);
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    const auto low = static_cast<unsigned char>(text[at]);
+    const auto high = static_cast<unsigned char>(text[at + 1]);
     at += kLengthBytes + (low | (high << 8));
   }
   return count;
 }
 
 std::string_view PositionSnapshot::Position(int64_t n) const {
+  const std::string_view text = Text();
   std::size_t at = 0;
-  for (int64_t i = 1; at < text_.size(); ++i) {
-    const auto low = static_cast<unsigned char>(text_[at]);
-    const auto high = static_cast<unsigned char>(text_[at + 1]);
+  for (int64_t i = 1; at < text.size(); ++i) {
+    const auto low = static_cast<unsigned char>(text[at]);
+    const auto high = static_cast<unsigned char>(text[at + 1]);
     const std::size_t length = low | (high << 8);
-    if (i == n) return std::string_view(text_).substr(at + kLengthBytes, length);
+    if (i == n) return text.substr(at + kLengthBytes, length);
     at += kLengthBytes + length;
   }
   return {};
@@ -219,7 +244,8 @@ int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
   ++PQITEM;
   PQL->ClearBuffer();
   PQL->record.PQITEM = PQITEM;
-  auto* positions = new PositionSnapshot;
+  auto* positions = std::pmr::polymorphic_allocator<>(&rowSnapshots_)
+                        .new_object<PositionSnapshot>(&rowSnapshots_);
   for (int64_t i = 1; i <= viewFiles.Records(); ++i)
     positions->Add(QueueRowPosition(viewFiles, i));
   PQL->record.PQ = positions;
@@ -233,7 +259,8 @@ void NodeMemory::FreePositionSnapshot(int32_t snapshot) {
     if (!PQL->GetByKey({PQL->record.PQITEM})) return;
   }
   if (PQL->Pointer() == 0) return;
-  delete PQL->record.PQ.Get();
+  if (PositionSnapshot* positions = PQL->record.PQ.Get())
+    std::pmr::polymorphic_allocator<>(&rowSnapshots_).delete_object(positions);
   PQL->record.PQ = nullptr;
   fw::FieldPairList* pairs = PQL->record.RRFPC.Get();
   DisposeFieldPairList(pairs);
@@ -245,14 +272,12 @@ void NodeMemory::AttachPositionSnapshot() {
   PQL->record.PQITEM = ENQ->record.PQITEM;
   PositionSnapshot* positions = nullptr;
   const bool found = PQL->GetByKey({PQL->record.PQITEM});
-  if (found) positions = PQL->record.PQ.Get();
+  if (found && PQL->record.PQ.Get() != nullptr)
+    positions = new PositionSnapshot(*PQL->record.PQ.Get());
   ENQ->record.PQ = positions;
   ENQ->record.PQITEM = 0;
   ENQ->Put();
-  if (found) {
-    PQL->record.PQ = nullptr;
-    PQL->Delete();
-  }
+  if (found) FreePositionSnapshot(0);
 }
 
 void NodeMemory::CompactExpandedMemory() {
@@ -263,20 +288,19 @@ void NodeMemory::CompactExpandedMemory() {
   FreeAllPositionSnapshots();
 }
 
-// A rebuild lets go of a snapshot per row shown: each entry's references are read where it
-// stands, without loading it, and the list is emptied at once rather than entry by entry.
+// A rebuild lets go of a snapshot per row shown: the pool releases them all at once (a
+// snapshot holds nothing else), each entry's pair list is read where it stands, without
+// loading the entry, and the list is emptied at once rather than entry by entry.
 void NodeMemory::FreeAllPositionSnapshots() {
-  const rt::Record& buffer = PQL->Buffer();
-  const int snapshots = buffer.FieldNumber(PQL->record.PQ);
-  const int pairLists = buffer.FieldNumber(PQL->record.RRFPC);
+  const int pairLists = PQL->Buffer().FieldNumber(PQL->record.RRFPC);
   for (int64_t i = 1; i <= PQL->Records(); ++i) {
-    delete static_cast<const PositionSnapshot*>(PQL->Read(i, snapshots).pointer);
     auto* pairs =
         static_cast<fw::FieldPairList*>(const_cast<void*>(PQL->Read(i, pairLists).pointer));
     DisposeFieldPairList(pairs);
   }
   PQL->Free();
   PQL->ClearBuffer();
+  rowSnapshots_.release();
 }
 
 void NodeMemory::ClearTree(int forget) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -17,23 +18,37 @@ class TreeManager;
 
 // The positions of the data files that make up one node, in registration order, kept
 // clipped and back to back in one text, each after its length: a node's snapshot costs
-// one small allocation, not a queue.
+// one small block of the memory it is given, not a queue. A copy takes the default heap,
+// so it outlives the memory of the original.
 class PositionSnapshot {
  public:
+  explicit PositionSnapshot(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : memory_(memory) {}
+  PositionSnapshot(const PositionSnapshot& other);
+  PositionSnapshot& operator=(const PositionSnapshot&) = delete;
+  ~PositionSnapshot();
+
   void Add(std::string_view position);
   int64_t Records() const;
   // Position n (1-based); empty past the end.
   std::string_view Position(int64_t n) const;
   // Equal row by row, trailing blanks ignored.
-  bool SameAs(const PositionSnapshot& other) const { return text_ == other.text_; }
+  bool SameAs(const PositionSnapshot& other) const { return Text() == other.Text(); }
   // The object with its text, counted as the queues count their heap blocks.
   std::size_t HeapBytes() const;
 
  private:
-  std::string text_;
+  std::string_view Text() const { return {text_, size_}; }
+  void Reserve(std::size_t size);
+
+  std::pmr::memory_resource* memory_;
+  char* text_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
 };
 
-// ENQ: remembered expanded nodes, in order of section id, then position.
+// ENQ: remembered expanded nodes, in order of section id, then position; an attached
+// snapshot is on the heap, outliving the rebuilds.
 struct ExpandedNodeRecord : rt::Record {
   rt::UShort SECTIONID{this, "SECTIONID"};
   rt::String<kPositionSize> POSITION{this, "POSITION"};
@@ -42,7 +57,8 @@ struct ExpandedNodeRecord : rt::Record {
 };
 using ExpandedNodeQueue = RecordQueue<ExpandedNodeRecord>;
 
-// PQL: the snapshots of the nodes in the display queue, in number order.
+// PQL: the snapshots of the nodes in the display queue, in number order; the memory's
+// pool holds them, so a rebuild lets them all go at once.
 struct PositionSnapshotRecord : rt::Record {
   rt::Long PQITEM{this, "PQITEM"};
   rt::Reference<PositionSnapshot> PQ{this, "PQ"};
@@ -124,6 +140,8 @@ class NodeMemory {
     bool answer = false;
   };
   mutable HeldSection held_;
+  // The snapshots of PQL; one node's freed goes back for reuse.
+  std::pmr::unsynchronized_pool_resource rowSnapshots_;
 };
 
 // The position of the current record of the row-th data file (through its primary key
