@@ -120,16 +120,18 @@ TEST_F(LoadingTest, RowsStayWholeWhileTheirChildrenAreCheckedRowByRow) {
   });
 }
 
+// Whether the tree's progress bar is hidden now.
+int64_t BarHidden() {
+  return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
+}
+
 // A read that starts after the bar's delay has passed shows the bar from its first row on,
 // and hides it again when it ends.
 TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
   WithLevels([](TreeWindow& w, ThreeLevels& l) {
-    const auto hidden = [] {
-      return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
-    };
     std::vector<int64_t> seen;
     l.groups.section.filter = [&] {
-      seen.push_back(hidden());
+      seen.push_back(BarHidden());
       return 0;
     };
     ASSERT_NE(w.tree.ShowProgress(), 0);
@@ -137,7 +139,7 @@ TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
     w.tree.PROGRESS->CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock()) - 300;
     ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 0, 0}));
-    EXPECT_EQ(hidden(), 1);
+    EXPECT_EQ(BarHidden(), 1);
   });
 }
 
@@ -145,12 +147,9 @@ TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
 // would at the first: the rows told before the delay were not shown.
 TEST_F(LoadingTest, TheBarsDelayPassingDuringAReadShowsItAtTheNextRow) {
   WithLevels([](TreeWindow& w, ThreeLevels& l) {
-    const auto hidden = [] {
-      return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
-    };
     std::vector<int64_t> seen;
     l.groups.section.filter = [&] {
-      seen.push_back(hidden());
+      seen.push_back(BarHidden());
       // The second row comes after the delay has passed.
       if (seen.size() == 2) w.tree.PROGRESS->CLOCKSTARTTIME -= 300;
       return 0;
@@ -161,7 +160,7 @@ TEST_F(LoadingTest, TheBarsDelayPassingDuringAReadShowsItAtTheNextRow) {
     w.tree.PROGRESS->CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock());
     ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 1, 0}));
-    EXPECT_EQ(hidden(), 1);
+    EXPECT_EQ(BarHidden(), 1);
   });
 }
 
