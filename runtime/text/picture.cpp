@@ -210,19 +210,32 @@ std::string Picture::FormatPattern(const NumberText& value) const {
   return out;
 }
 
-std::string_view Picture::Cut(std::string_view text) const {
+std::pair<std::string_view, std::size_t> Picture::CutWithLength(std::string_view text) const {
   // Plain ASCII (most texts) has a character per byte: no need to walk the characters.
-  if (AsciiPrefix(text, width_) == std::min(width_, text.size())) return text.substr(0, width_);
-  return Sub(text, 1, static_cast<long long>(width_));
+  if (const std::size_t ascii = std::min(width_, text.size()); AsciiPrefix(text, width_) == ascii)
+    return {text.substr(0, width_), ascii};
+  const std::string_view cut = Sub(text, 1, static_cast<long long>(width_));
+  return {cut, Len(cut)};
+}
+
+std::string_view Picture::Cut(std::string_view text) const {
+  return CutWithLength(text).first;
 }
 
 std::string Picture::FormatString(std::string_view text) const {
-  const std::string_view cut = Cut(text);
-  const std::size_t blanks = width_ - Len(cut);
   std::string out;
-  out.reserve(cut.size() + blanks);
-  out.append(cut).append(blanks, ' ');
+  AppendText(out, text);
   return out;
+}
+
+void Picture::AppendText(std::string& out, std::string_view text) const {
+  if (kind_ != Kind::String) {
+    out += FormatText(text);
+    return;
+  }
+  const auto [cut, length] = CutWithLength(text);
+  out.reserve(out.size() + cut.size() + (width_ - length));
+  out.append(cut).append(width_ - length, ' ');
 }
 
 NumberText Picture::DeformatFigure(std::string_view text) const {

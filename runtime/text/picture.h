@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/text/number.h"
 
@@ -56,6 +57,9 @@ class Picture {
   std::string FormatDecimal(int64_t value, int scale) const;  // value x 10^-scale
   // A text value: a number picture reads the number it holds.
   std::string FormatText(std::string_view text) const;
+  // FormatText's output appended to `out`; an S picture writes it there without a string
+  // of its own.
+  void AppendText(std::string& out, std::string_view text) const;
   // An S picture's cut of a text: FormatText's output before the blanks that pad it.
   std::string_view Cut(std::string_view text) const;
 
@@ -69,6 +73,8 @@ class Picture {
   std::string FormatFigure(const NumberText& value) const;
   std::string FormatPattern(const NumberText& value) const;
   std::string FormatString(std::string_view text) const;
+  // Cut's text and its length in characters.
+  std::pair<std::string_view, std::size_t> CutWithLength(std::string_view text) const;
   NumberText DeformatFigure(std::string_view text) const;
 
   Kind kind_ = Kind::Malformed;

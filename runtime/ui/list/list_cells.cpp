@@ -1,6 +1,7 @@
 #include "runtime/ui/list/list_cells.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "runtime/data/format_value.h"
@@ -27,61 +28,49 @@ const ListSystemColor* FindSystemColor(int64_t color) {
 }
 
 // A text field keeps the blanks that pad it to its size; they would push a right-aligned
-// or centred text away from its edge, so only a left-aligned column shows them.
-std::string ShownText(const Cell& value, const Picture& picture, ListAlign align) {
-  std::string text = FormatValue(value, picture);
-  if (value.form == Cell::Form::Text && align != ListAlign::Left) {
-    text.erase(text.find_last_not_of(' ') + 1);
+// or centred text away from its edge, so only a left-aligned column shows them. Appended
+// to the chunk's texts: a cell's text is never a string of its own.
+void AppendShownText(std::string& out, const Cell& value, const Picture& picture, ListAlign align) {
+  if (value.form != Cell::Form::Text) {
+    out += FormatValue(value, picture);
+    return;
   }
-  return text;
+  const bool trimmed = align != ListAlign::Left;
+  if (picture.GetKind() == Picture::Kind::String) {
+    if (!trimmed) {
+      picture.AppendText(out, value.text);
+      return;
+    }
+    // The picture pads with blanks: without them, only the cut's own are left to drop.
+    const std::string_view cut = picture.Cut(value.text);
+    out.append(cut.substr(0, cut.find_last_not_of(' ') + 1));
+    return;
+  }
+  const std::string shown = FormatValue(value, picture);
+  out.append(trimmed ? std::string_view(shown).substr(0, shown.find_last_not_of(' ') + 1)
+                     : std::string_view(shown));
 }
 
 // An entry's fields read once (field n at n - 1); a field number outside them reads as
 // empty, as Queue::Read answers.
-class EntryFields {
- public:
-  EntryFields(const Queue& queue, int64_t entry) { queue.ReadAll(entry, cells_); }
-  const Cell& Field(int number) const {
-    static const Cell kEmpty;
-    if (number < 1 || static_cast<std::size_t>(number) > cells_.size()) return kEmpty;
-    return cells_[static_cast<std::size_t>(number) - 1];
-  }
-  int64_t Number(int number) const { return number == 0 ? 0 : AsInteger(Field(number)); }
+const Cell& Field(std::span<const Cell> cells, int number) {
+  static const Cell kEmpty;
+  if (number < 1 || static_cast<std::size_t>(number) > cells.size()) return kEmpty;
+  return cells[static_cast<std::size_t>(number) - 1];
+}
 
- private:
-  std::vector<Cell> cells_;
-};
+int64_t Number(std::span<const Cell> cells, int number) {
+  if (number == 0) return 0;
+  const Cell& cell = Field(cells, number);
+  return cell.form == Cell::Form::Integer ? cell.integer : AsInteger(cell);
+}
 
-ListColors FieldColors(const EntryFields& entry, const ListColumnFields& fields) {
+ListColors FieldColors(std::span<const Cell> entry, const ListColumnFields& fields) {
   ListColors colors = kListDefaultColors;
   if (fields.colors[0] == 0) return colors;
   for (std::size_t k = 0; k < colors.size(); ++k)
-    colors[k] = NormalizedListColor(entry.Number(fields.colors[k]));
+    colors[k] = NormalizedListColor(Number(entry, fields.colors[k]));
   return colors;
-}
-
-void BuildCell(ListChunkBuilder& builder, const EntryFields& entry, int c,
-               const ListCellContext& context) {
-  const ListColumn& column = *context.format->Column(c);
-  const ListColumnFields& fields = column.fields;
-  const std::string text =
-      ShownText(entry.Field(fields.text), (*context.pictures)[c - 1], column.align);
-  const int64_t icon = entry.Number(fields.icon);
-  const int64_t style = entry.Number(fields.style);
-  const std::vector<ListStyle>& styles = *context.styles;
-  const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
-  const std::string tip = fields.tip != 0 ? AsText(entry.Field(fields.tip)) : std::string();
-
-  const ListColors own = FieldColors(entry, fields);
-  ListColors colors;
-  for (std::size_t k = 0; k < colors.size(); ++k) {
-    const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
-    colors[k] = fromStyle != kListDefaultColor ? fromStyle
-                : own[k] != kListDefaultColor  ? own[k]
-                                               : context.listColors[k];
-  }
-  builder.AddCell(text, colors, icon > 0 ? ClampedInt(icon) : 0,
-                  styled ? static_cast<int>(style) : 0, tip);
 }
 
 }  // namespace
@@ -124,12 +113,13 @@ void ListChunkBuilder::StartRow(int offset, int level, int depth, ListBox box) {
 
 void ListChunkBuilder::BuildRow(const Queue& queue, int64_t entry, int offset,
                                 const ListCellContext& context, ListBox box) {
-  const EntryFields fields(queue, entry);
+  queue.ReadAll(entry, fields_);
+  const std::span<const Cell> fields = fields_;
   int level = 0;
   int depth = 0;
   if (context.treeColumn != 0) {
     const int levelField = context.format->Column(context.treeColumn)->fields.treeLevel;
-    level = ClampedInt(fields.Number(levelField));
+    level = ClampedInt(Number(fields, levelField));
     const int64_t deep = std::min<int64_t>(std::abs(int64_t{level}), kListMaxTreeLevel);
     depth =
         static_cast<int>(std::clamp<int64_t>(deep + context.treeLevelOffset, 0, kListMaxTreeLevel));
@@ -137,13 +127,56 @@ void ListChunkBuilder::BuildRow(const Queue& queue, int64_t entry, int offset,
   StartRow(offset, level, depth, box);
   const int count = context.format->ColumnCount();
   for (int c = 1; c <= count; ++c)
-    BuildCell(*this, fields, c, context);
+    BuildCell(fields, c, context);
 }
 
+void ListChunkBuilder::BuildCell(std::span<const Cell> entry, int c,
+                                 const ListCellContext& context) {
+  const ListColumn& column = *context.format->Column(c);
+  const ListColumnFields& fields = column.fields;
+  const int64_t icon = Number(entry, fields.icon);
+  const int64_t style = Number(entry, fields.style);
+  const std::vector<ListStyle>& styles = *context.styles;
+  const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
+
+  std::string& texts = chunk_->texts_;
+  TextPlace& place = texts_.emplace_back();
+  place.text = texts.size();
+  AppendShownText(texts, Field(entry, fields.text), (*context.pictures)[c - 1], column.align);
+  place.textSize = texts.size() - place.text;
+  place.tip = texts.size();
+  if (fields.tip != 0) texts += AsText(Field(entry, fields.tip));
+  place.tipSize = texts.size() - place.tip;
+
+  const ListColors own = FieldColors(entry, fields);
+  ListCell& cell = chunk_->cells_.emplace_back();
+  for (std::size_t k = 0; k < cell.colors.size(); ++k) {
+    const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
+    cell.colors[k] = fromStyle != kListDefaultColor ? fromStyle
+                     : own[k] != kListDefaultColor  ? own[k]
+                                                    : context.listColors[k];
+  }
+  cell.icon = icon > 0 ? ClampedInt(icon) : 0;
+  cell.style = styled ? static_cast<int>(style) : 0;
+}
+
+// The row's texts lie in one run of its chunk's texts, cell after cell: copied at once.
 void ListChunkBuilder::CopyRow(const ListRow& row, int offset, ListBox box) {
   StartRow(offset, row.level, row.depth, box);
-  for (const ListCell& cell : row.cells)
-    AddCell(cell.text, cell.colors, cell.icon, cell.style, cell.tip);
+  if (row.cells.empty()) return;
+  const char* const first = row.cells.front().text.data();
+  const std::size_t size =
+      static_cast<std::size_t>(row.cells.back().tip.data() + row.cells.back().tip.size() - first);
+  std::string& texts = chunk_->texts_;
+  const std::size_t at = texts.size();
+  texts.append(first, size);
+  for (const ListCell& cell : row.cells) {
+    const auto text = static_cast<std::size_t>(cell.text.data() - first);
+    const auto tip = static_cast<std::size_t>(cell.tip.data() - first);
+    assert(text + cell.text.size() <= size && tip + cell.tip.size() <= size);
+    texts_.push_back({at + text, cell.text.size(), at + tip, cell.tip.size()});
+    chunk_->cells_.push_back(cell);
+  }
 }
 
 void ListChunkBuilder::AddCell(std::string_view text, const ListColors& colors, int icon, int style,

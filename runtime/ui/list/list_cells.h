@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/data/value.h"
 #include "runtime/ui/list/list_lines.h"
 
 namespace rt {
@@ -92,7 +93,8 @@ struct ListRow {
 
 // The shown rows of one block of entries, built by ListChunkBuilder and then only read.
 // The rows' cells, texts and tree cells lie in a few arrays of the chunk, so building or
-// freeing a chunk costs a few allocations however many rows and cells it has.
+// freeing a chunk costs a few allocations however many rows and cells it has. A row's
+// texts and tips lie in one run of the chunk's texts, cell after cell.
 class ListRowChunk {
  public:
   ListRowChunk() = default;
@@ -149,9 +151,13 @@ class ListChunkBuilder {
     std::size_t tipSize = 0;
   };
 
+  // A cell of the row being built, from the entry's fields (field n at n - 1).
+  void BuildCell(std::span<const Cell> entry, int c, const ListCellContext& context);
+
   std::shared_ptr<ListRowChunk> chunk_;
   std::vector<Placed> placed_;    // by row
   std::vector<TextPlace> texts_;  // by cell: where its text and tip start
+  std::vector<Cell> fields_;      // the entry being built, read into the same cells each row
 };
 
 }  // namespace rt

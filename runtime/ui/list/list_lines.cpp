@@ -410,45 +410,58 @@ void ListLines::TrackTreeLines(bool track, bool joinTopLevel) {
   joinTopLevel_ = joinTopLevel;
 }
 
-std::vector<ListTreeCells> ListLines::TreeLines(std::size_t block) const {
+std::span<const uint8_t> ListLines::RowTreeLines::Row(std::size_t r) const {
+  return std::span<const uint8_t>(cells).subspan(starts[r], starts[r + 1] - starts[r]);
+}
+
+ListLines::RowTreeLines ListLines::TreeLines(std::size_t block) const {
   UpdatePrefix();
   const Block& b = blocks_[block];
+  RowTreeLines lines;
   std::vector<int> depths;
+  depths.reserve(static_cast<std::size_t>(b.shown));
   for (const Entry& e : b.entries) {
     if (e.shown) depths.push_back(std::min(Depth(e.level), kListMaxTreeLevel));
   }
-  if (depths.empty()) return {};
+  if (depths.empty()) return lines;
   const int deepest = *std::max_element(depths.begin(), depths.end());
+  const auto width = static_cast<std::size_t>(deepest) + 1;
   const int64_t firstEntry = firstEntry_[block] + 1;
   const int64_t lastEntry = firstEntry_[block] + static_cast<int64_t>(b.entries.size());
-  // The nearest rows of each depth or less after every row, then before it.
-  std::vector<std::vector<int>> after(depths.size());
+  // The nearest rows of each depth or less after every row (row r's at r * width), then
+  // before it.
+  std::vector<int> after(depths.size() * width);
   std::vector<int> nearest;
   const int floor = std::max(joinTopLevel_ ? 0 : 1, LeastShownDepth());
   NearestDepths(lastEntry, 1, floor, deepest, nearest);
   for (std::size_t r = depths.size(); r-- > 0;) {
-    after[r] = nearest;
+    std::copy(nearest.begin(), nearest.end(),
+              after.begin() + static_cast<std::ptrdiff_t>(r * width));
     for (int k = depths[r]; k <= deepest; ++k)
       nearest[static_cast<std::size_t>(k)] = depths[r];
   }
   NearestDepths(firstEntry, -1, floor, deepest, nearest);
-  std::vector<ListTreeCells> lines(depths.size());
+  lines.starts.reserve(depths.size() + 1);
+  lines.starts.push_back(0);
   for (std::size_t r = 0; r < depths.size(); ++r) {
     const int d = depths[r];
-    ListTreeCells& cells = lines[r];
-    cells.assign(static_cast<std::size_t>(d) + 1, 0);
+    const std::size_t first = lines.cells.size();
+    lines.cells.resize(first + static_cast<std::size_t>(d) + 1, 0);
+    const int* const below = &after[r * width];
     for (int k = joinTopLevel_ ? 0 : 1; k <= d; ++k) {
       const auto at = static_cast<std::size_t>(k);
       const bool up = k < d ? nearest[at] == k : nearest[at] != kNoDepth;
-      const bool down = after[r][at] == k;
+      const bool down = below[at] == k;
       if (k < d) {
-        if (up && down) cells[at] = kListLineUp | kListLineDown;
+        if (up && down) lines.cells[first + at] = kListLineUp | kListLineDown;
       } else if (up || down) {
-        cells[at] = (up ? kListLineUp : 0) | (down ? kListLineDown : 0) | kListLineRight;
+        lines.cells[first + at] =
+            (up ? kListLineUp : 0) | (down ? kListLineDown : 0) | kListLineRight;
       }
     }
     for (int k = d; k <= deepest; ++k)
       nearest[static_cast<std::size_t>(k)] = d;
+    lines.starts.push_back(lines.cells.size());
   }
   return lines;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace rt {
@@ -66,7 +67,14 @@ class ListLines {
   // The tree lines of the block's shown rows, in order. Depth d joins the shown rows of
   // depth d whose nearest shown row of depth d or less is the other (a line in cell d
   // from one to the next, passing the deeper rows between); depth 0 only when joined.
-  std::vector<ListTreeCells> TreeLines(std::size_t block) const;
+  // Row r's cells are cells[starts[r] .. starts[r + 1]); no rows without a shown entry.
+  struct RowTreeLines {
+    std::vector<uint8_t> cells;
+    std::vector<std::size_t> starts;
+    std::size_t Rows() const { return starts.empty() ? 0 : starts.size() - 1; }
+    std::span<const uint8_t> Row(std::size_t r) const;
+  };
+  RowTreeLines TreeLines(std::size_t block) const;
 
   // Blocks, for publication: entry and line ranges, and the rows last built for the
   // block, out of date whenever anything in it (or its last row's box or lines) may have

@@ -336,8 +336,10 @@ ListCellContext ListModel::CellContext() const {
 namespace {
 
 // The row's lines in drawn cells: the tree column's level offset moves them.
-ListTreeCells DrawnTreeLines(const ListTreeCells& cells, int offset) {
-  ListTreeCells drawn;
+std::span<const uint8_t> DrawnTreeLines(std::span<const uint8_t> cells, int offset,
+                                        ListTreeCells& drawn) {
+  if (offset == 0) return cells;
+  drawn.clear();
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const int64_t at = static_cast<int64_t>(k) + offset;
     if (at < 0 || at > kListMaxTreeLevel) continue;
@@ -355,8 +357,9 @@ ListTreeCells DrawnTreeLines(const ListTreeCells& cells, int offset) {
 std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
                                                           const ListCellContext& context) const {
   const ListLines::BlockSpan span = lines_.Span(block);
-  const std::vector<ListTreeCells> treeLines =
-      treeColumn_ != 0 ? lines_.TreeLines(block) : std::vector<ListTreeCells>();
+  const ListLines::RowTreeLines treeLines =
+      treeColumn_ != 0 ? lines_.TreeLines(block) : ListLines::RowTreeLines();
+  ListTreeCells drawn;
   const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
   const ListRowChunk* previous = lines_.Chunk(block).get();
   ListChunkBuilder builder(shown.size(), format_.ColumnCount());
@@ -368,8 +371,8 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
     } else {
       builder.BuildRow(*queue_, span.firstEntry + entry.index, entry.index, context, entry.box);
     }
-    if (!treeLines.empty())
-      builder.SetTreeLines(DrawnTreeLines(treeLines[r], context.treeLevelOffset));
+    if (treeLines.Rows() != 0)
+      builder.SetTreeLines(DrawnTreeLines(treeLines.Row(r), context.treeLevelOffset, drawn));
   }
   std::shared_ptr<const ListRowChunk> chunk = builder.Finish();
   assert(static_cast<int64_t>(chunk->rows.size()) == span.lines);

@@ -524,6 +524,9 @@ TEST(ListCells, TextFieldsLoseTheirTrailingBlanksOnlyAwayFromTheLeftEdge) {
       {"40C@s10@40C@n5@", "  ab", 12, "  ab", "   12"},
       {"40R40R@n5@", "ab  ", 5, "ab", "    5"},
       {"40C@s10@40C@n5@", "", 12, "", "   12"},
+      {"40L@s3@40L@n5@", "ab cd", 12, "ab ", "   12"},
+      {"40R@s3@40R@n5@", "ab cd", 12, "ab", "   12"},
+      {"40R@s6@40R@n5@", "      ", 12, "", "   12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
