@@ -128,7 +128,12 @@ bool TestDriver::Reach(const std::string& caption, int control, WindowSnapshotPt
   return true;
 }
 
-void TestDriver::Send(RawInput input) const {
+void TestDriver::Send(RawInput input) {
+  if (input.kind == RawInput::Kind::Press || input.kind == RawInput::Kind::DoubleClick) {
+    pointerWindow_ = input.window;
+  } else if (input.kind == RawInput::Kind::Release) {
+    pointerWindow_ = 0;
+  }
   SendInput(input);
 }
 
@@ -149,9 +154,12 @@ bool TestDriver::Press(const std::string& caption, int control, int x, int y, in
   return true;
 }
 
+// The user lets go of the pointer over the window it was pressed on even once that window
+// refuses input (handling the press asked a question).
 bool TestDriver::Release(const std::string& caption, int control, int x, int y) {
-  WindowSnapshotPtr window;
-  if (!Reach(caption, control, window)) return false;
+  WindowSnapshotPtr window = FindWindow(caption);
+  const bool held = window && window->window == pointerWindow_;
+  if (!held && !Reach(caption, control, window)) return false;
   RawInput input;
   input.kind = RawInput::Kind::Release;
   input.window = window->window;

@@ -144,7 +144,8 @@ class TestDriver {
 
  private:
   bool Reach(const std::string& caption, int control, WindowSnapshotPtr& window) const;
-  void Send(RawInput input) const;
+  // Keeps which window the pointer is pressed on, as the router does.
+  void Send(RawInput input);
   // The list as the user sees it, and the window showing it; false (test failed) when
   // the user could not reach it.
   bool ReachList(const std::string& caption, int list, WindowSnapshotPtr& window,
@@ -152,12 +153,13 @@ class TestDriver {
   bool ListPoint(const std::string& caption, int list, int64_t entry, int column, bool box,
                  RawInput& input) const;
   bool HeaderPoint(const std::string& caption, int list, int column, RawInput& input) const;
-  void SendMouse(RawInput input, RawInput::Kind kind, int button = 1) const;
+  void SendMouse(RawInput input, RawInput::Kind kind, int button = 1);
 
   HeadlessDisplay display_;
   long clock_ = 0;  // hundredths since midnight
   int highlightedMenuItem_ = 0;
   std::optional<RawInput> heldRelease_;  // the release a held row drag ends with
+  int64_t pointerWindow_ = 0;            // pressed on and not yet released
 };
 
 }  // namespace rt

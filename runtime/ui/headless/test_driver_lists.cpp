@@ -115,7 +115,7 @@ bool TestDriver::HeaderPoint(const std::string& caption, int list, int column,
   return false;
 }
 
-void TestDriver::SendMouse(RawInput input, RawInput::Kind kind, int button) const {
+void TestDriver::SendMouse(RawInput input, RawInput::Kind kind, int button) {
   input.kind = kind;
   input.button = button;
   Send(input);

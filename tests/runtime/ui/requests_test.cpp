@@ -225,6 +225,39 @@ TEST_F(RequestWindowTest, AThreadInAMessageBoxIsIdleRefusesInputAndOthersGoOn) {
   End();
 }
 
+// The press moves the focus to OK, whose Selected asks a question; the user lets go while
+// the question shows. The release still ends the click once the question is answered,
+// whatever the order the program and the user took; a window not pressed on still refuses.
+TEST_F(RequestWindowTest, AReleaseWhileThePressAsksEndsTheClickAfterTheAnswer) {
+  StartFrame();
+  Child child("Asker");
+  child.handle = [] {
+    if (CurrentEvent() == event::Selected && EventControl() == test::kOk)
+      MessageBox("Save the changes?", "Save", "", DisplayRequest::YesNo);
+  };
+  StartChild(child);
+  Child other("Other");
+  StartChild(other);
+  ASSERT_TRUE(driver.Activate("Asker") && driver.WaitIdle());
+  child.log.Take();
+  driver.HoldRequest();
+  ASSERT_TRUE(driver.Press("Asker", test::kOk));
+  ASSERT_TRUE(driver.WaitIdle());
+  ASSERT_TRUE(driver.RefusesInput(*driver.FindWindow("Asker")));
+  ASSERT_TRUE(driver.Release("Asker", test::kOk));
+  driver.HoldRequest();
+  RunOn(other.thread, [] { MessageBox("Busy", "Other", "", DisplayRequest::Ok); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_NONFATAL_FAILURE(driver.Release("Other", test::kOk), "\"Other\" refuses input");
+  ScriptedAnswer yes;
+  yes.button = DisplayRequest::kYes;
+  ASSERT_TRUE(driver.AnswerHeld(yes));
+  ASSERT_TRUE(driver.AnswerHeld(ScriptedAnswer{}));
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(child.log.Take(), (std::vector<std::string>{"257:4", "1:4"}));
+  End();
+}
+
 TEST_F(RequestWindowTest, StopWithMessageYesClosesEveryWindowFrameLast) {
   StartFrame();
   Child child("Child");
