@@ -322,6 +322,24 @@ TEST(ListSnapshot, TreeLinesFollowLevelEditsAcrossChunks) {
   }
 }
 
+// Edits that settle together: a change inside the rows another one dropped, but shallower,
+// moves lines beyond them. Rows 1, 11 and 131 are siblings of depth 1 over rows of depth 2;
+// row 10 goes deeper, then row 11 to the top level ends the line rows 12-130 drew to 131.
+TEST(ListSnapshot, AShallowerChangeAmongDroppedRowsStillMovesFarLines) {
+  const ListFormat format = ParsedFormat(QMClassesFormat(false));
+  ListQueue queue(format);
+  for (int row = 1; row <= 131; ++row)
+    queue.Set(1, "r").Set(kLevel, row == 1 || row == 11 || row == 131 ? 1 : 2).Add();
+  ListModel model(format);
+  model.SetQueue(&queue.Get());
+  model.Publish();
+  queue.Put(10, kLevel, 3);
+  queue.Put(11, kLevel, 0);
+  ListModel fresh(format);
+  fresh.SetQueue(&queue.Get());
+  ExpectSameList(*model.Publish(), *fresh.Publish());
+}
+
 // Entry 64 ends the first chunk: its box depends on entry 65, in the next one.
 TEST(ListSnapshot, BoxesAcrossChunkEdgesFollowEdits) {
   const ListFormat format = ParsedFormat(ProgramFormatText("ClassTree"));
