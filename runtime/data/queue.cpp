@@ -287,6 +287,26 @@ bool Queue::AddByOrder(std::string_view order) {
   return true;
 }
 
+bool Queue::AddEntryAt(int64_t position, const Queue& from, int64_t fromPosition) {
+  if (fromPosition < 1 || fromPosition > from.Records()) return NoEntry();
+  if (from.layout_ != layout_ && !from.layout_->SameShape(*layout_)) {
+    SetError(DifferentLayouts);
+    return false;
+  }
+  // A block holds its entry and at most its allocator's rounding: copied whole it costs
+  // what its original costs.
+  uint8_t* const source = from.entries_[fromPosition - 1];
+  const std::string_view bytes(reinterpret_cast<const char*>(source), malloc_usable_size(source));
+  const std::size_t index =
+      static_cast<std::size_t>(std::clamp<int64_t>(position - 1, 0, Records()));
+  entries_.Insert(index, NewBlock(bytes, entryBytes_));
+  current_ = static_cast<int64_t>(index) + 1;
+  ordered_ = ordered_ && InOrderAt(index, true);
+  Journal(QueueChange::Kind::Inserted, current_);
+  ClearError();
+  return true;
+}
+
 bool Queue::Put() {
   if (current_ == 0) return NoEntry();
   const std::string_view bytes = codec_.Encode();
@@ -504,9 +524,14 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   Journal(QueueChange::Kind::Inserted, current_);
 }
 
-bool Queue::InOrderAt(std::size_t index) const {
-  // The buffer holds what the entry at index holds.
-  const std::vector<Cell> keyCells = KeyCells(order_);
+bool Queue::InOrderAt(std::size_t index, bool fromEntry) const {
+  std::vector<Cell> keyCells;
+  if (fromEntry) {
+    for (const KeyPart& part : order_)
+      keyCells.push_back(codec_.Read(entries_[index], part.number));
+  } else {
+    keyCells = KeyCells(order_);
+  }
   if (index > 0 && CompareEntry(entries_[index - 1], order_, keyCells) > 0) return false;
   return index + 1 >= entries_.Size() || CompareEntry(entries_[index + 1], order_, keyCells) >= 0;
 }

@@ -85,6 +85,11 @@ class Queue {
   void AddAt(int64_t position);  // beyond the end appends, below 1 inserts first
   bool AddByKey(const Key& key);
   bool AddByOrder(std::string_view order);  // "+A,-B"; a bad text appends and sets the error
+  // A copy of entry fromPosition of a queue of the same shape, added at position as AddAt
+  // adds: what GetAt there and AddAt here would add, without reading or writing either
+  // buffer or moving the other queue's pointer. EntryNotFound when there is no such entry,
+  // DifferentLayouts across shapes; nothing is added then.
+  bool AddEntryAt(int64_t position, const Queue& from, int64_t fromPosition);
   bool Put();
   bool Delete();
   bool Sort(const Key& key);
@@ -134,7 +139,9 @@ class Queue {
   std::size_t InsertionPoint(const ResolvedKey& key) const;
   void Insert(std::size_t index, const ResolvedKey* keptOrder);
   void SortBy(const ResolvedKey& key);
-  bool InOrderAt(std::size_t index) const;
+  // Whether the entry at index stands in order_ among its neighbours; its key cells are
+  // the buffer's (which holds what the entry holds), or the entry's own with fromEntry.
+  bool InOrderAt(std::size_t index, bool fromEntry = false) const;
   // Every entry in order_'s order; a whole pass, for checks after a sort.
   bool InOrderThroughout() const;
   void DropEntries();

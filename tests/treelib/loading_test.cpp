@@ -343,6 +343,34 @@ TEST_F(LoadingTest, ABackwardReadMovesInViewOrderOrInSortKeyOrder) {
   }
 }
 
+// Rows go into the display without passing through the buffers, yet a load leaves the
+// display buffer on the last row moved and the level's record fields on that row's cached
+// values, as it did when every row passed through them: with a sort key the last row moved
+// is not the last one read.
+TEST_F(LoadingTest, ALoadLeavesTheBuffersOnTheLastRowMoved) {
+  struct Case {
+    std::string sortKey;
+    bool link;
+    const char* last;
+  };
+  for (const Case& c : {Case{"", true, "Gamma"}, Case{"-SortTitle", true, "Alpha"},
+                        Case{"-SortTitle", false, "Alpha"}}) {
+    const std::string what = c.sortKey + (c.link ? " linked" : " unlinked");
+    WithLevels(
+        [&c, &what](TreeWindow& w, ThreeLevels& l) {
+          l.members.section.SUPPRESS = c.link ? 0 : 1;
+          l.tasks.section.SUPPRESS = c.link ? 0 : 1;
+          TreeLoads::LoadRoots(w.tree, l.groups.section);
+          ASSERT_EQ(w.queue.Records(), 3) << what;
+          EXPECT_EQ(std::string(rt::Clip(QueueFieldRef(&w.queue, kName).Read().text)), c.last)
+              << what;
+          EXPECT_EQ(w.queue.Pointer(), 3) << what;
+          EXPECT_EQ(std::string(rt::Clip(w.Files().groups.Rec().Name.View())), c.last) << what;
+        },
+        c.link, false, [&c](ThreeLevels& l) { l.groupSortKey = c.sortKey; });
+  }
+}
+
 // Rows with equal sort keys keep the order they were read in.
 TEST_F(LoadingTest, EqualSortKeysKeepTheReadOrder) {
   WithLevels([](TreeWindow& w, ThreeLevels& l) {

@@ -113,6 +113,7 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
   LOADQ->Free();
   TREEQ = LOADQ;
   LOADING = 1;
+  checksLeaveRowAlone_ = Answer::Unknown;
   std::unique_ptr<ProgressScope> progress;
   int32_t pageSize = 0;
   if (checkOnly == 0) {
@@ -138,13 +139,12 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
     if (checkOnly != 0 && EXCLUDECHILDLESS == 0) break;
     RecordRead();
     PrepareNode(level);
-    // A level without child links reads nothing below its rows, so nothing can move LOADQ
-    // while its row is made: the row goes in once, complete, where LoadLevel ends.
-    const bool added = CHQ && CHQ->Records() != 0;
-    if (added) LOADQ->Add();
-    rowPending_ = !added;
+    // The row goes into LOADQ once, complete, where LoadLevel ends, unless what LoadLevel
+    // reads below it can move LOADQ or the buffer: it goes in before that then.
+    rowPending_ = true;
     SetQueueField(LQ, kLoadExpandField, rt::Cell::OfInteger(0));
     const int made = LoadLevel(level);
+    const bool added = !rowPending_;
     rowPending_ = false;
     if (made == 4) {
       if (added) LOADQ->Delete();
@@ -185,10 +185,16 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
 int TreeFileSection::LoadLevel(int32_t level) {
   SectionEntry();
   int remembered = FindChildExpansion();
+  const bool loadsChildren = TM->EXPLODE != 0 || level < TM->LOADDEPTH || remembered != 0;
+  const bool linked = CHQ && CHQ->Records() != 0;
+  if (rowPending_ && linked && (loadsChildren || !ChecksLeaveRowAlone())) {
+    rowPending_ = false;
+    TREEQ->Add();
+  }
   const int64_t kept = TREEQ->Pointer();
   const uint64_t keptMark = TREEQ->Mark();
   const auto backToKept = [&] {
-    // A row not yet in LOADQ belongs to a level without child links: nothing was read.
+    // A row not yet in LOADQ had nothing read below it that could move LOADQ or the buffer.
     if (rowPending_) return;
     // While the level reads, its row is in LOADQ, which the child levels' reads leave alone
     // (a nested read of this level itself empties it first); but LOADQ's buffer is the
@@ -200,7 +206,7 @@ int TreeFileSection::LoadLevel(int32_t level) {
     TREEQ->GetAt(kept);
   };
   int32_t children = 0;
-  if (TM->EXPLODE != 0 || level < TM->LOADDEPTH || remembered != 0) {
+  if (loadsChildren) {
     children = LoadChildren(level + 1, LOADING);
     backToKept();
     remembered = FindChildExpansion();
@@ -228,6 +234,25 @@ int TreeFileSection::LoadLevel(int32_t level) {
     TREEQ->Put();
   }
   return 0;
+}
+
+// A check read of a child level stops at its first record, before making a row of it,
+// unless the level leaves out childless rows (it then makes rows to find out). Told once
+// per read of the level.
+bool TreeFileSection::ChecksLeaveRowAlone() {
+  if (checksLeaveRowAlone_ == Answer::Unknown) {
+    bool alone = true;
+    for (int64_t i = 1; ASSUMECHILDREN == 0 && CHQ->GetAt(i); ++i) {
+      const int childId = CHQ->record.CHILDID;
+      if (childId == SECTIONID) continue;
+      TM->GetSectionEntry(childId, 0);
+      const TreeFileSection* child = TM->SETQ->record.SB.Get();
+      if (child != nullptr && child->SUPPRESS == 0 && child->EXCLUDECHILDLESS != 0) alone = false;
+    }
+    SectionEntry();
+    checksLeaveRowAlone_ = alone ? Answer::Yes : Answer::No;
+  }
+  return checksLeaveRowAlone_ == Answer::Yes;
 }
 
 int TreeFileSection::FindChildExpansion() {
@@ -294,19 +319,33 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
   const std::string sortKey = DDO->GetSortKey(CurrentSortKeyId());
   const bool reverse = BACKWARD == 1 && rt::Clip(sortKey).empty();
   rt::Queue& display = *TM->TREEQ;
+  // A row loaded contracted or as a leaf needs nothing of the buffers: its entry is copied
+  // as it stands. Only the last row moved is read back, so that the buffers end as they
+  // would had every row passed through them.
+  const bool copies = SharesDisplayBuffer();
+  bool lastCopied = false;
   for (int64_t n = 1; n <= total; ++n) {
     LQ->GetAt(reverse ? total - n + 1 : n);
     const int32_t sequence = LoadField(LQ, kLoadSequenceField);
     const int32_t expand = LoadField(LQ, kLoadExpandField);
-    LOADQ->GetAt(sequence);
-    if (!SharesDisplayBuffer()) display.Buffer().CopyFrom(LOADQ->Buffer());
-    const int32_t depth = std::abs(TM->GetLevelField());
     ++TM->LOADINDEX;
-    // Restored before the row goes in, so that it is written once.
-    RestoreCachedFields();
-    display.AddAt(TM->LOADINDEX);
-    if (expand == 1) LoadLevel(depth);
+    lastCopied = copies && expand != 1;
+    if (lastCopied) {
+      display.AddEntryAt(TM->LOADINDEX, *LOADQ, sequence);
+    } else {
+      LOADQ->GetAt(sequence);
+      if (!copies) display.Buffer().CopyFrom(LOADQ->Buffer());
+      const int32_t depth = std::abs(TM->GetLevelField());
+      // Restored before the row goes in, so that it is written once.
+      RestoreCachedFields();
+      display.AddAt(TM->LOADINDEX);
+      if (expand == 1) LoadLevel(depth);
+    }
     progress.Update(total != 0 ? static_cast<double>(sequence) / total : 0);
+  }
+  if (lastCopied) {
+    display.GetAt(TM->LOADINDEX);
+    RestoreCachedFields();
   }
   LoadFooters(level);
 }

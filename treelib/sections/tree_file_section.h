@@ -207,6 +207,8 @@ class TreeFileSection : public TreeSection {
   void MoveLoadedNodes(int32_t level);
   void LoadFooters(int32_t level);
   int FindChildExpansion();
+  // Whether check reads of the child levels leave LOADQ and the display buffer as they are.
+  bool ChecksLeaveRowAlone();
   void RememberChildExpansion();
   void CloseOnError();
   void LoadDone(int status, int64_t firstRow);
@@ -214,8 +216,11 @@ class TreeFileSection : public TreeSection {
   // The last full read failed before its first row: it counts as no rows, shows no header
   // and does not make the parent a node with children.
   bool readFailed_ = false;
-  // The row LoadLevel makes is not in LOADQ yet: it ends by adding it.
+  // The row LoadLevel makes is not in LOADQ yet: it ends by adding it, or adds it before
+  // reading below it when that read can move LOADQ or the buffer.
   bool rowPending_ = false;
+  enum class Answer : uint8_t { Unknown, Yes, No };
+  Answer checksLeaveRowAlone_ = Answer::Unknown;
 };
 
 }  // namespace treelib

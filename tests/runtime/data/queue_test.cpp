@@ -356,6 +356,95 @@ TEST(QueueAnyTest, OwnedValuesAndReferencesTravelBufferEntryBuffer) {
   EXPECT_EQ(queue.Read(2, 1).text, "icon.ico");
 }
 
+// An entry copied from another queue reads back as GetAt there and AddAt here would have
+// added it, costs what its original costs, and leaves both buffers and the other queue's
+// pointer alone; a copy out of order ends keyed searches by halves.
+TEST(QueueEntryTest, AddEntryAtCopiesAnEntryOfAnotherQueue) {
+  const auto layout = bench::DisplayRowLayout();
+  Queue source(layout);
+  for (int64_t row = 1; row <= 3; ++row) {
+    bench::FillDisplayRow(source.Buffer(), row * 7);
+    source.Add();
+  }
+  source.GetAt(2);
+  const std::size_t sourceBytes = source.HeapBytes();
+  struct Case {
+    int64_t position;
+    int64_t from;
+    int64_t landsAt;  // 0: nothing added
+    int error;
+  };
+  for (const Case& c : {Case{1, 3, 1, 0}, Case{2, 1, 2, 0}, Case{9, 2, 3, 0}, Case{-4, 2, 1, 0},
+                        Case{1, 0, 0, EntryNotFound}, Case{1, 4, 0, EntryNotFound}}) {
+    const std::string name = "at " + std::to_string(c.position) + " from " + std::to_string(c.from);
+    Queue copy(layout);
+    Queue expected(layout);
+    for (const int64_t row : {40, 41}) {
+      bench::FillDisplayRow(copy.Buffer(), row);
+      copy.Add();
+      bench::FillDisplayRow(expected.Buffer(), row);
+      expected.Add();
+    }
+    bench::FillDisplayRow(copy.Buffer(), 99);
+    const uint64_t mark = copy.Mark();
+    EXPECT_EQ(copy.AddEntryAt(c.position, source, c.from), c.landsAt != 0) << name;
+    EXPECT_EQ(ErrorCode(), c.error) << name;
+    EXPECT_EQ(source.Pointer(), 2) << name;
+    Queue untouched(layout);
+    bench::FillDisplayRow(untouched.Buffer(), 99);
+    EXPECT_TRUE(copy.Buffer().Equals(untouched.Buffer())) << name;
+    if (c.landsAt == 0) {
+      EXPECT_EQ(copy.Records(), 2) << name;
+      EXPECT_EQ(copy.Mark(), mark) << name;
+      continue;
+    }
+    source.GetAt(c.from);
+    expected.Buffer().CopyFrom(source.Buffer());
+    expected.AddAt(c.position);
+    source.GetAt(2);
+    EXPECT_EQ(copy.Pointer(), c.landsAt) << name;
+    const QueueChanges changes = copy.ChangesSince(mark);
+    ASSERT_EQ(changes.changes.size(), 1u) << name;
+    EXPECT_EQ(changes.changes[0].kind, QueueChange::Kind::Inserted) << name;
+    EXPECT_EQ(changes.changes[0].position, c.landsAt) << name;
+    std::vector<Cell> got;
+    std::vector<Cell> want;
+    for (int64_t i = 1; i <= 3; ++i) {
+      copy.ReadAll(i, got);
+      expected.ReadAll(i, want);
+      ASSERT_EQ(got.size(), want.size()) << name;
+      for (std::size_t n = 0; n < got.size(); ++n)
+        EXPECT_EQ(Compare(got[n], want[n]), 0) << name << " entry " << i << " field " << n + 1;
+    }
+    EXPECT_EQ(copy.HeapBytes(), expected.HeapBytes()) << name;
+  }
+  EXPECT_EQ(source.HeapBytes(), sourceBytes);
+
+  // Another shape adds nothing.
+  NameQueueRecord names;
+  Queue other(names);
+  EXPECT_FALSE(other.AddEntryAt(1, source, 1));
+  EXPECT_EQ(ErrorCode(), DifferentLayouts);
+  EXPECT_EQ(other.Records(), 0);
+
+  // Ordered by number, then an entry copied to the front out of that order: a keyed read
+  // still finds every entry.
+  Queue ordered(names.GetLayout());
+  Queue from(names.GetLayout());
+  for (const int number : {10, 20, 30}) {
+    ordered.Field(2).Assign(Cell::OfInteger(number));
+    ordered.AddByKey({2});
+  }
+  from.Field(2).Assign(Cell::OfInteger(25));
+  from.Add();
+  ASSERT_TRUE(ordered.AddEntryAt(1, from, 1));
+  for (const int number : {10, 20, 25, 30}) {
+    ordered.Field(2).Assign(Cell::OfInteger(number));
+    EXPECT_TRUE(ordered.GetByKey({2})) << number;
+    EXPECT_EQ(AsInteger(ordered.Field(2).Read()), number);
+  }
+}
+
 TEST(QueueAnyTest, FreeDeleteDisposeClearAndAssignInEveryOrder) {
   const auto layout = AnyQueueRecord().GetLayout();
   std::array<int, 5> steps = {0, 1, 2, 3, 4};
