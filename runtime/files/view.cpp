@@ -319,7 +319,30 @@ bool ViewInstance::CompileFilter() {
   filter_.emplace(std::move(filter));
   filterNames_.clear();
   CollectNames(filter_->Root(), filterNames_);
+  filterOnPrimary_ = FilterOnPrimary();
   return true;
+}
+
+// Whether the compiled filter reads nothing but the primary's fields (an ANY slot could
+// point anywhere).
+bool ViewInstance::FilterOnPrimary() const {
+  if (filterReadsAny_) return false;
+  const FileDeclaration& primary = files_[0]->Declaration();
+  for (const std::string& name : filterNames_) {
+    if (FieldNumber(primary, name) == 0 && !SameLabel(name, primary.MemoLabel()) &&
+        !SameLabel(name, primary.BlobLabel()))
+      return false;
+  }
+  return true;
+}
+
+// Every join matches at most one record, so each primary record is one row whatever the
+// joins find, and the filter decides on the primary's record alone.
+bool ViewInstance::JoinsSkippable() const {
+  for (std::size_t n = 1; n < declaration_.Nodes().size(); ++n) {
+    if (declaration_.Nodes()[n].identifying) return false;
+  }
+  return !filter_ || filterOnPrimary_;
 }
 
 bool ViewInstance::Set() {
@@ -361,8 +384,9 @@ bool ViewInstance::Set() {
       if (field != 0) pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
+  joinsSkippable_ = JoinsSkippable();
   ChooseSeparateJoins();
-  const bool replanned = PlanFolds(folding_);
+  const bool replanned = PlanFolds(folding_ && !JoinsSkipped());
   // A view set again the same way (each check read of a tree level) keeps its query and
   // texts, the terms taking their new values.
   if (replanned || !sameColumns || !query_ || query_->Order() != *order ||
@@ -400,7 +424,8 @@ void ViewInstance::EnsureQuery() {
 // compares in SQL as the separate read binds it.
 bool ViewInstance::PlanFolds(bool folding) {
   const int count = FileCount();
-  bool same = planned_ && plannedFolding_ == folding;
+  // Without joins there is nothing to fold either way.
+  bool same = planned_ && (plannedFolding_ == folding || count == 1);
   plannedHandles_.resize(files_.size());
   plannedSeparate_.resize(files_.size());
   for (int n = 0; n < count; ++n) {
@@ -745,6 +770,14 @@ bool ViewInstance::FetchMatches(int node, FileFailure& failure) {
 bool ViewInstance::Populate(int from, int changed, bool atEnd, FileFailure& failure,
                             bool foldedGiven) {
   const int count = FileCount();
+  if (JoinsSkipped()) {
+    for (int n = std::max(from, 1); n < count; ++n) {
+      matches_[n].clear();
+      lookups_[n].valid = false;
+      index_[n] = -1;
+    }
+    return true;
+  }
   for (int n = from; n < count; ++n) {
     const bool given = foldedGiven && foldRoot_[n] == 0;
     if (!given && declaration_.Descends(n, changed) && !FillNode(n, failure)) return false;

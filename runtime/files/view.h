@@ -104,6 +104,13 @@ class ViewInstance {
   // Joins read in their parent's statement (on by default; takes effect at the next Set);
   // the rows are the same either way.
   void SetFolding(bool on) { folding_ = on; }
+  // For a caller asking only whether a row exists and which primary record it is (a tree's
+  // check for a first child): Next and Previous deliver the primary's records with every
+  // joined file cleared, as an outer join that found nothing. Only where the rows are the
+  // same either way: no join may give several records and the filter reads only the
+  // primary's fields, else the joins are read. Taken at the next Set; turned off, the reads
+  // that follow read the joins again. Reset's row and Reget read them always.
+  void SkipJoins(bool on) { skipJoins_ = on; }
 
   // Binds every field of the view's files by label (and each memo), compiles the filter
   // (112 with its position and reason), fixes the order (80) and positions at the start.
@@ -140,6 +147,9 @@ class ViewInstance {
   bool Succeed();
   std::optional<int> ResolveOrder();
   bool CompileFilter();
+  bool FilterOnPrimary() const;
+  bool JoinsSkippable() const;
+  bool JoinsSkipped() const { return skipJoins_ && joinsSkippable_; }
   bool Read(bool backward);
   bool StepJoins(bool backward, FileFailure& failure);
   void DropAhead();
@@ -197,6 +207,7 @@ class ViewInstance {
   std::string filterText_;
   bool pushdown_ = true;
   bool folding_ = true;
+  bool skipJoins_ = false;
 
   // Fixed by Set.
   bool set_ = false;
@@ -207,6 +218,8 @@ class ViewInstance {
   std::string compiledText_;              // the text filter_ was compiled from
   std::vector<std::string> filterNames_;  // the names filter_ reads
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
+  bool filterOnPrimary_ = false;          // filter_ reads only the primary's fields
+  bool joinsSkippable_ = false;           // SkipJoins leaves the rows as they are
   std::unique_ptr<ViewQuery> query_;
   std::vector<PushdownTerm> filterTerms_;  // the filter's terms at the last Set
   std::vector<PushedTerm> pushed_;         // those of the primary file

@@ -98,6 +98,38 @@ TEST_F(LoadingTest, CheckReadsStopAtTheFirstChildThatCounts) {
   });
 }
 
+// A check read decides on the joined files where the child level's filter reads them (the
+// members' badges); the full read of the children that follows reads them in any case.
+TEST_F(LoadingTest, ACheckReadReadsTheJoinedFilesItsFilterReads) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    struct FilterCase {
+      const char* filter;
+      Strings roots;
+      Strings titles;  // the badges FilterRecord sees as Alpha opens
+    };
+    const FilterCase cases[] = {
+        {"", {"-1 Alpha C", "-1 Beta C", "1 Gamma L"}, {"Captain", ""}},
+        {"BDG:Title = 'Captain'", {"-1 Alpha C", "1 Beta L", "1 Gamma L"}, {"Captain"}},
+        {"MEM:Badge <> ''", {"-1 Alpha C", "1 Beta L", "1 Gamma L"}, {"Captain"}},
+    };
+    Strings titles;
+    l.members.section.filter = [&w, &titles] {
+      titles.emplace_back(rt::Clip(w.Files().badges.Rec().Title.View()));
+      return 0;
+    };
+    for (const FilterCase& c : cases) {
+      SCOPED_TRACE(c.filter);
+      w.tree.ClearTree(1);
+      l.members.loader.DefineFilter(c.filter);
+      ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+      EXPECT_EQ(Rows(w.queue), c.roots);
+      titles.clear();
+      ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 1), 0);
+      EXPECT_EQ(titles, c.titles);
+    }
+  });
+}
+
 // A level's row is made in the display's buffer, through which its children's check reads
 // pass rows of their own when they leave childless rows out: each member still goes in as
 // itself, its section, position and cached fields its own.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/data/error.h"
+#include "runtime/files/view.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/events/request.h"
@@ -74,9 +75,13 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   const int64_t firstRow = TM->LOADINDEX + 1;
   VM->FitPageSize(HASHEADER);
   NAME = FileName();
+  // A check read that ends at the first record that counts uses nothing of it but whether
+  // it is there: the joined files stay unread where that changes no row.
+  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0);
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {
+    VIEW->SkipJoins(false);
     LQ->Free();
     return status;
   }

@@ -116,6 +116,9 @@ class TreeFileSection : public TreeSection {
   std::string GetPosition() override;
 
   // Hooks, with the library's answers.
+  // At a check read that ends at the first record that counts (EXCLUDECHILDLESS 0), the
+  // view's joined files are left cleared where that changes no row (rt::ViewInstance::
+  // SkipJoins): FilterRecord then decides on the primary's record.
   virtual int FilterRecord() { return 0; }
   virtual void RecordRead() {}
   virtual int TaggingAllowed() { return 1; }

@@ -2,7 +2,8 @@
 // buffers and positions of joins looked up one by one: text links in a key's case rule
 // with trailing blanks, numbers linked to text components and texts to numbers, joins
 // under joins, a join under one that gives several records, missing records, filters over
-// joined fields; and writes to a joined file show at the next row.
+// joined fields; writes to a joined file show at the next row; and joins skipped where
+// that leaves the rows as they are.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/data/fields.h"
+#include "runtime/files/position.h"
 #include "runtime/files/view.h"
 #include "runtime/text/text.h"
 #include "tests/runtime/files/temp_dir.h"
@@ -376,6 +378,112 @@ TEST_F(ViewJoinTest, WritesToAFoldedFileShowAtTheNextRow) {
     ASSERT_TRUE(view.Next()) << ErrorText();
     EXPECT_EQ(Names(), std::string("1|Alpha||r|seven|twelve|2|") + who);
   }
+}
+
+// Orders with their code (and its region) and tag: joins that match at most one record.
+const ViewDeclaration& OrderCodesView() {
+  static const ViewDeclaration view(ViewSpec{
+      .primary = &Orders(),
+      .joins = {{.file = &Codes(),
+                 .key = "COD:KeyCode",
+                 .links = {"ORD:Code"},
+                 .joins = {{.file = &Regions(), .key = "REG:KeyNumber", .links = {"COD:Region"}}}},
+                {.file = &Tags(), .key = "TAG:KeyTag", .links = {"ORD:Tag"}}},
+  });
+  return view;
+}
+
+// The order, its code's name and notes, its region's name and its tag's label.
+std::string CodeNames() {
+  std::string text = ThreadFile(Orders()).Field("ORD:NUMBER").Text();
+  for (const auto& [file, label] :
+       {std::pair{&Codes(), "COD:NAME"}, {&Regions(), "REG:NAME"}, {&Tags(), "TAG:LABEL"}})
+    text += "|" + std::string(Clip(ThreadFile(*file).Field(label).Text()));
+  return text + "|" + std::string(Clip(ThreadFile(Codes()).Memo().Text()));
+}
+
+// Reads every row with the joins skipped or not; each row's names and position.
+std::vector<std::string> ReadSkipping(const ViewDeclaration& declaration, std::string_view filter,
+                                      bool skip, bool backward) {
+  ViewInstance& view = ThreadView(declaration);
+  EXPECT_TRUE(view.Open()) << ErrorText();
+  view.SetOrder("+ORD:NUMBER");
+  view.SetFilter(filter);
+  view.SkipJoins(skip);
+  EXPECT_TRUE(view.Set()) << ErrorText();
+  std::vector<std::string> rows;
+  while (backward ? view.Previous() : view.Next())
+    rows.push_back(CodeNames() + " " + std::string(Clip(view.Position())));
+  EXPECT_EQ(ErrorCode(), RecordNotAvailable) << ErrorText();
+  view.SkipJoins(false);
+  return rows;
+}
+
+// Skipping the joins gives the same primary records, in order, with the joined files
+// cleared; where that could change the rows (a filter reading a joined file, a join giving
+// several records) the joins are read all the same.
+TEST_F(ViewJoinTest, SkippedJoinsLeaveTheRowsAsTheyAre) {
+  struct SkipCase {
+    const ViewDeclaration* view;
+    const char* filter;
+    bool skipped;
+  };
+  const SkipCase cases[] = {
+      {&OrderCodesView(), "", true},
+      {&OrderCodesView(), "ORD:Kind > 0 AND UPPER(ORD:Tag) <> 'RED'", true},
+      {&OrderCodesView(), "COD:NAME <> 'Blank'", false},
+      {&OrderCodesView(), "REG:NAME = '' AND ORD:Kind <> 8", false},
+      {&OrderCodesView(), "COD:Notes <> 'first'", false},
+      {&OrdersView(), "", false},
+  };
+  for (const SkipCase& c : cases) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(c.filter) + (c.view == &OrdersView() ? " with lines" : "") +
+                   (backward ? " backwards" : " forwards"));
+      const std::vector<std::string> read = ReadSkipping(*c.view, c.filter, false, backward);
+      ASSERT_FALSE(read.empty());
+      std::vector<std::string> expected;
+      for (const std::string& row : read) {
+        if (!c.skipped) {
+          expected.push_back(row);
+          continue;
+        }
+        // The order's number, blank joined fields, the order's own position part.
+        const std::string number = row.substr(0, row.find('|'));
+        const std::string position(Clip(row.substr(row.find(' ') + 1, kPositionSize)));
+        expected.push_back(number + "|||| " + position);
+      }
+      EXPECT_EQ(ReadSkipping(*c.view, c.filter, true, backward), expected);
+    }
+  }
+}
+
+// Turned off in the middle of a read, the next rows have their joins again; a row found
+// again by position always has them.
+TEST_F(ViewJoinTest, JoinsSkippedNoLongerAreReadAgain) {
+  ViewInstance& view = ThreadView(OrderCodesView());
+  ASSERT_TRUE(view.Open());
+  view.SetOrder("+ORD:NUMBER");
+  view.SkipJoins(true);
+  ASSERT_TRUE(view.Set()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "1||||");
+  const std::string first = view.Position();
+  ASSERT_TRUE(view.Reget(first)) << ErrorText();
+  EXPECT_EQ(CodeNames(), "1|Alpha||r|first");
+  ASSERT_TRUE(view.Reset(first)) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "1|Alpha||r|first");
+  view.SkipJoins(false);
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "2|||b|");
+  // Set again without skipping: the joins are read in the primary's statement again.
+  ASSERT_TRUE(view.Set()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "4|Charlie|North|g|second");
 }
 
 // Every statement the view reads with prepares, searches its index and never sorts.
