@@ -161,6 +161,19 @@ TEST_F(TreeTest, MemoryMissesSectionsWithoutEntries) {
     t.ENQ->record.POSITION = "Q";
     t.ENQ->AddByKey({t.ENQ->record.SECTIONID, t.ENQ->record.POSITION});
     check({{5, "Q", 1}});
+    // An entry's key rewritten, and the entry deleted, by the queue's own calls.
+    ASSERT_TRUE(t.ENQ->GetAt(1));
+    t.ENQ->record.POSITION = "R";
+    t.ENQ->Put();
+    check({{5, "R", 1}, {5, "Q", 0}});
+    ASSERT_TRUE(t.ENQ->GetAt(1));
+    t.ENQ->Delete();
+    check({{5, "R", 0}});
+    // A position is the memory's key as its field keeps it: cut to the field, blanks ignored.
+    const std::string longest(kPositionSize, 'x');
+    t.RememberExpanded(5, 0, longest + "tail");
+    t.RememberExpanded(5, 0, "S  ");
+    check({{5, longest, 1}, {5, longest + "other", 1}, {5, longest.substr(1), 0}, {5, "S", 1}});
   });
 }
 

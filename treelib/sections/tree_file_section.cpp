@@ -175,8 +175,8 @@ int32_t TreeFileSection::RowField(int32_t field) const {
   return static_cast<int32_t>(std::trunc(QueueFieldRef(TREEQ, field).Real()));
 }
 
-std::string TreeFileSection::RowPosition() const {
-  return std::string(rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Read().text));
+std::string_view TreeFileSection::RowPosition() const {
+  return rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Read().text);
 }
 
 std::string TreeFileSection::FileName() const {
@@ -200,13 +200,12 @@ std::string TreeFileSection::GetPosition() {
 void TreeFileSection::PrepareNode(int32_t level) {
   TreeSection::PrepareNode(level);
   const int sectionId = RowField(TM->SECTIONID);
-  const std::string position = RowPosition();
   const int32_t snapshot = TM->SnapshotPositions(*VFQ);
   const PositionSnapshot* positions = TM->PQL->record.PQ.Get();
   TM->ENQ->ClearBuffer();
-  if (TM->FindExpandedInSnapshot(sectionId, positions, position) != 0) {
+  if (TM->FindExpandedInSnapshot(sectionId, positions, RowPosition()) != 0) {
     TM->ForgetExpandedEntry(0);
-    TM->RememberExpanded(sectionId, snapshot, position);
+    TM->RememberExpanded(sectionId, snapshot, RowPosition());
   }
   SetQueueField(TREEQ, TM->ORDER, rt::Cell::OfInteger(VM->LOADORDER));
   SetQueueField(TREEQ, TM->POSQ, rt::Cell::OfInteger(snapshot));
@@ -247,7 +246,7 @@ int TreeFileSection::FetchRecord(int64_t row, int reread) {
 // would otherwise replace the node's texts and the link values its children are read with.
 int TreeFileSection::RelocateNode(int watch) {
   const int32_t item = RowField(TM->CACHE);
-  const std::string position = RowPosition();
+  const std::string position(RowPosition());
   VM->LOADORDER = VM->BASEORDER;
   PrepareRead();
   if (watch == 0) return Reget(position);

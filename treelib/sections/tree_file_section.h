@@ -198,9 +198,9 @@ class TreeFileSection : public TreeSection {
  private:
   void SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeManager& tree);
   void ReleaseSectionEntry();
-  // The row's node fields in TREEQ's buffer.
+  // The row's node fields in TREEQ's buffer; the position views into it until it changes.
   int32_t RowField(int32_t field) const;
-  std::string RowPosition() const;
+  std::string_view RowPosition() const;
   std::string FileName() const;
 
   // Whether LOADQ's buffer is the display queue's.

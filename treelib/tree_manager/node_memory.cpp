@@ -113,7 +113,7 @@ NodeMemory::~NodeMemory() {
 }
 
 void NodeMemory::MakeMemoryQueues() {
-  held_ = {};
+  keys_ = {};
   ENQ = std::make_unique<ExpandedNodeQueue>();
   RSQ = std::make_unique<SelectionMemoryQueue>();
   PQL = std::make_unique<PositionSnapshotList>();
@@ -125,7 +125,7 @@ void NodeMemory::ForgetMemory() {
 }
 
 void NodeMemory::DisposeMemoryQueues() {
-  held_ = {};
+  keys_ = {};
   FreeQueue(ENQ, true);
   FreeQueue(RSQ, true);
   FreeQueue(PQL, true);
@@ -133,41 +133,56 @@ void NodeMemory::DisposeMemoryQueues() {
 
 // Lookups.
 
-int NodeMemory::IsRememberedPosition(int sectionId, const std::string& position) {
+int NodeMemory::IsRememberedPosition(int sectionId, std::string_view position) {
+  // Not remembered (every row of a level without open nodes, most rows of one with them):
+  // the miss a keyed read reports, without building its key.
+  if (!MayHoldKey(sectionId, position)) return ENQ->GetAt(0) ? 1 : 0;
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
   ENQ->record.POSITION = position;
-  // Nothing remembered of the section (every row of a level without open nodes): the miss
-  // a keyed read reports, without building its key.
-  if (!HoldsSection(sectionId)) return ENQ->GetAt(0) ? 1 : 0;
   return ENQ->GetByKey({ENQ->record.SECTIONID, ENQ->record.POSITION}) ? 1 : 0;
 }
 
-// Every entry goes in by its key and no write changes a key, so the entries stand in section
-// order: the first one not below the section, found by halves, tells.
-bool NodeMemory::HoldsSection(int sectionId) const {
-  // A level's rows ask for one section while the memory stands still: the answer holds
-  // until the memory's queue changes.
-  if (held_.queue == ENQ.get() && held_.mark == ENQ->Mark() && held_.section == sectionId) {
-    return held_.answer;
-  }
-  held_ = {ENQ.get(), ENQ->Mark(), sectionId, FindSection(sectionId)};
-  return held_.answer;
+// The key as ENQ compares it: the section id as its USHORT keeps it, the position cut to
+// its field and without trailing blanks.
+uint64_t NodeMemory::KeyHash(int sectionId, std::string_view position) {
+  if (position.size() > kPositionSize)
+    position = position.substr(0, rt::FitBytes(position, kPositionSize));
+  const uint64_t text = std::hash<std::string_view>{}(rt::Clip(position));
+  constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ULL;
+  return text ^ (static_cast<uint64_t>(static_cast<uint16_t>(sectionId)) * kSpread);
 }
 
-bool NodeMemory::FindSection(int sectionId) const {
-  const int field = ENQ->Buffer().FieldNumber(ENQ->record.SECTIONID);
-  const auto sectionAt = [&](int64_t at) { return rt::AsInteger(ENQ->Read(at, field)); };
-  int64_t low = 1;
-  int64_t high = ENQ->Records() + 1;
-  while (low < high) {
-    const int64_t middle = low + (high - low) / 2;
-    (sectionAt(middle) < sectionId ? low = middle + 1 : high = middle);
+bool NodeMemory::KeyHashesCurrent() const {
+  return keys_.queue == ENQ.get() && keys_.mark == ENQ->Mark();
+}
+
+bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
+  if (!KeyHashesCurrent()) {
+    keys_.counts.clear();
+    for (int64_t i = 1; i <= ENQ->Records(); ++i)
+      ++keys_.counts[EntryKeyHash(i)];
+    keys_.queue = ENQ.get();
+    keys_.mark = ENQ->Mark();
   }
-  return low <= ENQ->Records() && sectionAt(low) == sectionId;
+  return keys_.counts.contains(KeyHash(sectionId, position));
+}
+
+void NodeMemory::CountKey(uint64_t hash, int32_t change) {
+  const auto counted = keys_.counts.try_emplace(hash, 0).first;
+  counted->second += change;
+  if (counted->second <= 0) keys_.counts.erase(counted);
+  keys_.mark = ENQ->Mark();
+}
+
+uint64_t NodeMemory::EntryKeyHash(int64_t position) const {
+  const int section = ENQ->Buffer().FieldNumber(ENQ->record.SECTIONID);
+  const int text = ENQ->Buffer().FieldNumber(ENQ->record.POSITION);
+  return KeyHash(static_cast<int>(rt::AsInteger(ENQ->Read(position, section))),
+                 ENQ->Read(position, text).text);
 }
 
 template <typename Matches>
-int NodeMemory::FindAmongEqual(int sectionId, const std::string& position, Matches matches) {
+int NodeMemory::FindAmongEqual(int sectionId, std::string_view position, Matches matches) {
   for (int64_t i = ENQ->Pointer(); ENQ->GetAt(i); ++i) {
     if (ENQ->record.SECTIONID != sectionId ||
         !SamePosition(ENQ->record.POSITION.View(), position)) {
@@ -178,14 +193,14 @@ int NodeMemory::FindAmongEqual(int sectionId, const std::string& position, Match
   return 0;
 }
 
-int NodeMemory::FindExpanded(int sectionId, int32_t snapshot, const std::string& position) {
+int NodeMemory::FindExpanded(int sectionId, int32_t snapshot, std::string_view position) {
   const int remembered = IsRememberedPosition(sectionId, position);
   if (remembered == 0 || snapshot == 0) return remembered;
   return FindAmongEqual(sectionId, position, [&] { return ENQ->record.PQITEM == snapshot; });
 }
 
 int NodeMemory::FindExpandedInSnapshot(int sectionId, const PositionSnapshot* snapshot,
-                                       const std::string& position) {
+                                       std::string_view position) {
   if (IsRememberedPosition(sectionId, position) == 0) return 0;
   return FindAmongEqual(sectionId, position,
                         [&] { return SnapshotsEqual(snapshot, ENQ->record.PQ.Get()) != 0; });
@@ -199,14 +214,16 @@ int NodeMemory::IsRowRemembered() {
 
 // Remembering and forgetting.
 
-void NodeMemory::RememberExpanded(int sectionId, int32_t snapshot, const std::string& position) {
+void NodeMemory::RememberExpanded(int sectionId, int32_t snapshot, std::string_view position) {
   if (FindExpanded(sectionId, snapshot, position) != 0) return;
   ENQ->ClearBuffer();
-  ENQ->record.POSITION = Clipped(position);
+  ENQ->record.POSITION = rt::Clip(position);
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
   ENQ->record.PQITEM = snapshot;
   ENQ->record.PQ = nullptr;
+  const bool counted = KeyHashesCurrent();
   ENQ->AddByKey({ENQ->record.SECTIONID, ENQ->record.POSITION});
+  if (counted) CountKey(KeyHash(ENQ->record.SECTIONID, ENQ->record.POSITION.View()), 1);
   ENQ->ClearBuffer();
 }
 
@@ -224,7 +241,10 @@ void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {
   } else if (releaseSnapshot != 0 && ENQ->record.PQITEM != 0) {
     FreePositionSnapshot(ENQ->record.PQITEM);
   }
+  const bool counted = KeyHashesCurrent();
+  const uint64_t key = counted ? EntryKeyHash(ENQ->Pointer()) : 0;
   ENQ->Delete();
+  if (counted) CountKey(key, -1);
   ENQ->ClearBuffer();
 }
 
@@ -236,6 +256,7 @@ void NodeMemory::ForgetAllExpanded() {
     delete static_cast<const PositionSnapshot*>(ENQ->Read(i, snapshots).pointer);
   ENQ->Free();
   ENQ->ClearBuffer();
+  keys_ = {ENQ.get(), ENQ->Mark(), {}};
 }
 
 // Snapshots.
@@ -276,7 +297,14 @@ void NodeMemory::AttachPositionSnapshot() {
     positions = new PositionSnapshot(*PQL->record.PQ.Get());
   ENQ->record.PQ = positions;
   ENQ->record.PQITEM = 0;
+  // The entry's key as it stands and as written: the buffer holds whatever was set.
+  const bool counted = KeyHashesCurrent();
+  const uint64_t before = counted ? EntryKeyHash(ENQ->Pointer()) : 0;
   ENQ->Put();
+  if (counted) {
+    CountKey(before, -1);
+    CountKey(EntryKeyHash(ENQ->Pointer()), 1);
+  }
   if (found) FreePositionSnapshot(0);
 }
 

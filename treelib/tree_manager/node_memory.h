@@ -9,6 +9,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "treelib/queues/tree_queues.h"
 
@@ -90,15 +91,16 @@ class NodeMemory {
   int32_t PQITEM = 0;    // the snapshot counter; never reset
   int64_t LISTITEM = 0;  // line of the list window the saved selection stood on
 
-  // Searched by key: the memory is kept in section id, position order.
-  int IsRememberedPosition(int sectionId, const std::string& position);
+  // Searched by key: the memory is kept in section id, position order. A miss leaves
+  // ENQ's buffer as it was.
+  int IsRememberedPosition(int sectionId, std::string_view position);
   // Snapshot number 0: section and position alone decide.
-  int FindExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  int FindExpanded(int sectionId, int32_t snapshot, std::string_view position);
   int FindExpandedInSnapshot(int sectionId, const PositionSnapshot* snapshot,
-                             const std::string& position);
+                             std::string_view position);
   // The display buffer's row.
   int IsRowRemembered();
-  void RememberExpanded(int sectionId, int32_t snapshot, const std::string& position);
+  void RememberExpanded(int sectionId, int32_t snapshot, std::string_view position);
   void RememberRow(int64_t row);
   // The current entry; a live node's snapshot stays with its row unless released.
   void ForgetExpandedEntry(int releaseSnapshot);
@@ -125,21 +127,30 @@ class NodeMemory {
  private:
   // Walks from the current entry over the entries of that section and position.
   template <typename Matches>
-  int FindAmongEqual(int sectionId, const std::string& position, Matches matches);
+  int FindAmongEqual(int sectionId, std::string_view position, Matches matches);
   bool PathContinuesUpwards();
-  // Whether any entry of the section is remembered.
-  bool HoldsSection(int sectionId) const;
-  bool FindSection(int sectionId) const;
 
-  TreeManager& tree_;
-  // HoldsSection's last answer, for that queue at that mark.
-  struct HeldSection {
+  // The memory's keys as hashes, each with the number of its entries: a key whose hash is
+  // not there is certainly not remembered, so a row of a level is told so without a keyed
+  // search (an equal hash still searches). They follow the memory's own changes of ENQ;
+  // any other change of ENQ (its mark moved) has them counted again from its entries.
+  struct KeyHashes {
     const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
-    int section = 0;
-    bool answer = false;
+    std::unordered_map<uint64_t, int32_t> counts;
   };
-  mutable HeldSection held_;
+  static uint64_t KeyHash(int sectionId, std::string_view position);
+  // Whether the key may be remembered: false only when it certainly is not.
+  bool MayHoldKey(int sectionId, std::string_view position);
+  bool KeyHashesCurrent() const;
+  // After an own change of ENQ that kept the hashes current: the key's count moves by
+  // change and the hashes stand at ENQ's new mark.
+  void CountKey(uint64_t hash, int32_t change);
+  // The key hash of ENQ's entry at position.
+  uint64_t EntryKeyHash(int64_t position) const;
+
+  TreeManager& tree_;
+  KeyHashes keys_;
   // The snapshots of PQL; one node's freed goes back for reuse.
   std::pmr::unsynchronized_pool_resource rowSnapshots_;
 };
