@@ -104,6 +104,37 @@ TEST_F(ProgressTest, AShorterDelayOrAnEarlierStartShowsTheBarAtTheNextUpdate) {
   End();
 }
 
+// Once the delay is over the bar follows every update, until the clock starts again or the
+// delay grows: then it waits again and does not move.
+TEST_F(ProgressTest, AnOverDelayWaitsAgainForANewStartOrALongerDelay) {
+  Start();
+  static TreeProgress progress;
+  static int way = 0;
+  for (way = 0; way < 3; ++way) {
+    Step([] {
+      progress.ACTIVECOUNT = 0;
+      progress.Open(TreeProgressType, TreeProgressControl);
+      progress.SetDelay(200);
+      progress.StartClock();
+    });
+    driver.AdvanceClock(200);
+    Step([] {
+      progress.Update(100, 0.1);
+      ASSERT_EQ(Bar(rt::Prop::Progress), 10) << way;
+      progress.Update(100, 0.2);
+      ASSERT_EQ(Bar(rt::Prop::Progress), 20) << way;
+      if (way == 0) progress.StartClock();
+      if (way == 1) progress.CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock());
+      if (way == 2) progress.SetDelay(300);
+      progress.Update(100, 0.9);
+      EXPECT_EQ(Bar(rt::Prop::Progress), 20) << way;
+      progress.Close();
+    });
+  }
+  Step([] { progress.Destruct(); });
+  End();
+}
+
 TEST_F(ProgressTest, ALoadStartedBeforeMidnightStillShowsTheBar) {
   Start();
   static TreeProgress progress;

@@ -40,6 +40,7 @@ void TreeProgress::SetDelay(int32_t delay) {
 
 void TreeProgress::StartClock() {
   CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock());
+  over_ = false;
 }
 
 // A load that started before midnight has run for the time up to midnight and after it.
@@ -49,15 +50,16 @@ int32_t TreeProgress::Elapsed() const {
 
 // Whether the delay has not passed yet. A load asks at every row: the time of day is read
 // again only once the monotonic clock says the delay may be over, a few hundredths early for
-// the two clocks' resolutions.
+// the two clocks' resolutions, and no more once it was over for that start and delay.
 bool TreeProgress::Waiting() {
   constexpr long kMargin = 3;
+  const bool same = waitStart_ == CLOCKSTARTTIME && waitDelay_ == DELAY;
+  if (over_ && same) return false;
   const long now = rt::MonotonicHundredths();
-  if (waiting_ && waitStart_ == CLOCKSTARTTIME && waitDelay_ == DELAY && now < waitUntil_) {
-    return true;
-  }
+  if (waiting_ && same && now < waitUntil_) return true;
   const int32_t elapsed = Elapsed();
   waiting_ = elapsed < DELAY;
+  over_ = !waiting_;
   waitStart_ = CLOCKSTARTTIME;
   waitDelay_ = DELAY;
   waitUntil_ = now + (DELAY - elapsed) - kMargin;

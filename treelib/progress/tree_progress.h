@@ -43,8 +43,9 @@ class TreeProgress {
   bool Waiting();
 
   // While the delay runs: the monotonic tick before which it cannot be over, worked out
-  // for that start and delay.
+  // for that start and delay; once it is over, it stays over for them.
   bool waiting_ = false;
+  bool over_ = false;
   int32_t waitStart_ = 0;
   int32_t waitDelay_ = 0;
   long waitUntil_ = 0;
