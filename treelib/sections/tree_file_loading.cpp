@@ -261,11 +261,11 @@ bool TreeFileSection::ChecksLeaveRowAlone() {
 }
 
 int TreeFileSection::FindChildExpansion() {
-  return TM->FindExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPosition());
+  return TM->FindExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPositionField());
 }
 
 void TreeFileSection::RememberChildExpansion() {
-  TM->RememberExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPosition());
+  TM->RememberExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPositionField());
 }
 
 // A level linked to itself is not read below itself: without a recursion object the

@@ -176,7 +176,11 @@ int32_t TreeFileSection::RowField(int32_t field) const {
 }
 
 std::string_view TreeFileSection::RowPosition() const {
-  return rt::Clip(QueueFieldRef(TREEQ, TM->POSITION).Read().text);
+  return rt::Clip(RowPositionField());
+}
+
+std::string_view TreeFileSection::RowPositionField() const {
+  return QueueFieldRef(TREEQ, TM->POSITION).Read().text;
 }
 
 std::string TreeFileSection::FileName() const {
@@ -203,9 +207,9 @@ void TreeFileSection::PrepareNode(int32_t level) {
   const int32_t snapshot = TM->SnapshotPositions(*VFQ);
   const PositionSnapshot* positions = TM->PQL->record.PQ.Get();
   TM->ENQ->ClearBuffer();
-  if (TM->FindExpandedInSnapshot(sectionId, positions, RowPosition()) != 0) {
+  if (TM->FindExpandedInSnapshot(sectionId, positions, RowPositionField()) != 0) {
     TM->ForgetExpandedEntry(0);
-    TM->RememberExpanded(sectionId, snapshot, RowPosition());
+    TM->RememberExpanded(sectionId, snapshot, RowPositionField());
   }
   SetQueueField(TREEQ, TM->ORDER, rt::Cell::OfInteger(VM->LOADORDER));
   SetQueueField(TREEQ, TM->POSQ, rt::Cell::OfInteger(snapshot));

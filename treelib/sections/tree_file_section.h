@@ -198,9 +198,11 @@ class TreeFileSection : public TreeSection {
  private:
   void SetUpLoadQueues(int sectionId, rt::Queue& loadQueue, TreeManager& tree);
   void ReleaseSectionEntry();
-  // The row's node fields in TREEQ's buffer; the position views into it until it changes.
+  // The row's node fields in TREEQ's buffer; the positions view into it until it changes:
+  // clipped, or as the field holds it, for the memory, which ignores trailing blanks.
   int32_t RowField(int32_t field) const;
   std::string_view RowPosition() const;
+  std::string_view RowPositionField() const;
   std::string FileName() const;
 
   // Whether LOADQ's buffer is the display queue's.

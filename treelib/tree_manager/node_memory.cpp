@@ -144,12 +144,13 @@ int NodeMemory::IsRememberedPosition(int sectionId, std::string_view position) {
 
 // The key as ENQ compares it: the section id as its USHORT keeps it, the position cut to
 // its field and without trailing blanks.
-uint64_t NodeMemory::KeyHash(int sectionId, std::string_view position) {
+NodeMemory::Key NodeMemory::KeyOf(int sectionId, std::string_view position) {
   if (position.size() > kPositionSize)
     position = position.substr(0, rt::FitBytes(position, kPositionSize));
+  const auto section = static_cast<uint16_t>(sectionId);
   const uint64_t text = std::hash<std::string_view>{}(rt::Clip(position));
   constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ULL;
-  return text ^ (static_cast<uint64_t>(static_cast<uint16_t>(sectionId)) * kSpread);
+  return {section, text ^ (static_cast<uint64_t>(section) * kSpread)};
 }
 
 bool NodeMemory::KeyHashesCurrent() const {
@@ -158,27 +159,30 @@ bool NodeMemory::KeyHashesCurrent() const {
 
 bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
   if (!KeyHashesCurrent()) {
-    keys_.counts.clear();
+    keys_ = {ENQ.get(), 0, {}, {}};
     for (int64_t i = 1; i <= ENQ->Records(); ++i)
-      ++keys_.counts[EntryKeyHash(i)];
-    keys_.queue = ENQ.get();
-    keys_.mark = ENQ->Mark();
+      CountKey(EntryKey(i), 1);
   }
-  return keys_.counts.contains(KeyHash(sectionId, position));
+  if (!keys_.sections.contains(static_cast<uint16_t>(sectionId))) return false;
+  return keys_.counts.contains(KeyOf(sectionId, position).hash);
 }
 
-void NodeMemory::CountKey(uint64_t hash, int32_t change) {
-  const auto counted = keys_.counts.try_emplace(hash, 0).first;
-  counted->second += change;
-  if (counted->second <= 0) keys_.counts.erase(counted);
+void NodeMemory::CountKey(const Key& key, int32_t change) {
+  const auto count = [change](auto& counts, auto value) {
+    const auto counted = counts.try_emplace(value, 0).first;
+    counted->second += change;
+    if (counted->second <= 0) counts.erase(counted);
+  };
+  count(keys_.counts, key.hash);
+  count(keys_.sections, key.section);
   keys_.mark = ENQ->Mark();
 }
 
-uint64_t NodeMemory::EntryKeyHash(int64_t position) const {
+NodeMemory::Key NodeMemory::EntryKey(int64_t position) const {
   const int section = ENQ->Buffer().FieldNumber(ENQ->record.SECTIONID);
   const int text = ENQ->Buffer().FieldNumber(ENQ->record.POSITION);
-  return KeyHash(static_cast<int>(rt::AsInteger(ENQ->Read(position, section))),
-                 ENQ->Read(position, text).text);
+  return KeyOf(static_cast<int>(rt::AsInteger(ENQ->Read(position, section))),
+               ENQ->Read(position, text).text);
 }
 
 template <typename Matches>
@@ -223,7 +227,7 @@ void NodeMemory::RememberExpanded(int sectionId, int32_t snapshot, std::string_v
   ENQ->record.PQ = nullptr;
   const bool counted = KeyHashesCurrent();
   ENQ->AddByKey({ENQ->record.SECTIONID, ENQ->record.POSITION});
-  if (counted) CountKey(KeyHash(ENQ->record.SECTIONID, ENQ->record.POSITION.View()), 1);
+  if (counted) CountKey(KeyOf(ENQ->record.SECTIONID, ENQ->record.POSITION.View()), 1);
   ENQ->ClearBuffer();
 }
 
@@ -242,7 +246,7 @@ void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {
     FreePositionSnapshot(ENQ->record.PQITEM);
   }
   const bool counted = KeyHashesCurrent();
-  const uint64_t key = counted ? EntryKeyHash(ENQ->Pointer()) : 0;
+  const Key key = counted ? EntryKey(ENQ->Pointer()) : Key{};
   ENQ->Delete();
   if (counted) CountKey(key, -1);
   ENQ->ClearBuffer();
@@ -256,7 +260,7 @@ void NodeMemory::ForgetAllExpanded() {
     delete static_cast<const PositionSnapshot*>(ENQ->Read(i, snapshots).pointer);
   ENQ->Free();
   ENQ->ClearBuffer();
-  keys_ = {ENQ.get(), ENQ->Mark(), {}};
+  keys_ = {ENQ.get(), ENQ->Mark(), {}, {}};
 }
 
 // Snapshots.
@@ -299,11 +303,11 @@ void NodeMemory::AttachPositionSnapshot() {
   ENQ->record.PQITEM = 0;
   // The entry's key as it stands and as written: the buffer holds whatever was set.
   const bool counted = KeyHashesCurrent();
-  const uint64_t before = counted ? EntryKeyHash(ENQ->Pointer()) : 0;
+  const Key before = counted ? EntryKey(ENQ->Pointer()) : Key{};
   ENQ->Put();
   if (counted) {
     CountKey(before, -1);
-    CountKey(EntryKeyHash(ENQ->Pointer()), 1);
+    CountKey(EntryKey(ENQ->Pointer()), 1);
   }
   if (found) FreePositionSnapshot(0);
 }

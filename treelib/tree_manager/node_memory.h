@@ -130,24 +130,31 @@ class NodeMemory {
   int FindAmongEqual(int sectionId, std::string_view position, Matches matches);
   bool PathContinuesUpwards();
 
-  // The memory's keys as hashes, each with the number of its entries: a key whose hash is
-  // not there is certainly not remembered, so a row of a level is told so without a keyed
-  // search (an equal hash still searches). They follow the memory's own changes of ENQ;
-  // any other change of ENQ (its mark moved) has them counted again from its entries.
+  // The memory's keys as hashes, each with the number of its entries, and the entries of
+  // each section: a section or a key hash not there is certainly not remembered, so a row
+  // of a level is told so without a keyed search (an equal hash still searches). They
+  // follow the memory's own changes of ENQ; any other change of ENQ (its mark moved) has
+  // them counted again from its entries.
+  struct Key {
+    uint16_t section = 0;
+    uint64_t hash = 0;
+  };
   struct KeyHashes {
     const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
     std::unordered_map<uint64_t, int32_t> counts;
+    std::unordered_map<uint16_t, int32_t> sections;
   };
-  static uint64_t KeyHash(int sectionId, std::string_view position);
-  // Whether the key may be remembered: false only when it certainly is not.
+  static Key KeyOf(int sectionId, std::string_view position);
+  // Whether the key may be remembered: false only when it certainly is not. The position
+  // is hashed only for a section with entries.
   bool MayHoldKey(int sectionId, std::string_view position);
   bool KeyHashesCurrent() const;
-  // After an own change of ENQ that kept the hashes current: the key's count moves by
+  // After an own change of ENQ that kept the hashes current: the key's counts move by
   // change and the hashes stand at ENQ's new mark.
-  void CountKey(uint64_t hash, int32_t change);
-  // The key hash of ENQ's entry at position.
-  uint64_t EntryKeyHash(int64_t position) const;
+  void CountKey(const Key& key, int32_t change);
+  // The key of ENQ's entry at position.
+  Key EntryKey(int64_t position) const;
 
   TreeManager& tree_;
   KeyHashes keys_;
