@@ -124,6 +124,8 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
   if (checkOnly == 0) {
     progress = std::make_unique<ProgressScope>(*TM);
     pageSize = PageSize();
+    // The level's rows come in one batch of the view's, not in batches doubling from one.
+    if (VIEW != nullptr && pageSize > 0) VIEW->ExpectRows(pageSize);
   }
   const int32_t sortKeyId = CurrentSortKeyId();
   // A check read stops before its first row is ordered.
