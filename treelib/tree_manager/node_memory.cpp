@@ -187,6 +187,8 @@ NodeMemory::Key NodeMemory::EntryKey(int64_t position) const {
 
 template <typename Matches>
 int NodeMemory::FindAmongEqual(int sectionId, std::string_view position, Matches matches) {
+  // Clipped once: a blank padded position would be compared byte by byte with each entry.
+  position = rt::Clip(position);
   for (int64_t i = ENQ->Pointer(); ENQ->GetAt(i); ++i) {
     if (ENQ->record.SECTIONID != sectionId ||
         !SamePosition(ENQ->record.POSITION.View(), position)) {
