@@ -130,6 +130,22 @@ TEST_F(LoadingTest, ACheckReadReadsTheJoinedFilesItsFilterReads) {
   });
 }
 
+// A check read reads a join of a file an ancestor level shows: the groups' rows, formatted
+// after their members' check from the group's buffer (the name not cached), keep their
+// names under members joined to their group.
+TEST_F(LoadingTest, ACheckReadLeavesTheFileOfTheRowAboveAsItWas) {
+  WithLevels(
+      [](TreeWindow& w, ThreeLevels& l) {
+        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+        EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"}));
+      },
+      true, false,
+      [](ThreeLevels& l) {
+        l.memberView = &MemberGroupView();
+        l.groupNameCached = false;
+      });
+}
+
 // A level's row is made in the display's buffer, through which its children's check reads
 // pass rows of their own when they leave childless rows out: each member still goes in as
 // itself, its section, position and cached fields its own.

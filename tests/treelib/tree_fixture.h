@@ -147,6 +147,13 @@ inline const rt::ViewDeclaration& MemberView() {
                    .joins = {{.file = &Badges(), .key = "BDG:KeyCode", .links = {"MEM:Badge"}}}});
   return view;
 }
+// Members with their group: a join of the level above's file.
+inline const rt::ViewDeclaration& MemberGroupView() {
+  static const rt::ViewDeclaration view(
+      rt::ViewSpec{.primary = &Members(),
+                   .joins = {{.file = &Groups(), .key = "GRP:KeyNumber", .links = {"MEM:Group"}}}});
+  return view;
+}
 inline const rt::ViewDeclaration& TaskView() {
   static const rt::ViewDeclaration view(rt::ViewSpec{.primary = &Tasks()});
   return view;

@@ -157,6 +157,8 @@ struct ThreeLevels {
   uint16_t groupPageSize = 0;
   rt::String<20> groupLocator;
   std::string groupSortKey;
+  const rt::ViewDeclaration* memberView = &MemberView();
+  bool groupNameCached = true;  // else a group's row shows the name in the buffer
 
   // Every level allows every request and selecting; an insert below a group adds a member,
   // below a member a task.
@@ -177,7 +179,7 @@ struct ThreeLevels {
     groups.section.define = [&f, this](LevelSection& s) {
       s.AddFile(f.groups);
       s.AddCacheField(f.groups.Rec().Number.Ref(), groups.cacheRow.Number.Ref());
-      s.AddCacheField(f.groups.Rec().Name.Ref(), groups.cacheRow.Name.Ref());
+      if (groupNameCached) s.AddCacheField(f.groups.Rec().Name.Ref(), groups.cacheRow.Name.Ref());
       if (groupSortKey.empty()) return;
       s.DDO->AddField(groups.loadRow.SortTitle.Ref(), f.groups.Rec().Name.Ref(), 1);
       s.DDO->AddSortKey(0, 0, groupSortKey);
@@ -191,7 +193,7 @@ struct ThreeLevels {
     groups.id = t.AddFileSection(groups.section, f.groupRelations, groups.loadQueue,
                                  groups.cacheQueue, &rt::ThreadView(GroupView()), groups.loader);
 
-    members.id = RegisterMembers(w, members);
+    members.id = RegisterMembers(w, members, "", *memberView);
     tasks.section.define = [&f, this](LevelSection& s) {
       s.AddFile(f.tasks);
       TaskCache& c = tasks.cacheRow;
@@ -229,7 +231,8 @@ struct ThreeLevels {
 
   // A level of members (with their badges) below the groups.
   static int RegisterMembers(TreeWindow& w, ViewLevel<MemberCache>& level,
-                             const std::string& prefix = "") {
+                             const std::string& prefix = "",
+                             const rt::ViewDeclaration& view = MemberView()) {
     TreeFiles& f = w.Files();
     level.section.define = [&f, &level](LevelSection& s) {
       s.AddFile(f.members);
@@ -249,7 +252,7 @@ struct ThreeLevels {
       l.AddRelationRange(f.members.Rec().Group.Ref(), f.memberRelations, f.groupRelations);
     };
     return w.tree.AddFileSection(level.section, f.memberRelations, level.loadQueue,
-                                 level.cacheQueue, &rt::ThreadView(MemberView()), level.loader);
+                                 level.cacheQueue, &rt::ThreadView(view), level.loader);
   }
 
   void Destruct() {

@@ -20,6 +20,9 @@
 namespace treelib {
 namespace {
 
+// Levels above a level, at most: a walk up further has gone round links that loop.
+constexpr int kMaxDepth = 256;
+
 int32_t LoadField(rt::Queue* queue, int field) {
   return static_cast<int32_t>(QueueFieldRef(queue, field).Real());
 }
@@ -76,8 +79,9 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   VM->FitPageSize(HASHEADER);
   NAME = FileName();
   // A check read that ends at the first record that counts uses nothing of it but whether
-  // it is there: the joined files stay unread where that changes no row.
-  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0);
+  // it is there: the joined files stay unread where that changes no row, and where none of
+  // them holds the record of an ancestor's row, which is formatted after the check.
+  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0 && !JoinsAnAncestorsFile());
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {
@@ -102,6 +106,21 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   LoadDone(status, firstRow);
   LQ->Free();
   return status;
+}
+
+bool TreeFileSection::JoinsAnAncestorsFile() const {
+  // Links that lead back round (a level linked to itself) end the walk.
+  int depth = 0;
+  for (const TreeFileSection* up = MYPARENT; up != nullptr && up != this && depth < kMaxDepth;
+       up = up->MYPARENT, ++depth) {
+    if (up->VIEW == nullptr) continue;
+    for (int joined = 2; joined <= VIEW->FileCount(); ++joined) {
+      for (int file = 1; file <= up->VIEW->FileCount(); ++file) {
+        if (&VIEW->File(joined) == &up->VIEW->File(file)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 void TreeFileSection::LoadDone(int status, int64_t firstRow) {

@@ -118,7 +118,8 @@ class TreeFileSection : public TreeSection {
   // Hooks, with the library's answers.
   // At a check read that ends at the first record that counts (EXCLUDECHILDLESS 0), the
   // view's joined files are left cleared where that changes no row (rt::ViewInstance::
-  // SkipJoins): FilterRecord then decides on the primary's record.
+  // SkipJoins) and none of them is an ancestor level's file: FilterRecord then decides on
+  // the primary's record.
   virtual int FilterRecord() { return 0; }
   virtual void RecordRead() {}
   virtual int TaggingAllowed() { return 1; }
@@ -207,6 +208,8 @@ class TreeFileSection : public TreeSection {
 
   // Whether LOADQ's buffer is the display queue's.
   bool SharesDisplayBuffer() const;
+  // Whether the view joins a file of an ancestor level's view.
+  bool JoinsAnAncestorsFile() const;
   int LoadFileSection(int32_t level, int mode);
   int ReadRecords(int32_t level, int checkOnly);
   void MoveLoadedNodes(int32_t level);
