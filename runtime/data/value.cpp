@@ -432,6 +432,25 @@ void ValueRef::Assign(const Cell& value) const {
   }
 }
 
+void ValueRef::AssignInteger(int64_t value) const {
+  if (data_ == nullptr) return;
+  switch (type_.kind) {
+    case Kind::Real:
+    case Kind::Decimal:
+    case Kind::String:
+    case Kind::CString:
+    case Kind::Memo:
+    case Kind::Blob:
+    case Kind::Any:
+    case Kind::Reference:
+      Assign(Cell::OfInteger(value));
+      break;
+    default:
+      StoreInteger(type_.kind, data_, value);
+      break;
+  }
+}
+
 void ValueRef::Clear() const {
   if (data_ == nullptr) return;
   if (type_.kind == Kind::Any) {

@@ -135,6 +135,8 @@ class ValueRef {
   std::string Text() const { return AsText(Read()); }
 
   void Assign(const Cell& value) const;  // converted to the variable's type
+  // The same for an integer, without a cell made for it (rows write many attribute fields).
+  void AssignInteger(int64_t value) const;
   void Assign(const ValueRef& other) const { Assign(other.Read()); }
   void Clear() const;  // 0, blanks, empty; a referring ANY clears its variable
   void SetLowest() const;

@@ -90,7 +90,7 @@ class QMClassesCourseSection : public QuillmarkFileSection {
  protected:
   void FormatColumns(int /*leaf*/) override {
     SetText(rt::Cell::OfText(CoursesTableRef->Rec().Description.View()), kColumnText[0], 1);
-    SetText(rt::Cell::OfText(rt::FormatInteger(0, "N1B")), kFiller, 1);
+    SetText(rt::Cell::OfText(FillerText()), kFiller, 1);
   }
 
  private:

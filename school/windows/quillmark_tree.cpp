@@ -317,6 +317,11 @@ std::string GradeText(int grade) {
   return rt::FormatInteger(grade, kPicture);
 }
 
+const std::string& FillerText() {
+  static const std::string kText = rt::FormatInteger(0, "N1B");
+  return kText;
+}
+
 std::string RightJustified(std::string_view text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
 }
@@ -434,7 +439,7 @@ void QuillmarkStudentHeader::FormatNode(int32_t level, int expanded, int contrac
       "Student", "Student #", "Major", "Grad", "Phone", "Mid", "Final", "Paper"};
   for (size_t column = 0; column < kTitles.size(); ++column)
     SetText(rt::Cell::OfText(kTitles[column]), kColumnText[column], 1);
-  SetText(rt::Cell::OfText(rt::FormatInteger(0, "N1B")), kFiller, 1);
+  SetText(rt::Cell::OfText(FillerText()), kFiller, 1);
   if (look_.icons) SetIcon(1, leaf != 0 ? 1 : contracted != 0 ? 2 : 3);
   for (const int32_t field : kColumnText) {
     ApplyColors(field, 0);

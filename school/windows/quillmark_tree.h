@@ -294,6 +294,8 @@ class QuillmarkFileSection : public treelib::TreeFileSection {
 int32_t GradeColour(int grade);
 // The grade's text: up to three digits, blank for 0.
 std::string GradeText(int grade);
+// The filler column's text on the rows that fill it: 0 through "N1B", formatted once.
+const std::string& FillerText();
 
 // A total of the enrollment level: its name, kind, target and source; an average also has
 // its sum. A total over a grade counts only the records with that grade above 0.

@@ -14,6 +14,14 @@ void SetQueueField(rt::Queue* queue, int fieldNumber, const rt::Cell& value) {
   if (!field.IsNull()) field.Assign(value);
 }
 
+void SetQueueIntegers(rt::Queue* queue, int first, std::initializer_list<int64_t> values) {
+  if (queue == nullptr) return;
+  const rt::Record& buffer = queue->Buffer();
+  int number = first;
+  for (const int64_t value : values)
+    buffer.Field(number++).AssignInteger(value);
+}
+
 void FreeQueue(rt::Queue* queue) {
   if (queue != nullptr) queue->Free();
 }

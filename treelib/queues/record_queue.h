@@ -2,6 +2,7 @@
 // the small helpers that reach display-queue fields by number and release queues.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "runtime/data/queue.h"
@@ -32,6 +33,9 @@ class RecordQueue : public QueueRecordHolder<R>, public rt::Queue {
 rt::ValueRef QueueFieldRef(const rt::Queue* queue, int fieldNumber);
 // The value converted to the field's type; nothing for a field the queue lacks.
 void SetQueueField(rt::Queue* queue, int fieldNumber, const rt::Cell& value);
+// Integers into the fields from `first` on, one after another, each as SetQueueField writes
+// it: a row's run of attribute fields in one call.
+void SetQueueIntegers(rt::Queue* queue, int first, std::initializer_list<int64_t> values);
 
 // Removes every entry; with dispose the queue itself goes too. Null does nothing.
 template <typename Q>

@@ -55,9 +55,7 @@ void TreeSection::WriteColors(int32_t field, int32_t text, int32_t background, i
                               int32_t selectedBackground) {
   const int32_t first = ColorField(field, 1);
   if (first == 0) return;
-  const int32_t colours[kColorFields] = {text, background, selectedText, selectedBackground};
-  for (int i = 0; i < kColorFields; ++i)
-    SetQueueField(TREEQ, first + i, rt::Cell::OfInteger(colours[i]));
+  SetQueueIntegers(TREEQ, first, {text, background, selectedText, selectedBackground});
 }
 
 // Only the four colour fields: a `which` outside them would land on the column's icon,

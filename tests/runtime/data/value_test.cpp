@@ -68,6 +68,28 @@ TEST(ConversionTest, EveryRuleByTable) {
   }
 }
 
+// An integer written without a cell lands as the same integer's cell would, in every kind.
+TEST(ConversionTest, AnIntegerAssignedDirectlyEqualsItsCell) {
+  const FieldType types[] = {
+      SimpleType(Kind::Byte), SimpleType(Kind::Short),   SimpleType(Kind::UShort),
+      SimpleType(Kind::Long), SimpleType(Kind::ULong),   SimpleType(Kind::Real),
+      DecimalType(5, 2),      TextType(Kind::String, 4), TextType(Kind::CString, 4),
+      SimpleType(Kind::Date), SimpleType(Kind::Time),    TextType(Kind::Memo, 3),
+      SimpleType(Kind::Any)};
+  for (const FieldType& type : types) {
+    for (const int64_t value : {int64_t{0}, int64_t{-1}, int64_t{255}, int64_t{70000},
+                                int64_t{0xB0B0B0}, int64_t{99999999999}}) {
+      DynamicRecord direct = Variable(type);
+      DynamicRecord celled = Variable(type);
+      direct.Field(1).AssignInteger(value);
+      celled.Field(1).Assign(Cell::OfInteger(value));
+      EXPECT_EQ(Held(direct.Field(1)), Held(celled.Field(1)))
+          << static_cast<int>(type.kind) << " " << value;
+    }
+  }
+  ValueRef().AssignInteger(1);  // a null reference ignores it
+}
+
 TEST(ConversionTest, ReadsAsRealIntegerTextAndDecimal) {
   DynamicRecord variable = Variable(DecimalType(7, 3));
   variable.Field(1).Assign(Cell::OfText("-12.3456"));
