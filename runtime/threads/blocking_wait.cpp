@@ -58,26 +58,32 @@ namespace detail {
 
 void SetIdle(ThreadRecord& record, bool idle) {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
-  record.idle = idle;
-  if (!idle) return;
-  ReleaseSettledWaiters(registry);
+  {
+    std::lock_guard lock(registry.mutex);
+    record.idle = idle;
+    // Nobody waits for less than every thread idle (or released by it).
+    if (!idle || (!ReleaseSettledWaiters(registry) && !AllIdleLocked(registry))) return;
+  }
+  // After the lock is let go, so a waiter does not wake only to wait for it.
   registry.changed.notify_all();
 }
 
 // A waiter is marked busy the moment its state arrives, not when it wakes, so nobody sees
 // every thread idle while it is about to go on (a frame finishing its close).
-void ReleaseSettledWaiters(Registry& registry) {
+bool ReleaseSettledWaiters(Registry& registry) {
   const bool allIdle = AllIdleLocked(registry);
   const bool alone = registry.threads.size() == 1;
+  bool any = false;
   for (const auto& [number, record] : registry.threads) {
     const bool settled = (record->awaiting == AwaitedState::AllIdle && allIdle) ||
                          (record->awaiting == AwaitedState::OthersEnded && alone);
     if (settled && !record->released) {
       record->released = true;
       record->idle = false;
+      any = true;
     }
   }
+  return any;
 }
 
 bool AwaitState(AwaitedState state, std::optional<std::chrono::milliseconds> timeout) {

@@ -28,13 +28,16 @@ bool PostToThread(int thread, const Event& event) {
   const std::shared_ptr<detail::ThreadRecord> record =
       detail::FindThread(thread == 0 ? CurrentThread() : thread);
   if (record == nullptr) return false;
-  std::lock_guard lock(record->eventMutex);
-  if (record->closed) return false;
-  record->events.push_back(event);
-  if (record->waitingForEvent) {
-    detail::SetIdle(*record, false);
-    record->eventArrived.notify_one();
+  bool wake = false;
+  {
+    std::lock_guard lock(record->eventMutex);
+    if (record->closed) return false;
+    record->events.push_back(event);
+    wake = record->waitingForEvent;
+    if (wake) detail::SetIdle(*record, false);
   }
+  // Woken after the lock is let go, so the thread does not wake only to wait for it.
+  if (wake) record->eventArrived.notify_one();
   return true;
 }
 

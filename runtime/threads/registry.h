@@ -77,8 +77,8 @@ std::shared_ptr<ThreadRecord> FindThread(int number);
 
 void SetIdle(ThreadRecord& record, bool idle);
 // Releases the threads whose awaited state now holds; registry.mutex held. Runs whenever a
-// thread becomes idle or ends.
-void ReleaseSettledWaiters(Registry& registry);
+// thread becomes idle or ends. Answers whether it released any.
+bool ReleaseSettledWaiters(Registry& registry);
 // Waits, counting as idle, until the state holds (outside runtime threads: until every
 // thread is idle, or none is left); false on timeout.
 bool AwaitState(AwaitedState state, std::optional<std::chrono::milliseconds> timeout);

@@ -69,6 +69,14 @@ std::optional<Event> AcceptAllStep(Window& w) {
   return Event{event::Accepted, next->number, w.id, {}};
 }
 
+// Before the clock is read: a hand-clock move after that reading then reaches the thread.
+void NoteTimer(Window& w) {
+  const bool timed = w.timer > 0;
+  if (timed == w.timerNoted) return;
+  w.timerNoted = timed;
+  WindowRegistry::Instance().SetTimed(w.id, timed);
+}
+
 long TimerRemaining(const Window& w) {
   if (w.timer <= 0) return -1;
   const long elapsed = ElapsedHundredths(w.timerStart, Clock());
@@ -161,6 +169,7 @@ bool Accept() {
     std::optional<Event> e = TakePending(t, *w);
     if (e && HandleInternal(t, *w, *e)) continue;
     if (!e) e = AcceptAllStep(*w);
+    NoteTimer(*w);
     const long remaining = TimerRemaining(*w);
     if (!e && remaining == 0) {
       w->timerStart = Clock();
@@ -249,10 +258,7 @@ void SetHandClock(bool hand) {
 }
 
 void ClockMoved() {
-  WindowRegistry& registry = WindowRegistry::Instance();
-  for (int thread : registry.ThreadsWithWindows()) {
-    registry.PostToRunning(thread, Event{internal_event::ClockMoved, 0, 0, {}});
-  }
+  WindowRegistry::Instance().PostToTimed(Event{internal_event::ClockMoved, 0, 0, {}});
 }
 
 }  // namespace rt

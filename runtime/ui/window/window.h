@@ -84,6 +84,7 @@ class Window {
   bool minimized = false;
   int timer = 0;
   long timerStart = 0;
+  bool timerNoted = false;  // the registry knows the window runs a timer
   std::vector<int> alerts;
   std::vector<std::unique_ptr<Control>> controls;  // window order
   int focus = 0;

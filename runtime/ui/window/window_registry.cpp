@@ -128,6 +128,22 @@ bool WindowRegistry::PostToRunning(int thread, Event event) {
   return PostToThread(thread, event);
 }
 
+void WindowRegistry::SetTimed(int64_t window, bool timed) {
+  std::lock_guard lock(mutex_);
+  if (auto found = windows_.find(window); found != windows_.end()) found->second.timed = timed;
+}
+
+void WindowRegistry::PostToTimed(Event event) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [thread, stack] : stacks_) {
+    if (stack.empty()) continue;
+    auto running = windows_.find(stack.back());
+    if (running == windows_.end() || !running->second.timed) continue;
+    event.window = running->first;
+    PostToThread(thread, event);
+  }
+}
+
 bool WindowRegistry::PostToWindow(int64_t window, Event event) {
   std::lock_guard lock(mutex_);
   auto found = windows_.find(window);

@@ -75,6 +75,12 @@ class WindowRegistry {
 
   // Posts to the thread's running window as it is now; false when it has none.
   bool PostToRunning(int thread, Event event);
+  // Whether the window runs a timer: its thread notes it before it reads the clock to
+  // wait, so a move of the hand clock reaches every thread with a timer that may be due,
+  // and no other.
+  void SetTimed(int64_t window, bool timed);
+  // Posts to each thread whose running window runs a timer.
+  void PostToTimed(Event event);
   bool PostToWindow(int64_t window, Event event);
 
   // Activation; answers the window that lost it (0 none).
@@ -140,6 +146,7 @@ class WindowRegistry {
     int thread = 0;
     WindowKind kind = WindowKind::Plain;
     bool open = false;
+    bool timed = false;
   };
   int64_t RunningLocked(int thread) const;
   std::vector<ListedWindow> WindowListLocked() const;

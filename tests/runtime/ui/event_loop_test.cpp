@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -222,6 +223,56 @@ TEST_F(EventLoopTest, TimerEventsFollowTheHandClockOneAtATime) {
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_EQ(log.Take(), (std::vector<std::string>{"523:0"}));
   ASSERT_TRUE(driver.Close("Outer"));
+  ASSERT_TRUE(driver.WaitEnd());
+}
+
+// A clock move wakes only threads whose running window has a timer, so a timer started,
+// stopped or covered while its window waits must still follow the clock.
+TEST_F(EventLoopTest, ATimerStartedStoppedOrCoveredLaterFollowsTheHandClock) {
+  constexpr int kSetTimer = event::FirstProgramEvent + 1, kOpenInner = event::FirstProgramEvent + 2;
+  std::atomic<int> timers{0};
+  const int thread = driver.Run([&] {
+    Window* w = ConstructWindow("TEST$LOOP", "OUTER");
+    OpenWindow(w);
+    Window* inner = nullptr;
+    while (Accept()) {
+      if (CurrentEvent() == event::Timer) ++timers;
+      if (CurrentEvent() == kSetTimer) SetControlProperty(0, Prop::Timer, EventControl());
+      if (CurrentEvent() == kOpenInner) {
+        inner = ConstructWindow("TEST$LOOP", "INNER");
+        OpenWindow(inner);
+      }
+      if (CurrentEvent() == event::CloseWindow) CloseWindow(RunningWindow());
+    }
+    if (inner) DisposeWindow(inner);
+    DisposeWindow(w);
+  });
+  struct Step {
+    const char* what;
+    int event;  // posted first; 0 none
+    int value;
+    long move;  // then the clock moves this far
+    int timers;
+  };
+  const Step steps[] = {
+      {"no timer yet", 0, 0, 100, 0},
+      {"started while waiting", kSetTimer, 30, 30, 1},
+      {"stopped", kSetTimer, 0, 100, 0},
+      {"started again", kSetTimer, 20, 25, 1},
+      {"covered by a window without one", kOpenInner, 0, 100, 0},
+      {"the covering window gets one", kSetTimer, 40, 40, 1},
+  };
+  ASSERT_TRUE(driver.WaitIdle());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.event != 0) PostEvent(step.event, step.value, thread);
+    ASSERT_TRUE(driver.WaitIdle());
+    timers = 0;
+    driver.AdvanceClock(step.move);
+    ASSERT_TRUE(driver.WaitIdle());
+    EXPECT_EQ(timers.load(), step.timers);
+  }
+  ASSERT_TRUE(driver.Close("Inner"));  // the loop ends with its running window
   ASSERT_TRUE(driver.WaitEnd());
 }
 
