@@ -4,8 +4,9 @@
 //   beside BM_<Report>_Baseline, raw SQLite reading the same rows with the same joins,
 //   order and filter through prepared statements (target: at most 3x per detail);
 // - BM_<Report>Timer: the progress window's timer driving slices of kSliceRows records,
-//   the hand clock moved one interval whenever the program is idle, beside the same report
-//   back to back (target: at most 1.1x);
+//   the hand clock moved one interval whenever the program is idle (by the report's thread
+//   as it goes to wait, so no round trip through the driver's thread comes between two
+//   slices), beside the same report back to back (target: at most 1.1x);
 // - BM_<Report>RealClock: the real clock and the real timer, beside back to back
 //   (reported; its floor is the interval over the slice's budget, 1.25);
 // - BM_StudentIDs per card beside the raw read of the students with their photographs
@@ -69,6 +70,7 @@ class Program : public bench::SchoolFrame {
       rt::SetTimeSource({});
     }
     school::ReportRowsPerSlice = pace == Pace::Timer ? kSliceRows : 0;
+    if (pace == Pace::Timer) driver.AdvanceClockWhenIdle(kInterval);
     StartFrame();
   }
   ~Program() {

@@ -50,6 +50,15 @@ bool AllThreadsIdle() {
   return AllIdleLocked(registry);
 }
 
+bool OtherThreadsIdle() {
+  const int self = CurrentThread();
+  detail::Registry& registry = detail::TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  return std::all_of(registry.threads.begin(), registry.threads.end(), [self](const auto& entry) {
+    return entry.first == self || entry.second->idle;
+  });
+}
+
 bool WaitUntilAllIdle(std::optional<std::chrono::milliseconds> timeout) {
   return detail::AwaitState(detail::AwaitedState::AllIdle, timeout);
 }

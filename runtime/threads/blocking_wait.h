@@ -44,6 +44,8 @@ void MarkBusy(int thread);
 // Whether every running runtime thread is idle (true when none runs). A thread whose
 // procedure has not begun, or that waits for the start lock, is not idle.
 bool AllThreadsIdle();
+// The same for every runtime thread but the caller.
+bool OtherThreadsIdle();
 // Waits until AllThreadsIdle holds, the caller counting as idle; false on timeout.
 bool WaitUntilAllIdle(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 

@@ -68,6 +68,14 @@ int DropEvents(const EventFilter& choose) {
       std::erase_if(record->events, [&](const Event& event) { return Chooses(choose, event); }));
 }
 
+bool HasEvent(const EventFilter& choose) {
+  detail::ThreadRecord* record = detail::CurrentRecord();
+  if (record == nullptr) return false;
+  std::lock_guard lock(record->eventMutex);
+  return std::any_of(record->events.begin(), record->events.end(),
+                     [&](const Event& event) { return Chooses(choose, event); });
+}
+
 namespace detail {
 
 void CloseEvents(ThreadRecord& record) {

@@ -37,5 +37,7 @@ std::optional<Event> WaitEvent(const EventFilter& choose,
 
 // Removes every event the filter chooses from the caller's queue; answers how many.
 int DropEvents(const EventFilter& choose);
+// Whether the caller's queue holds an event the filter chooses.
+bool HasEvent(const EventFilter& choose);
 
 }  // namespace rt

@@ -8,6 +8,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/text/date_time.h"
+#include "runtime/threads/blocking_wait.h"
 #include "runtime/threads/event_queue.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/drag_drop.h"
@@ -21,6 +22,10 @@ namespace rt {
 namespace {
 
 std::atomic<bool> handClock{false};
+
+std::mutex stepMutex;
+std::function<void()> idleStep;
+std::atomic<bool> stepping{false};  // an idle step is set: read without the lock
 
 std::mutex watcherMutex;
 std::shared_ptr<const EventWatcher> watcher;
@@ -145,6 +150,24 @@ bool HandleInternal(ThreadWindows& t, Window& w, const Event& e) {
   }
 }
 
+// The program is idle once this thread waits: every other thread is, and nothing waits to
+// be taken by this window. Answers whether the clock moved.
+bool StepIdleClock(int64_t window) {
+  if (!handClock || !stepping.load(std::memory_order_acquire)) return false;
+  if (!OtherThreadsIdle() ||
+      HasEvent([window](const Event& candidate) { return candidate.window == window; })) {
+    return false;
+  }
+  std::function<void()> step;
+  {
+    std::lock_guard lock(stepMutex);
+    step = idleStep;
+  }
+  if (!step) return false;
+  step();
+  return true;
+}
+
 void SetActivity(const Window& w, WindowRegistry::Activity activity) {
   WindowRegistry::Instance().SetActivity(activity, w.id);
 }
@@ -181,6 +204,7 @@ bool Accept() {
       return true;
     }
     PublishWindows(t);
+    if (remaining > 0 && StepIdleClock(w->id)) continue;
     std::optional<Deadline> deadline;
     if (remaining > 0 && !handClock) {
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(remaining * 10);
@@ -255,6 +279,12 @@ void QueueKeystroke(int code) {
 
 void SetHandClock(bool hand) {
   handClock = hand;
+}
+
+void SetIdleClockStep(std::function<void()> step) {
+  std::lock_guard lock(stepMutex);
+  idleStep = std::move(step);
+  stepping.store(idleStep != nullptr, std::memory_order_release);
 }
 
 void ClockMoved() {

@@ -41,5 +41,11 @@ void WatchEvents(EventWatcher watcher);
 // calls ClockMoved after every move so that waiting threads look at their timers again.
 void SetHandClock(bool hand);
 void ClockMoved();
+// A driver may let its hand clock move on by itself whenever the program is idle with a
+// timer running: the thread about to wait for its timer, finding every other thread idle
+// and nothing posted to it, calls `step` (which moves the clock and calls ClockMoved)
+// instead of sleeping until the driver's own thread sees the program idle and does the
+// same. Empty: the clock moves only when the driver moves it.
+void SetIdleClockStep(std::function<void()> step);
 
 }  // namespace rt

@@ -23,8 +23,7 @@ void Fail(const std::string& message) {
 }  // namespace
 
 TestDriver::TestDriver() : display_(Fail) {
-  clock_ = ClockValue(9, 0, 0, 0);
-  handClockValue = clock_;
+  handClockValue = ClockValue(9, 0, 0, 0);
   SetTimeSource([] {
     LocalTime now;
     now.date = CivilDate{2025, 1, 6};
@@ -36,6 +35,7 @@ TestDriver::TestDriver() : display_(Fail) {
 }
 
 TestDriver::~TestDriver() {
+  SetIdleClockStep({});
   SetDisplay(nullptr);
   SetHandClock(false);
   SetTimeSource({});
@@ -67,9 +67,19 @@ bool TestDriver::WaitEnd(std::chrono::milliseconds timeout) {
 }
 
 void TestDriver::AdvanceClock(long hundredths) {
-  clock_ += hundredths;
-  handClockValue = clock_;
+  handClockValue += hundredths;
   ClockMoved();
+}
+
+void TestDriver::AdvanceClockWhenIdle(long hundredths) {
+  if (hundredths <= 0) {
+    SetIdleClockStep({});
+    return;
+  }
+  SetIdleClockStep([hundredths] {
+    handClockValue += hundredths;
+    ClockMoved();
+  });
 }
 
 std::vector<WindowSnapshotPtr> TestDriver::Windows() const {

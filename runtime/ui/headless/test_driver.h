@@ -31,6 +31,11 @@ class TestDriver {
   bool WaitEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Moves the hand clock on (hundredths of a second) and wakes threads with timers.
   void AdvanceClock(long hundredths);
+  // While set (0: off), the clock also moves on by `hundredths` whenever the program goes
+  // idle with a timer running, at once on the thread about to wait for it, as a test
+  // calling AdvanceClock after each WaitIdle would; a program with a timer running then
+  // never counts as idle.
+  void AdvanceClockWhenIdle(long hundredths);
 
   // Readers.
   std::vector<WindowSnapshotPtr> Windows() const;
@@ -156,7 +161,6 @@ class TestDriver {
   void SendMouse(RawInput input, RawInput::Kind kind, int button = 1);
 
   HeadlessDisplay display_;
-  long clock_ = 0;  // hundredths since midnight
   int highlightedMenuItem_ = 0;
   std::optional<RawInput> heldRelease_;  // the release a held row drag ends with
   int64_t pointerWindow_ = 0;            // pressed on and not yet released

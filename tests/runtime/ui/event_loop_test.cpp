@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/data/error.h"
+#include "runtime/text/date_time.h"
 #include "runtime/threads/thread.h"
 #include "runtime/ui/events/event_loop.h"
 #include "runtime/ui/headless/test_driver.h"
 #include "runtime/ui/window/operations.h"
 #include "runtime/ui/window/properties.h"
+#include "runtime/ui/window/window_registry.h"
 #include "tests/runtime/ui/event_log.h"
 
 namespace rt {
@@ -274,6 +279,43 @@ TEST_F(EventLoopTest, ATimerStartedStoppedOrCoveredLaterFollowsTheHandClock) {
   }
   ASSERT_TRUE(driver.Close("Inner"));  // the loop ends with its running window
   ASSERT_TRUE(driver.WaitEnd());
+}
+
+// Moving the clock at each idle from the thread about to wait gives the ticks a test moving
+// it after each WaitIdle gives, and never while another thread is busy.
+TEST_F(EventLoopTest, AClockMovedAtEachIdleTicksOnlyWhileEveryOtherThreadIsIdle) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_NE(StartThread([released] { released.wait(); }, 0), 0);
+  std::vector<long> ticks;  // the clock at each Timer
+  driver.AdvanceClockWhenIdle(50);
+  const int thread = driver.Run([&] {
+    Window* w = ConstructWindow("TEST$LOOP", "OUTER");
+    OpenWindow(w);
+    SetControlProperty(0, Prop::Timer, 50);
+    while (Accept()) {
+      if (CurrentEvent() == event::Timer) ticks.push_back(Clock());
+      if (ticks.size() == 4) CloseWindow(w);
+    }
+    DisposeWindow(w);
+  });
+  const auto waits = [thread] {
+    const auto activities = WindowRegistry::Instance().Activities();
+    const auto found = activities.find(thread);
+    return found != activities.end() && found->second.starts_with("waiting in Accept");
+  };
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!waits() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::yield();
+  ASSERT_TRUE(waits());
+  EXPECT_TRUE(ticks.empty());  // the other thread busy: the timer's thread waits
+  release.set_value();
+  ASSERT_TRUE(driver.WaitIdle());
+  driver.AdvanceClock(50);  // a thread already asleep is moved on by the driver
+  ASSERT_TRUE(driver.WaitEnd());
+  ASSERT_EQ(ticks.size(), 4u);
+  for (std::size_t i = 1; i < ticks.size(); ++i)
+    EXPECT_EQ(ticks[i] - ticks[i - 1], 50);
 }
 
 }  // namespace
