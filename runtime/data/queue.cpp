@@ -1,7 +1,5 @@
 #include "runtime/data/queue.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -23,31 +21,6 @@ constexpr std::size_t kJournalLimit = 4096;
 bool NoEntry() {
   SetError(EntryNotFound);
   return false;
-}
-
-// glibc keeps one size word in front of every block.
-std::size_t BlockCost(void* block) {
-  return malloc_usable_size(block) + sizeof(std::size_t);
-}
-
-uint8_t* NewBlock(std::string_view bytes, std::size_t& total) {
-  void* block = std::malloc(std::max<std::size_t>(bytes.size(), 1));
-  if (block == nullptr) throw std::bad_alloc();
-  std::memcpy(block, bytes.data(), bytes.size());
-  total += BlockCost(block);
-  return static_cast<uint8_t*>(block);
-}
-
-// A rewritten entry stays in its block when it fits without leaving much of it unused.
-bool Fits(uint8_t* block, std::size_t bytes) {
-  constexpr std::size_t kSlack = 32;
-  const std::size_t usable = malloc_usable_size(block);
-  return bytes <= usable && usable - bytes <= kSlack;
-}
-
-void FreeBlock(uint8_t* block, std::size_t& total) {
-  total -= BlockCost(block);
-  std::free(block);
 }
 
 bool IsBlank(char c) {
@@ -212,8 +185,7 @@ void Queue::Dispose(Queue*& queue) {
 }
 
 void Queue::DropEntries() {
-  for (std::size_t i = 0; i < entries_.Size(); ++i)
-    FreeBlock(entries_[i], entryBytes_);
+  store_.Clear();
   entries_.Clear();
   current_ = 0;
   ordered_ = false;
@@ -293,13 +265,15 @@ bool Queue::AddEntryAt(int64_t position, const Queue& from, int64_t fromPosition
     SetError(DifferentLayouts);
     return false;
   }
-  // A block holds its entry and at most its allocator's rounding: copied whole it costs
-  // what its original costs.
+  // A block holds its entry and at most the store's rounding: copied whole it costs what
+  // its original costs.
   uint8_t* const source = from.entries_[fromPosition - 1];
-  const std::string_view bytes(reinterpret_cast<const char*>(source), malloc_usable_size(source));
+  const std::size_t bytes = from.store_.Capacity(source);
+  uint8_t* const block = store_.Allocate(bytes);
+  std::memcpy(block, source, bytes);
   const std::size_t index =
       static_cast<std::size_t>(std::clamp<int64_t>(position - 1, 0, Records()));
-  entries_.Insert(index, NewBlock(bytes, entryBytes_));
+  entries_.Insert(index, block);
   current_ = static_cast<int64_t>(index) + 1;
   ordered_ = ordered_ && InOrderAt(index, true);
   Journal(QueueChange::Kind::Inserted, current_);
@@ -312,12 +286,11 @@ bool Queue::Put() {
   const std::string_view bytes = codec_.Encode();
   const std::size_t index = static_cast<std::size_t>(current_ - 1);
   uint8_t*& block = entries_[index];
-  if (Fits(block, bytes.size())) {
-    std::memcpy(block, bytes.data(), bytes.size());
-  } else {
-    FreeBlock(block, entryBytes_);
-    block = NewBlock(bytes, entryBytes_);
+  if (!store_.Fits(block, bytes.size())) {
+    store_.Free(block);
+    block = store_.Allocate(bytes.size());
   }
+  std::memcpy(block, bytes.data(), bytes.size());
   ordered_ = ordered_ && InOrderAt(index);
   Journal(QueueChange::Kind::Put, current_);
   ClearError();
@@ -327,8 +300,10 @@ bool Queue::Put() {
 bool Queue::Delete() {
   if (current_ == 0) return NoEntry();
   const std::size_t index = static_cast<std::size_t>(current_ - 1);
-  FreeBlock(entries_[index], entryBytes_);
+  store_.Free(entries_[index]);
   entries_.Erase(index);
+  // The last entry gone, the store's chunks go with it.
+  if (entries_.Size() == 0) store_.Clear();
   Journal(QueueChange::Kind::Deleted, current_);
   current_ = 0;
   ClearError();
@@ -383,8 +358,8 @@ std::size_t Queue::HeapBytes() const {
   const auto block = [](std::size_t bytes) {
     return bytes == 0 ? 0 : std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
   };
-  return entryBytes_ + block(entries_.Capacity() * sizeof(uint8_t*)) + block(codec_.HeapBytes()) +
-         block(journal_.capacity() * sizeof(journal_[0]));
+  return store_.HeapBytes() + block(entries_.Capacity() * sizeof(uint8_t*)) +
+         block(codec_.HeapBytes()) + block(journal_.capacity() * sizeof(journal_[0]));
 }
 
 bool Queue::Resolve(const Key& key, ResolvedKey& parts) const {
@@ -511,7 +486,10 @@ std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
 
 void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   const bool wasEmpty = entries_.Size() == 0;
-  entries_.Insert(index, NewBlock(codec_.Encode(), entryBytes_));
+  const std::string_view bytes = codec_.Encode();
+  uint8_t* block = store_.Allocate(bytes.size());
+  std::memcpy(block, bytes.data(), bytes.size());
+  entries_.Insert(index, block);
   current_ = static_cast<int64_t>(index) + 1;
   if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {
     ordered_ = true;

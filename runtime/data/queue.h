@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/data/entry.h"
+#include "runtime/data/entry_store.h"
 #include "runtime/data/gap_buffer.h"
 #include "runtime/data/record.h"
 #include "runtime/data/value.h"
@@ -153,9 +154,9 @@ class Queue {
   Record* buffer_;
   std::vector<ValueRef> bufferFields_;
   EntryCodec codec_;
+  EntryStore store_;
   GapBuffer<uint8_t*> entries_;
   int64_t current_ = 0;
-  std::size_t entryBytes_ = 0;
   // The key the entries are known to be ordered by (Sort, AddByKey): keyed reads and
   // inserts then search in O(log n).
   bool ordered_ = false;

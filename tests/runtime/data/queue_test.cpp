@@ -742,6 +742,80 @@ TEST(QueueMemoryTest, EntriesCostTheirContent) {
   EXPECT_EQ(queue.HeapBytes(), empty);
 }
 
+// Entries of every size (small ones sharing the queue's blocks, large ones alone) inserted,
+// rewritten and deleted in a mixed order: each reads back as written after every round, a
+// deleted entry's room serves later entries without growing the queue, and emptying the
+// queue by Delete or Free gives back at least what the entries held.
+TEST(QueueMemoryTest, EntriesSurviveMixedInsertsRewritesAndDeletes) {
+  auto layout = std::make_shared<const Layout>(
+      std::vector<FieldDesc>{{"M", TextType(Kind::Memo, 0)}, {"N", SimpleType(Kind::Long)}});
+  Queue queue(layout);
+  std::vector<std::pair<std::string, int>> model;
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const auto size = [&next] {
+    const uint32_t kind = next(10);
+    return kind == 0 ? 9000 + next(30000) : kind < 3 ? next(2000) : next(120);
+  };
+  int number = 0;
+  const auto fill = [&](std::pair<std::string, int>& entry) {
+    ++number;
+    entry = {std::string(size(), static_cast<char>('a' + number % 26)), number};
+    queue.Field(1).Assign(Cell::OfText(entry.first));
+    queue.Field(2).Assign(Cell::OfInteger(entry.second));
+  };
+  const auto check = [&](const std::string& when) {
+    ASSERT_EQ(queue.Records(), static_cast<int64_t>(model.size())) << when;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      const auto position = static_cast<int64_t>(i) + 1;
+      ASSERT_EQ(queue.Read(position, 1).text, model[i].first) << when << ", entry " << position;
+      ASSERT_EQ(queue.Read(position, 2).integer, model[i].second) << when << ", entry " << position;
+    }
+  };
+  std::size_t grown = 0;
+  for (int round = 1; round <= 4; ++round) {
+    for (int step = 0; step < 600; ++step) {
+      const uint32_t what = next(model.empty() ? 1 : 4);
+      if (what <= 1) {
+        const std::size_t at = next(static_cast<uint32_t>(model.size()) + 1);
+        std::pair<std::string, int> entry;
+        fill(entry);
+        queue.AddAt(static_cast<int64_t>(at) + 1);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), entry);
+      } else {
+        const std::size_t at = next(static_cast<uint32_t>(model.size()));
+        ASSERT_TRUE(queue.GetAt(static_cast<int64_t>(at) + 1));
+        if (what == 2) {
+          fill(model[at]);
+          ASSERT_TRUE(queue.Put());
+        } else {
+          ASSERT_TRUE(queue.Delete());
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+      }
+    }
+    check("round " + std::to_string(round));
+    const std::size_t full = queue.HeapBytes();
+    // Later rounds delete as much as they add: the queue holds about what it held.
+    if (round == 1) grown = full;
+    EXPECT_LT(full, grown * 3) << "round " << round;
+    std::size_t content = 0;
+    for (const auto& entry : model)
+      content += entry.first.size();
+    if (round % 2 == 0) {
+      while (queue.GetAt(1))
+        ASSERT_TRUE(queue.Delete());
+    } else {
+      queue.Free();
+    }
+    model.clear();
+    EXPECT_GE(full - queue.HeapBytes(), content) << "round " << round;
+  }
+}
+
 TEST(QueueMemoryTest, TypicalDisplayRowUnder400Bytes) {
   Queue queue(bench::DisplayRowLayout());
   ASSERT_EQ(queue.GetLayout().Count(), 61);
