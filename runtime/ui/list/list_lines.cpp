@@ -300,15 +300,16 @@ void ListLines::SettleBlock(std::size_t b, int& prev, bool& walking, const Level
 
 // A change at depth m moves only lines of depth m or more, which never pass a shown row
 // of depth m or less: the rows between the nearest such rows either side hold them all.
-// So do those of a change inside them at depth m or more (the children of an opened
-// node, say): their rows were dropped already.
+// So do those of a change strictly between them at depth m or more (the children of an
+// opened node, say): their rows were dropped already. A change on a bounding row may move
+// lines past it.
 void ListLines::DropLineChunks(const std::vector<LineChange>& changes) {
   int64_t droppedFirst = 1;
   int64_t droppedLast = 0;
   int droppedDepth = 0;
   for (const LineChange& change : changes) {
     if (change.entry > entries_) continue;
-    if (change.entry >= droppedFirst && change.entry <= droppedLast && change.depth >= droppedDepth)
+    if (change.entry > droppedFirst && change.entry < droppedLast && change.depth >= droppedDepth)
       continue;
     const int64_t first = std::max<int64_t>(1, NearestAtMost(change.entry, -1, change.depth));
     int64_t last = NearestAtMost(change.entry, 1, change.depth);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -322,22 +323,50 @@ TEST(ListSnapshot, TreeLinesFollowLevelEditsAcrossChunks) {
   }
 }
 
-// Edits that settle together: a change inside the rows another one dropped, but shallower,
-// moves lines beyond them. Rows 1, 11 and 131 are siblings of depth 1 over rows of depth 2;
-// row 10 goes deeper, then row 11 to the top level ends the line rows 12-130 drew to 131.
-TEST(ListSnapshot, AShallowerChangeAmongDroppedRowsStillMovesFarLines) {
-  const ListFormat format = ParsedFormat(QMClassesFormat(false));
-  ListQueue queue(format);
-  for (int row = 1; row <= 131; ++row)
-    queue.Set(1, "r").Set(kLevel, row == 1 || row == 11 || row == 131 ? 1 : 2).Add();
-  ListModel model(format);
-  model.SetQueue(&queue.Get());
-  model.Publish();
-  queue.Put(10, kLevel, 3);
-  queue.Put(11, kLevel, 0);
-  ListModel fresh(format);
-  fresh.SetQueue(&queue.Get());
-  ExpectSameList(*model.Publish(), *fresh.Publish());
+// Edits that settle together: a change among the rows another one dropped moves lines
+// beyond them when it is shallower, or when it is on the row that bounds them.
+TEST(ListSnapshot, AChangeAmongDroppedRowsStillMovesFarLines) {
+  struct Edit {
+    int64_t row;
+    int level;
+  };
+  struct EditCase {
+    const char* what;
+    int rows;
+    std::function<int(int)> level;
+    std::vector<Edit> edits;
+  };
+  const EditCase cases[] = {
+      // Rows 1, 11 and 131 are siblings of depth 1 over rows of depth 2; row 10 goes
+      // deeper, then row 11 to the top level ends the line rows 12-130 drew to 131.
+      {"shallower",
+       131,
+       [](int row) { return row == 1 || row == 11 || row == 131 ? 1 : 2; },
+       {{10, 3}, {11, 0}}},
+      // Rows 2 and 64 come up from depth 3 to 2: row 64 bounds what row 2's change dropped,
+      // and now starts the line rows 65-70 draw to row 71, in the next chunk.
+      {"on the bound",
+       72,
+       [](int row) { return row == 1 || row == 72 ? 1
+                            : row == 71           ? 2
+                                                  : 3; },
+       {{2, 2}, {64, 2}}},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ListFormat format = ParsedFormat(QMClassesFormat(false));
+    ListQueue queue(format);
+    for (int row = 1; row <= c.rows; ++row)
+      queue.Set(1, "r").Set(kLevel, c.level(row)).Add();
+    ListModel model(format);
+    model.SetQueue(&queue.Get());
+    model.Publish();
+    for (const Edit& edit : c.edits)
+      queue.Put(edit.row, kLevel, edit.level);
+    ListModel fresh(format);
+    fresh.SetQueue(&queue.Get());
+    ExpectSameList(*model.Publish(), *fresh.Publish());
+  }
 }
 
 // Entry 64 ends the first chunk: its box depends on entry 65, in the next one.
