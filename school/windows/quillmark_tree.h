@@ -270,6 +270,8 @@ class QuillmarkFileSection : public treelib::TreeFileSection {
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
   int UpdateRecord(int request) override;
   int InsertChildSection() override { return insertChild_; }
+  // The levels filter through their views alone.
+  bool FilterReadsJoins() const override { return false; }
 
   // The level an insert on one of this level's nodes adds to (0, unless set: a sibling).
   void SetInsertChild(int sectionId) { insertChild_ = sectionId; }

@@ -113,6 +113,9 @@ TEST_F(LoadingTest, ACheckReadReadsTheJoinedFilesItsFilterReads) {
         {"MEM:Badge <> ''", {"-1 Alpha C", "1 Beta L", "1 Gamma L"}, {"Captain"}},
     };
     Strings titles;
+    // The hook notes the badges but decides on nothing: the view's filter alone keeps the
+    // joins read.
+    l.members.section.filterReadsJoins = false;
     l.members.section.filter = [&w, &titles] {
       titles.emplace_back(rt::Clip(w.Files().badges.Rec().Title.View()));
       return 0;
@@ -136,6 +139,8 @@ TEST_F(LoadingTest, ACheckReadReadsTheJoinedFilesItsFilterReads) {
 TEST_F(LoadingTest, ACheckReadLeavesTheFileOfTheRowAboveAsItWas) {
   WithLevels(
       [](TreeWindow& w, ThreeLevels& l) {
+        // The members' filter hook reads no joined file: the group's does not go unread.
+        l.members.section.filterReadsJoins = false;
         ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
         EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"}));
       },
@@ -144,6 +149,50 @@ TEST_F(LoadingTest, ACheckReadLeavesTheFileOfTheRowAboveAsItWas) {
         l.memberView = &MemberGroupView();
         l.groupNameCached = false;
       });
+}
+
+// A filter hook reading a joined file (the members' badges) decides alike at the check
+// reads that show a node contracted or as a leaf and at the reads that open it; one that
+// says it reads only the primary's record decides alike as well.
+TEST_F(LoadingTest, AFilterHookDecidesAlikeAtCheckReadsAndLoads) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    struct HookCase {
+      const char* what;
+      bool readsJoins;
+      std::function<bool()> leftOut;
+      Strings opened;  // every contracted group opened
+    };
+    const auto title = [&w] { return std::string(rt::Clip(w.Files().badges.Rec().Title.View())); };
+    const auto name = [&w] { return std::string(rt::Clip(w.Files().members.Rec().Name.View())); };
+    const HookCase cases[] = {
+        {"captains only",
+         true,
+         [&title] { return title() != "Captain"; },
+         {"1 Alpha E", "-2 Ann C", "1 Beta L", "1 Gamma L"}},
+        {"no captains",
+         true,
+         [&title] { return title() == "Captain"; },
+         {"1 Alpha E", "2 Bob L", "1 Beta E", "-2 Cid C", "1 Gamma L"}},
+        {"Bob only",
+         false,
+         [&name] { return name() != "Bob"; },
+         {"1 Alpha E", "2 Bob L", "1 Beta L", "1 Gamma L"}},
+    };
+    for (const HookCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      l.members.section.filterReadsJoins = c.readsJoins;
+      l.members.section.filter = [&c] { return c.leftOut() ? 1 : 0; };
+      w.tree.ClearTree(1);
+      ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+      // Every contracted group opens onto members; no leaf hides one.
+      for (int64_t row = w.queue.Records(); row >= 1; --row) {
+        if (Rows(w.queue)[row - 1].starts_with("-1 ")) {
+          EXPECT_EQ(TreeLoads::ExpandRow(w.tree, row), 0) << row;
+        }
+      }
+      EXPECT_EQ(Rows(w.queue), c.opened);
+    }
+  });
 }
 
 // A level's row is made in the display's buffer, through which its children's check reads

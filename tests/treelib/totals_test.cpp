@@ -30,6 +30,7 @@ class TotalledSection : public TreeFileSection {
   void TotalCompleted(std::string_view name) override {
     calls.push_back("complete " + std::string(name));
   }
+  bool FilterReadsJoins() const override { return false; }
 };
 
 // A full load of the level as the loading runs it: reset, one accumulation per kept row,

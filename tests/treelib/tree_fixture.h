@@ -442,6 +442,7 @@ class TestFileSection : public TreeFileSection {
     for (fw::FileManager* file : files)
       AddFile(*file);
   }
+  bool FilterReadsJoins() const override { return false; }
 };
 
 // The parts of one level: a section with its queues and its loader.

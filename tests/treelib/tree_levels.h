@@ -66,6 +66,7 @@ class LevelSection : public TreeFileSection {
   std::vector<std::string> completedAt;  // the display row in the buffer at each completion
   std::vector<std::string> loaded;       // "key column count withChildren" per row read
   int selected = 0;                      // selections completed on a node
+  bool filterReadsJoins = true;          // `filter` may read a joined file
 
   void DefineSection() override {
     if (define) define(*this);
@@ -74,6 +75,7 @@ class LevelSection : public TreeFileSection {
     ++read;
     return filter ? filter() : 0;
   }
+  bool FilterReadsJoins() const override { return filterReadsJoins; }
   void TotalCompleted(std::string_view) override {
     ++completed;
     completedAt.emplace_back(rt::Clip(QueueFieldRef(TM->TREEQ, kName).Read().text));

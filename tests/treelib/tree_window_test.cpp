@@ -62,6 +62,7 @@ class GroupSection : public TreeFileSection {
     SetStyle(kCount, "Group");
     TreeFileSection::FormatNode(level, expanded, contracted, leaf);
   }
+  bool FilterReadsJoins() const override { return false; }
 };
 
 // The total below the groups.

@@ -79,9 +79,11 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   VM->FitPageSize(HASHEADER);
   NAME = FileName();
   // A check read that ends at the first record that counts uses nothing of it but whether
-  // it is there: the joined files stay unread where that changes no row, and where none of
-  // them holds the record of an ancestor's row, which is formatted after the check.
-  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0 && !JoinsAnAncestorsFile());
+  // it is there: the joined files stay unread where that changes no row, where none of
+  // them holds the record of an ancestor's row, which is formatted after the check, and
+  // unless the hooks deciding whether a record counts may read them.
+  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0 && !JoinsAnAncestorsFile() &&
+                  !FilterReadsJoins());
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {

@@ -116,11 +116,14 @@ class TreeFileSection : public TreeSection {
   std::string GetPosition() override;
 
   // Hooks, with the library's answers.
-  // At a check read that ends at the first record that counts (EXCLUDECHILDLESS 0), the
-  // view's joined files are left cleared where that changes no row (rt::ViewInstance::
-  // SkipJoins) and none of them is an ancestor level's file: FilterRecord then decides on
-  // the primary's record.
   virtual int FilterRecord() { return 0; }
+  // Whether FilterRecord (or the page loader's CheckRecord) may read a file the view joins
+  // to its primary. Where neither does, a check read that ends at the first record that
+  // counts (EXCLUDECHILDLESS 0) leaves the joined files unread where that changes no row
+  // and none of them is an ancestor level's file (rt::ViewInstance::SkipJoins). The
+  // library's answer is the safe one: a level whose hooks read only the primary's record
+  // says so, and a class overriding FilterRecord answers for its override.
+  virtual bool FilterReadsJoins() const { return true; }
   virtual void RecordRead() {}
   virtual int TaggingAllowed() { return 1; }
   // Insert (1) primes a new record with the range's values; every request answers 1.
