@@ -214,8 +214,10 @@ int TreeFileSection::LoadLevel(int32_t level) {
   SectionEntry();
   int remembered = FindChildExpansion();
   const bool loadsChildren = TM->EXPLODE != 0 || level < TM->LOADDEPTH || remembered != 0;
+  // While its level loads, a row's children are only checked: they load after the move.
+  const bool checksOnly = !loadsChildren || LOADING != 0;
   const bool linked = CHQ && CHQ->Records() != 0;
-  if (rowPending_ && linked && (loadsChildren || !ChecksLeaveRowAlone())) {
+  if (rowPending_ && linked && (!checksOnly || !ChecksLeaveRowAlone())) {
     rowPending_ = false;
     TREEQ->Add();
   }
@@ -347,9 +349,9 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
   const std::string sortKey = DDO->GetSortKey(CurrentSortKeyId());
   const bool reverse = BACKWARD == 1 && rt::Clip(sortKey).empty();
   rt::Queue& display = *TM->TREEQ;
-  // A row loaded contracted or as a leaf needs nothing of the buffers: its entry is copied
-  // as it stands. Only the last row moved is read back, so that the buffers end as they
-  // would had every row passed through them.
+  // A row's entry is copied as it stands. Only a row whose children load after it passes
+  // through the buffers; and the last row moved is read back, so that the buffers end as
+  // they would had every row passed through them.
   const bool copies = SharesDisplayBuffer();
   bool lastCopied = false;
   for (int64_t n = 1; n <= total; ++n) {
@@ -364,9 +366,12 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
       LOADQ->GetAt(sequence);
       if (!copies) display.Buffer().CopyFrom(LOADQ->Buffer());
       const int32_t depth = std::abs(TM->GetLevelField());
-      // Restored before the row goes in, so that it is written once.
       RestoreCachedFields();
-      display.AddAt(TM->LOADINDEX);
+      if (copies) {
+        display.AddEntryAt(TM->LOADINDEX, *LOADQ, sequence);
+      } else {
+        display.AddAt(TM->LOADINDEX);
+      }
       if (expand == 1) LoadLevel(depth);
     }
     progress.Update(total != 0 ? static_cast<double>(sequence) / total : 0);
