@@ -399,7 +399,7 @@ int64_t ValueRef::Scaled(int scale) const {
   return AsScaled(Read(), scale, PowerOfTen(kMaxPrecision) - 1);
 }
 
-void ValueRef::Assign(const Cell& value) const {
+void ValueRef::Convert(const Cell& value) const {
   if (data_ == nullptr) return;
   switch (type_.kind) {
     case Kind::Real:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -134,7 +135,16 @@ class ValueRef {
   int64_t Scaled(int scale) const;  // DECIMAL with that scale, saturated to 18 digits
   std::string Text() const { return AsText(Read()); }
 
-  void Assign(const Cell& value) const;  // converted to the variable's type
+  // Converted to the variable's type. An integer into a LONG, the write that fills rows,
+  // keeps its low 32 bits inline.
+  void Assign(const Cell& value) const {
+    if (type_.kind == Kind::Long && value.form == Cell::Form::Integer && data_ != nullptr) {
+      const auto low = static_cast<int32_t>(static_cast<uint64_t>(value.integer));
+      std::memcpy(data_, &low, sizeof low);
+      return;
+    }
+    Convert(value);
+  }
   // The same for an integer, without a cell made for it (rows write many attribute fields).
   void AssignInteger(int64_t value) const;
   void Assign(const ValueRef& other) const { Assign(other.Read()); }
@@ -151,6 +161,8 @@ class ValueRef {
   friend bool operator==(const ValueRef& a, const ValueRef& b) { return a.data_ == b.data_; }
 
  private:
+  void Convert(const Cell& value) const;
+
   FieldType type_;
   void* data_ = nullptr;
 };

@@ -30,9 +30,14 @@ class RecordQueue : public QueueRecordHolder<R>, public rt::Queue {
 
 // Field fieldNumber of the queue's buffer; a null reference when the queue has no such
 // field (or no queue is given).
-rt::ValueRef QueueFieldRef(const rt::Queue* queue, int fieldNumber);
-// The value converted to the field's type; nothing for a field the queue lacks.
-void SetQueueField(rt::Queue* queue, int fieldNumber, const rt::Cell& value);
+inline rt::ValueRef QueueFieldRef(const rt::Queue* queue, int fieldNumber) {
+  return queue != nullptr ? queue->Field(fieldNumber) : rt::ValueRef();
+}
+// The value converted to the field's type; nothing for a field the queue lacks. Inline: a
+// row's formatting writes a few dozen fields.
+inline void SetQueueField(rt::Queue* queue, int fieldNumber, const rt::Cell& value) {
+  QueueFieldRef(queue, fieldNumber).Assign(value);
+}
 // Integers into the fields from `first` on, one after another, each as SetQueueField writes
 // it: a row's run of attribute fields in one call.
 void SetQueueIntegers(rt::Queue* queue, int first, std::initializer_list<int64_t> values);
