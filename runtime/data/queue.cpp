@@ -219,7 +219,8 @@ bool Queue::GetAt(int64_t position) {
 }
 
 bool Queue::GetByKey(const Key& key) {
-  ResolvedKey parts;
+  ResolvedKey& parts = resolved_;
+  parts.clear();
   if (!Resolve(key, parts)) return false;
   const std::size_t index = FirstMatch(parts);
   if (index == entries_.Size()) return NoEntry();
@@ -238,7 +239,8 @@ void Queue::AddAt(int64_t position) {
 }
 
 bool Queue::AddByKey(const Key& key) {
-  ResolvedKey parts;
+  ResolvedKey& parts = resolved_;
+  parts.clear();
   if (!Resolve(key, parts)) return false;
   Insert(InsertionPoint(parts), &parts);
   ClearError();
@@ -420,12 +422,18 @@ const Queue::ResolvedKey* Queue::OrderParts(std::string_view order) const {
   return &parsedOrder_;
 }
 
-std::vector<Cell> Queue::KeyCells(const ResolvedKey& key) const {
-  std::vector<Cell> cells;
-  cells.reserve(key.size());
+const std::vector<Cell>& Queue::KeyCells(const ResolvedKey& key) const {
+  keyCells_.clear();
   for (const KeyPart& part : key)
-    cells.push_back(bufferFields_[part.number - 1].Read());
-  return cells;
+    keyCells_.push_back(bufferFields_[part.number - 1].Read());
+  return keyCells_;
+}
+
+const std::vector<Cell>& Queue::KeyCells(const ResolvedKey& key, const uint8_t* entry) const {
+  keyCells_.clear();
+  for (const KeyPart& part : key)
+    keyCells_.push_back(codec_.Read(entry, part.number));
+  return keyCells_;
 }
 
 int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
@@ -462,7 +470,7 @@ std::size_t Queue::FirstPassing(const ResolvedKey& key, const std::vector<Cell>&
 }
 
 std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
-  const std::vector<Cell> keyCells = KeyCells(key);
+  const std::vector<Cell>& keyCells = KeyCells(key);
   // In key order the first match is where the entries stop being below the key.
   const std::size_t at = InKeyOrder(key)
                              ? FirstPassing(key, keyCells, [](int order) { return order >= 0; })
@@ -472,7 +480,7 @@ std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
 }
 
 std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
-  const std::vector<Cell> keyCells = KeyCells(key);
+  const std::vector<Cell>& keyCells = KeyCells(key);
   // Keys given out in rising order (item and snapshot numbers) go after the last entry, and
   // rows read against their sort before the first: told by one comparison each instead of a
   // search through entries spread over the heap.
@@ -503,13 +511,8 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
 }
 
 bool Queue::InOrderAt(std::size_t index, bool fromEntry) const {
-  std::vector<Cell> keyCells;
-  if (fromEntry) {
-    for (const KeyPart& part : order_)
-      keyCells.push_back(codec_.Read(entries_[index], part.number));
-  } else {
-    keyCells = KeyCells(order_);
-  }
+  const std::vector<Cell>& keyCells =
+      fromEntry ? KeyCells(order_, entries_[index]) : KeyCells(order_);
   if (index > 0 && CompareEntry(entries_[index - 1], order_, keyCells) > 0) return false;
   return index + 1 >= entries_.Size() || CompareEntry(entries_[index + 1], order_, keyCells) >= 0;
 }

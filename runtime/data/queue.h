@@ -125,8 +125,10 @@ class Queue {
   // The parts of an order text, parsed once per text (they depend only on the text and the
   // layout, which is the queue's for life); null, with the error set, when it does not parse.
   const ResolvedKey* OrderParts(std::string_view order) const;
-  // The buffer's key fields, read once to compare many entries with.
-  std::vector<Cell> KeyCells(const ResolvedKey& key) const;
+  // The buffer's key fields, read once to compare many entries with, or an entry's; into
+  // space the queue keeps, valid until the next call.
+  const std::vector<Cell>& KeyCells(const ResolvedKey& key) const;
+  const std::vector<Cell>& KeyCells(const ResolvedKey& key, const uint8_t* entry) const;
   int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                    const std::vector<Cell>& keyCells) const;
   // Whether the entries are known to stand in that key's order: searched by halves then.
@@ -164,6 +166,9 @@ class Queue {
   // The last order text that parsed, and its parts.
   mutable std::string parsedOrderText_;
   mutable ResolvedKey parsedOrder_;
+  // Space for keyed statements: the key resolved, and its cells.
+  ResolvedKey resolved_;
+  mutable std::vector<Cell> keyCells_;
   // Journal: every change numbered above everythingAt_ is in journal_.
   uint64_t sequence_ = 0;
   uint64_t everythingAt_ = 0;

@@ -5,6 +5,11 @@ namespace {
 
 constexpr int kItemField = 1;
 
+const rt::Key& ItemKey() {
+  static const rt::Key key{kItemField};
+  return key;
+}
+
 }  // namespace
 
 int32_t TreeFieldCache::Add() {
@@ -13,7 +18,7 @@ int32_t TreeFieldCache::Add() {
   ++ITEM;
   FIELDCACHE->Field(kItemField).Assign(rt::Cell::OfInteger(ITEM));
   CopyFirstToSecond();
-  FIELDCACHE->AddByKey({kItemField});
+  FIELDCACHE->AddByKey(ItemKey());
   return ITEM;
 }
 
@@ -34,7 +39,7 @@ bool TreeFieldCache::Find(int32_t item) {
   if (FIELDCACHE == nullptr) return false;
   FIELDCACHE->Field(kItemField).Assign(rt::Cell::OfInteger(item));
   if (const int64_t at = GuessedPosition(); at != 0) return FIELDCACHE->GetAt(at);
-  return FIELDCACHE->GetByKey({kItemField});
+  return FIELDCACHE->GetByKey(ItemKey());
 }
 
 // Items are given out one after another, so while no entry between has gone an item stands
