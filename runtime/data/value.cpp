@@ -462,7 +462,7 @@ void ValueRef::Clear() const {
   Reset();
 }
 
-void ValueRef::Reset() const {
+void ValueRef::ResetStorage() const {
   if (data_ == nullptr) return;
   switch (type_.kind) {
     case Kind::String:

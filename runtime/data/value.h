@@ -155,13 +155,21 @@ class ValueRef {
   // The variable's own storage replaced by a copy of another of the same type: ANY
   // slots copy their state (owned value or reference), everything else its value.
   void CopyFrom(const ValueRef& other) const;
-  // Storage back to its cleared state: an ANY slot is emptied, nothing outside touched.
-  void Reset() const;
+  // Storage back to its cleared state: an ANY slot is emptied, nothing outside touched. A
+  // LONG, most of a row's fields, inline.
+  void Reset() const {
+    if (type_.kind == Kind::Long && data_ != nullptr) {
+      std::memset(data_, 0, sizeof(int32_t));
+      return;
+    }
+    ResetStorage();
+  }
 
   friend bool operator==(const ValueRef& a, const ValueRef& b) { return a.data_ == b.data_; }
 
  private:
   void Convert(const Cell& value) const;
+  void ResetStorage() const;
 
   FieldType type_;
   void* data_ = nullptr;
