@@ -443,21 +443,20 @@ void EntryCodec::Decode(const uint8_t* entry) const {
   }
 }
 
+// Each cell is written whole, so the vector is only sized, not cleared first.
 void EntryCodec::ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const {
-  cells.assign(slots_.size(), Cell{});
+  cells.resize(slots_.size());
   const uint8_t* data = entry + HeaderSize(entry);
   for (std::size_t n = 0; n < slots_.size(); ++n) {
     Cell& cell = cells[n];
     switch (slots_[n].step) {
       case Step::Double:
-        cell.form = Cell::Form::Real;
-        cell.real = GetReal(data);
+        cell = Cell::OfReal(GetReal(data));
         break;
       case Step::Padded:
       case Step::Terminated:
       case Step::Bytes:
-        cell.form = Cell::Form::Text;
-        cell.text = GetText(data);
+        cell = Cell::OfText(GetText(data));
         break;
       case Step::AnyValue: {
         AnyState state;
@@ -466,15 +465,13 @@ void EntryCodec::ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const {
         break;
       }
       case Step::Pointer:
-        cell.form = Cell::Form::Pointer;
-        cell.pointer = GetRaw<const void*>(data);
+        cell = Cell::OfPointer(GetRaw<const void*>(data));
         break;
       case Step::Scaled:
         cell = Cell::OfDecimal(GetSigned(data), slots_[n].scale);
         break;
       default:
-        cell.form = Cell::Form::Integer;
-        cell.integer = GetSigned(data);
+        cell = Cell::OfInteger(GetSigned(data));
         break;
     }
   }
