@@ -286,7 +286,10 @@ bool TreeFileSection::ChecksLeaveRowAlone() {
 }
 
 int TreeFileSection::FindChildExpansion() {
-  return TM->FindExpanded(RowField(TM->SECTIONID), RowField(TM->POSQ), RowPositionField());
+  const int sectionId = RowField(TM->SECTIONID);
+  // Most rows are of a level with nothing remembered: their snapshot and position go unread.
+  if (!TM->MayHoldSection(sectionId)) return TM->NotRemembered();
+  return TM->FindExpanded(sectionId, RowField(TM->POSQ), RowPositionField());
 }
 
 void TreeFileSection::RememberChildExpansion() {

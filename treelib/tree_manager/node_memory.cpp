@@ -136,7 +136,7 @@ void NodeMemory::DisposeMemoryQueues() {
 int NodeMemory::IsRememberedPosition(int sectionId, std::string_view position) {
   // Not remembered (every row of a level without open nodes, most rows of one with them):
   // the miss a keyed read reports, without building its key.
-  if (!MayHoldKey(sectionId, position)) return ENQ->GetAt(0) ? 1 : 0;
+  if (!MayHoldKey(sectionId, position)) return NotRemembered();
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
   ENQ->record.POSITION = position;
   return ENQ->GetByKey({ENQ->record.SECTIONID, ENQ->record.POSITION}) ? 1 : 0;
@@ -157,14 +157,22 @@ bool NodeMemory::KeyHashesCurrent() const {
   return keys_.queue == ENQ.get() && keys_.mark == ENQ->Mark();
 }
 
-bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
+int NodeMemory::NotRemembered() {
+  ENQ->GetAt(0);
+  return 0;
+}
+
+bool NodeMemory::MayHoldSection(int sectionId) {
   if (!KeyHashesCurrent()) {
-    keys_ = {ENQ.get(), 0, {}, {}};
+    keys_ = {ENQ.get(), ENQ->Mark(), {}, {}};
     for (int64_t i = 1; i <= ENQ->Records(); ++i)
       CountKey(EntryKey(i), 1);
   }
-  if (!keys_.sections.contains(static_cast<uint16_t>(sectionId))) return false;
-  return keys_.counts.contains(KeyOf(sectionId, position).hash);
+  return keys_.sections.contains(static_cast<uint16_t>(sectionId));
+}
+
+bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
+  return MayHoldSection(sectionId) && keys_.counts.contains(KeyOf(sectionId, position).hash);
 }
 
 void NodeMemory::CountKey(const Key& key, int32_t change) {

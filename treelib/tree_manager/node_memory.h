@@ -98,6 +98,11 @@ class NodeMemory {
   int FindExpanded(int sectionId, int32_t snapshot, std::string_view position);
   int FindExpandedInSnapshot(int sectionId, const PositionSnapshot* snapshot,
                              std::string_view position);
+  // False when no node of the section is remembered: every lookup in it then misses, so a
+  // row's other fields need not be read for it.
+  bool MayHoldSection(int sectionId);
+  // The miss a lookup reports (ENQ's error), answering 0.
+  int NotRemembered();
   // The display buffer's row.
   int IsRowRemembered();
   void RememberExpanded(int sectionId, int32_t snapshot, std::string_view position);
