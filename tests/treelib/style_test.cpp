@@ -46,6 +46,12 @@ TEST_F(TreeTest, StylesAreNumberedByFirstUseAndSizesCappedOnlyInTheList) {
     w.tree.SetLineHeight();
     EXPECT_EQ(rt::test::IntegerProperty(kList, rt::Prop::LineHeight), 33);  // 20 x 1.2 x 4/3
     w.tree.STYLER = nullptr;
+    // Emptied, the table numbers its styles afresh: no answer from before is given again,
+    // the one just given neither.
+    EXPECT_EQ(styles.StyleNumber("Teacher"), 4);
+    styles.STYLES->Free();
+    EXPECT_EQ(styles.StyleNumber("Teacher"), 1);
+    EXPECT_EQ(styles.StyleNumber("Student Footer"), 2);
     styles.Release();
     EXPECT_FALSE(styles.STYLES);
   });

@@ -147,7 +147,7 @@ void TreeSection::SetIcon(int32_t field, int32_t key) {
 void TreeSection::SetStyle(int32_t field, const std::string& styleName) {
   if (TM->STYLER == nullptr) return;
   if (const int32_t target = StyleField(field); target != 0) {
-    SetQueueField(TREEQ, target, rt::Cell::OfInteger(TM->STYLER->StyleNumber(styleName)));
+    QueueFieldRef(TREEQ, target).AssignInteger(TM->STYLER->StyleNumber(styleName));
   }
 }
 

@@ -44,12 +44,16 @@ int32_t TreeStyleManager::MaxFontSize() {
 
 int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
   if (STYLES && numbered_ == STYLES.get() && numberedMark_ == STYLES->Mark()) {
-    if (const auto known = numbers_.find(styleName); known != numbers_.end()) return known->second;
+    if (lastNumber_ != nullptr && lastNumber_->first == styleName) return lastNumber_->second;
+    if (const auto known = numbers_.find(styleName); known != numbers_.end()) {
+      lastNumber_ = &*known;
+      return known->second;
+    }
   } else {
-    numbers_.clear();
+    ForgetNumbers();
   }
   const int32_t number = FindOrAddStyle(styleName);
-  numbers_.emplace(styleName, number);
+  lastNumber_ = &*numbers_.emplace(styleName, number).first;
   numbered_ = STYLES.get();
   numberedMark_ = STYLES->Mark();
   return number;
@@ -57,6 +61,7 @@ int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
 
 void TreeStyleManager::ForgetNumbers() {
   numbers_.clear();
+  lastNumber_ = nullptr;
   numbered_ = nullptr;
 }
 

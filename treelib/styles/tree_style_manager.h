@@ -98,7 +98,9 @@ class TreeStyleManager : public QMStyleManager {
 
   // Every cell of every row asks for its style's number: the numbers given out, by name,
   // forgotten once STYLES has changed since (its journal mark moves with every change).
+  // The cells of a row mostly ask for the name the cell before asked for: the last answer.
   std::map<std::string, int32_t, std::less<>> numbers_;
+  const std::pair<const std::string, int32_t>* lastNumber_ = nullptr;
   const StyleQueue* numbered_ = nullptr;
   uint64_t numberedMark_ = 0;
 };
