@@ -1,5 +1,6 @@
 #include "runtime/filter/number.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/text/number.h"
@@ -10,6 +11,8 @@ namespace {
 // What a Decimal holds without rounding or saturating.
 constexpr int kWholeDigits = 19;
 constexpr int kFractionDigits = 18;
+// Digits an int64_t always holds.
+constexpr std::size_t kPlainDigits = 18;
 
 bool FitsDecimal(const NumberText& number) {
   const long long whole = static_cast<long long>(number.digits.size()) + number.exponent;
@@ -38,6 +41,14 @@ FilterNumber FilterNumber::Real(double value) {
 }
 
 FilterNumber FilterNumber::FromText(std::string_view text) {
+  // Plain digits (a literal of a range's link value, mostly) need no general reading.
+  if (!text.empty() && text.size() <= kPlainDigits &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t value = 0;
+    for (const char c : text)
+      value = value * 10 + (c - '0');
+    return Integer(value);
+  }
   const NumberText read = ReadNumber(text);
   if (!FitsDecimal(read)) return Real(ToReal(read));
   FilterNumber number;

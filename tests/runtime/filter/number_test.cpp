@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "runtime/filter/number.h"
 
@@ -44,6 +46,25 @@ TEST(FilterNumber, ComparesExactlyAcrossKindsAndScales) {
   for (const OrderCase& c : cases) {
     EXPECT_EQ(Sign(Compare(c.a, c.b)), c.expected) << c.a.ToDouble() << " vs " << c.b.ToDouble();
     EXPECT_EQ(Sign(Compare(c.b, c.a)), -c.expected) << c.b.ToDouble() << " vs " << c.a.ToDouble();
+  }
+}
+
+// Texts of digits alone read as exactly the integer they write, as any other text reads.
+TEST(FilterNumber, PlainDigitsReadAsTheirInteger) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"0012", 12},
+      {"123456789012345678", 123456789012345678},
+      {"999999999999999999", 999999999999999999},
+      {"1234567890123456789", 1234567890123456789},
+  };
+  for (const auto& [text, value] : cases) {
+    const FilterNumber read = FilterNumber::FromText(text);
+    EXPECT_TRUE(read.IsExact()) << text;
+    EXPECT_EQ(Compare(read, FilterNumber::Integer(value)), 0) << text;
+    EXPECT_EQ(Compare(read, FilterNumber::Integer(value - 1)), 1) << text;
+    EXPECT_EQ(read.Exact(), FilterNumber::FromText(std::string(" ") + text).Exact()) << text;
   }
 }
 
