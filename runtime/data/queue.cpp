@@ -146,7 +146,8 @@ Queue::Queue(Record& buffer)
     : layout_(buffer.GetLayout()),
       buffer_(&buffer),
       bufferFields_(FieldsOf(buffer)),
-      codec_(bufferFields_) {
+      codec_(bufferFields_),
+      references_(ReferencesOf(bufferFields_)) {
   buffer_->Clear();
 }
 
@@ -155,12 +156,22 @@ Queue::Queue(LayoutPtr layout)
       ownBuffer_(std::make_unique<DynamicRecord>(layout_)),
       buffer_(ownBuffer_.get()),
       bufferFields_(FieldsOf(*buffer_)),
-      codec_(bufferFields_) {
+      codec_(bufferFields_),
+      references_(ReferencesOf(bufferFields_)) {
   buffer_->Clear();
 }
 
 Queue::~Queue() {
   DropEntries();
+}
+
+std::vector<Queue::ReferenceField> Queue::ReferencesOf(const std::vector<ValueRef>& fields) {
+  std::vector<ReferenceField> references;
+  for (std::size_t n = 0; n < fields.size(); ++n) {
+    if (fields[n].Type().kind == Kind::Reference)
+      references.push_back({static_cast<int>(n) + 1, fields[n].Data(), false});
+  }
+  return references;
 }
 
 std::vector<ValueRef> Queue::FieldsOf(const Record& buffer) {
@@ -186,6 +197,7 @@ void Queue::Dispose(Queue*& queue) {
 
 void Queue::DropEntries() {
   store_.Clear();
+  ForgetReferences();
   entries_.Clear();
   current_ = 0;
   ordered_ = false;
@@ -273,6 +285,9 @@ bool Queue::AddEntryAt(int64_t position, const Queue& from, int64_t fromPosition
   const std::size_t bytes = from.store_.Capacity(source);
   uint8_t* const block = store_.Allocate(bytes);
   std::memcpy(block, source, bytes);
+  // Same shape, same reference fields: the copy may hold what the other queue's entries may.
+  for (std::size_t r = 0; r < references_.size(); ++r)
+    references_[r].held = references_[r].held || from.references_[r].held;
   const std::size_t index =
       static_cast<std::size_t>(std::clamp<int64_t>(position - 1, 0, Records()));
   entries_.Insert(index, block);
@@ -293,6 +308,7 @@ bool Queue::Put() {
     block = store_.Allocate(bytes.size());
   }
   std::memcpy(block, bytes.data(), bytes.size());
+  NoteReferences();
   ordered_ = ordered_ && InOrderAt(index);
   Journal(QueueChange::Kind::Put, current_);
   ClearError();
@@ -305,7 +321,10 @@ bool Queue::Delete() {
   store_.Free(entries_[index]);
   entries_.Erase(index);
   // The last entry gone, the store's chunks go with it.
-  if (entries_.Size() == 0) store_.Clear();
+  if (entries_.Size() == 0) {
+    store_.Clear();
+    ForgetReferences();
+  }
   Journal(QueueChange::Kind::Deleted, current_);
   current_ = 0;
   ClearError();
@@ -339,6 +358,26 @@ void Queue::ReadAll(int64_t position, std::vector<Cell>& cells) const {
     return;
   }
   codec_.ReadAll(entries_[position - 1], cells);
+}
+
+bool Queue::MayHoldPointer(int number) const {
+  for (const ReferenceField& field : references_) {
+    if (field.number == number) return field.held;
+  }
+  return true;
+}
+
+void Queue::NoteReferences() {
+  for (ReferenceField& field : references_) {
+    const void* pointer = nullptr;
+    std::memcpy(&pointer, field.data, sizeof(pointer));
+    field.held = field.held || pointer != nullptr;
+  }
+}
+
+void Queue::ForgetReferences() {
+  for (ReferenceField& field : references_)
+    field.held = false;
 }
 
 QueueChanges Queue::ChangesSince(uint64_t mark) const {
@@ -497,6 +536,7 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   const std::string_view bytes = codec_.Encode();
   uint8_t* block = store_.Allocate(bytes.size());
   std::memcpy(block, bytes.data(), bytes.size());
+  NoteReferences();
   entries_.Insert(index, block);
   current_ = static_cast<int64_t>(index) + 1;
   if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {

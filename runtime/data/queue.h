@@ -104,6 +104,11 @@ class Queue {
   // out of range leaves cells empty.
   void ReadAll(int64_t position, std::vector<Cell>& cells) const;
 
+  // Whether an entry may hold a pointer in field number: for a reference field, false only
+  // when no entry written since the queue was last emptied held one, so a caller releasing
+  // what entries point to may skip reading them; true for any other field.
+  bool MayHoldPointer(int number) const;
+
   // The change journal.
   uint64_t Mark() const { return sequence_; }
   QueueChanges ChangesSince(uint64_t mark) const;
@@ -119,7 +124,9 @@ class Queue {
   };
   using ResolvedKey = std::vector<KeyPart>;
 
+  struct ReferenceField;
   static std::vector<ValueRef> FieldsOf(const Record& buffer);
+  static std::vector<ReferenceField> ReferencesOf(const std::vector<ValueRef>& fields);
   bool Resolve(const Key& key, ResolvedKey& parts) const;
   bool ParseOrder(std::string_view order, ResolvedKey& parts) const;
   // The parts of an order text, parsed once per text (they depend only on the text and the
@@ -148,6 +155,9 @@ class Queue {
   // Every entry in order_'s order; a whole pass, for checks after a sort.
   bool InOrderThroughout() const;
   void DropEntries();
+  // The buffer's reference fields holding pointers now count as held by the entries.
+  void NoteReferences();
+  void ForgetReferences();
   void Journal(QueueChange::Kind kind, int64_t position);
   void JournalEverything();
 
@@ -156,6 +166,14 @@ class Queue {
   Record* buffer_;
   std::vector<ValueRef> bufferFields_;
   EntryCodec codec_;
+  // The buffer's reference fields, each with whether an entry written since the queue was
+  // last emptied held a pointer there.
+  struct ReferenceField {
+    int number;
+    const void* data;
+    bool held;
+  };
+  std::vector<ReferenceField> references_;
   EntryStore store_;
   GapBuffer<uint8_t*> entries_;
   int64_t current_ = 0;

@@ -251,6 +251,47 @@ TEST_F(TreeTest, ExpandedNodesSurviveARebuildOnlyOnTheSameRecords) {
   });
 }
 
+// The library sets no pair list on a row's snapshot; one an application sets goes with the
+// snapshot, when that snapshot is freed and when a rebuild lets every row's go, also after
+// an earlier rebuild emptied the snapshots.
+TEST_F(TreeTest, ApplicationPairListsGoWithTheirSnapshots) {
+  struct CountedPairList : fw::FieldPairList {
+    explicit CountedPairList(int& count) : released(count) {}
+    ~CountedPairList() override { ++released; }
+    int& released;
+  };
+  RunTree({}, [](TreeWindow& w) {
+    TreeFiles& f = w.Files();
+    FileLevel level;
+    level.section.files = {&f.groups};
+    w.AddLevel(level, f.groupRelations);
+    TreeManager& t = w.tree;
+    ASSERT_EQ(f.groups.Open(), fw::LevelContinue);
+    f.AddGroup(1, "Alpha");
+    int released = 0;
+    const auto attach = [&](int32_t snapshot) {
+      t.PQL->record.PQITEM = snapshot;
+      ASSERT_TRUE(t.PQL->GetByKey({t.PQL->record.PQITEM}));
+      t.PQL->record.RRFPC = new CountedPairList(released);
+      ASSERT_TRUE(t.PQL->Put());
+    };
+    for (int round = 0; round < 2; ++round) {
+      const int32_t first = t.SnapshotPositions(*level.section.VFQ);
+      const int32_t second = t.SnapshotPositions(*level.section.VFQ);
+      t.SnapshotPositions(*level.section.VFQ);
+      attach(first);
+      attach(second);
+      t.FreePositionSnapshot(first);
+      EXPECT_EQ(released, 2 * round + 1);
+      t.ClearTree(0);
+      EXPECT_EQ(released, 2 * round + 2);
+      EXPECT_EQ(t.PQL->Records(), 0);
+    }
+    f.groups.Close();
+    w.tree.TearDown();
+  });
+}
+
 TEST_F(TreeTest, ClearTreeWithForgetDropsTheMemory) {
   RunTree({}, [](TreeWindow& w) {
     w.tree.RememberExpanded(1, 0, "A");

@@ -332,10 +332,13 @@ void NodeMemory::CompactExpandedMemory() {
 
 // A rebuild lets go of a snapshot per row shown: the pool releases them all at once (a
 // snapshot holds nothing else), each entry's pair list is read where it stands, without
-// loading the entry, and the list is emptied at once rather than entry by entry.
+// loading the entry, and the list is emptied at once rather than entry by entry. The
+// library never sets a pair list: the entries are read only when an application's may be
+// there.
 void NodeMemory::FreeAllPositionSnapshots() {
   const int pairLists = PQL->Buffer().FieldNumber(PQL->record.RRFPC);
-  for (int64_t i = 1; i <= PQL->Records(); ++i) {
+  const int64_t holding = PQL->MayHoldPointer(pairLists) ? PQL->Records() : 0;
+  for (int64_t i = 1; i <= holding; ++i) {
     auto* pairs =
         static_cast<fw::FieldPairList*>(const_cast<void*>(PQL->Read(i, pairLists).pointer));
     DisposeFieldPairList(pairs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -321,6 +322,79 @@ TEST(QueueReadTest, ReadsEntriesWithoutTouchingBufferPointerOrError) {
   EXPECT_EQ(ErrorCode(), EntryNotFound);
   EXPECT_EQ(queue.Pointer(), 2);
   EXPECT_EQ(buffer.Name.View(), "B         ");
+}
+
+struct PointerQueueRecord : Record {
+  Reference<int> Target{this, "P:TARGET"};
+  Long Number{this, "P:N"};
+};
+
+// A caller releasing what entries point to asks whether any may hold a pointer: after each
+// way an entry gets one the answer is yes until the queue is emptied, whatever the entries
+// hold by then.
+TEST(QueueReferenceTest, MayHoldPointerFromAnyWriteUntilEmptied) {
+  PointerQueueRecord buffer;
+  Queue queue(buffer);
+  PointerQueueRecord otherBuffer;
+  Queue other(otherBuffer);
+  int target = 0;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool may;
+  };
+  const std::vector<Step> steps = {
+      {"empty", [] {}, false},
+      {"added without one", [&] { queue.Add(); }, false},
+      {"put with one",
+       [&] {
+         queue.GetAt(1);
+         buffer.Target = &target;
+         queue.Put();
+       },
+       true},
+      {"put without it again",
+       [&] {
+         buffer.Target = nullptr;
+         queue.Put();
+       },
+       true},
+      {"sorted", [&] { queue.Sort({buffer.Number}); }, true},
+      {"freed", [&] { queue.Free(); }, false},
+      {"added at with one",
+       [&] {
+         buffer.Target = &target;
+         queue.AddAt(1);
+       },
+       true},
+      {"its only entry deleted",
+       [&] {
+         queue.GetAt(1);
+         queue.Delete();
+       },
+       false},
+      {"added by key with one",
+       [&] {
+         buffer.Number = 5;
+         queue.AddByKey({buffer.Number});
+       },
+       true},
+      {"released", [&] { queue.Release(); }, false},
+      {"copied from a queue that held one",
+       [&] {
+         otherBuffer.Target = &target;
+         other.Add();
+         otherBuffer.Target = nullptr;
+         other.Put();
+         queue.AddEntryAt(1, other, 1);
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(queue.MayHoldPointer(1), step.may) << step.what;
+    EXPECT_TRUE(queue.MayHoldPointer(2)) << step.what << ": not a reference field";
+  }
 }
 
 struct AnyQueueRecord : Record {
