@@ -432,7 +432,7 @@ void ValueRef::Convert(const Cell& value) const {
   }
 }
 
-void ValueRef::AssignInteger(int64_t value) const {
+void ValueRef::ConvertInteger(int64_t value) const {
   if (data_ == nullptr) return;
   switch (type_.kind) {
     case Kind::Real:

@@ -139,14 +139,19 @@ class ValueRef {
   // keeps its low 32 bits inline.
   void Assign(const Cell& value) const {
     if (type_.kind == Kind::Long && value.form == Cell::Form::Integer && data_ != nullptr) {
-      const auto low = static_cast<int32_t>(static_cast<uint64_t>(value.integer));
-      std::memcpy(data_, &low, sizeof low);
+      StoreLong(value.integer);
       return;
     }
     Convert(value);
   }
   // The same for an integer, without a cell made for it (rows write many attribute fields).
-  void AssignInteger(int64_t value) const;
+  void AssignInteger(int64_t value) const {
+    if (type_.kind == Kind::Long && data_ != nullptr) {
+      StoreLong(value);
+      return;
+    }
+    ConvertInteger(value);
+  }
   void Assign(const ValueRef& other) const { Assign(other.Read()); }
   void Clear() const;  // 0, blanks, empty; a referring ANY clears its variable
   void SetLowest() const;
@@ -169,7 +174,12 @@ class ValueRef {
 
  private:
   void Convert(const Cell& value) const;
+  void ConvertInteger(int64_t value) const;
   void ResetStorage() const;
+  void StoreLong(int64_t value) const {
+    const auto low = static_cast<int32_t>(static_cast<uint64_t>(value));
+    std::memcpy(data_, &low, sizeof low);
+  }
 
   FieldType type_;
   void* data_ = nullptr;
