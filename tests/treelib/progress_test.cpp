@@ -135,6 +135,57 @@ TEST_F(ProgressTest, AnOverDelayWaitsAgainForANewStartOrALongerDelay) {
   End();
 }
 
+// Updates that change nothing trust what they last read of the bar; a change made to the
+// bar by any other path between two updates is seen and put right at the next one.
+struct BehindTheBar {
+  const char* what;
+  void (*change)();
+};
+
+const BehindTheBar kBehindTheBar[] = {
+    {"hidden", [] { rt::HideControls(TreeProgressControl); }},
+    {"moved back", [] { rt::SetControlProperty(TreeProgressControl, rt::Prop::Progress, 10); }},
+    {"range changed",
+     [] { rt::SetControlProperty(TreeProgressControl, rt::Prop::RangeHigh, int64_t{40}); }},
+    {"range low changed",
+     [] { rt::SetControlProperty(TreeProgressControl, rt::Prop::RangeLow, int64_t{5}); }},
+    {"made again",
+     [] {
+       rt::DestroyControls(TreeProgressControl);
+       rt::CreateControl(TreeProgressControl, rt::ControlKind::Progress);
+     }},
+};
+
+TEST_F(ProgressTest, ABarChangedBetweenUpdatesIsPutRightAtTheNext) {
+  Start();
+  static TreeProgress progress;
+  static const BehindTheBar* change = nullptr;
+  for (const BehindTheBar& c : kBehindTheBar) {
+    change = &c;
+    Step([] {
+      progress.ACTIVECOUNT = 0;
+      progress.Open(TreeProgressType, TreeProgressControl);
+      progress.SetDelay(0);
+      progress.StartClock();
+      progress.Update(100, 0.5);
+      progress.Update(100, 0.5);
+      progress.Update(100, 0.4);
+      ASSERT_EQ(Bar(rt::Prop::Progress), 50) << change->what;
+      change->change();
+      progress.Update(100, 0.5);
+      EXPECT_EQ(Bar(rt::Prop::Hide), 0) << change->what;
+      EXPECT_EQ(Bar(rt::Prop::Disable), 0) << change->what;
+      EXPECT_EQ(Bar(rt::Prop::RangeLow), 0) << change->what;
+      EXPECT_EQ(Bar(rt::Prop::RangeHigh), 100) << change->what;
+      EXPECT_EQ(Bar(rt::Prop::Progress), 50) << change->what;
+      progress.Close();
+    });
+    EXPECT_EQ(driver.FindControl(kCaption, TreeProgressControl)->progress, 50) << c.what;
+  }
+  Step([] { progress.Destruct(); });
+  End();
+}
+
 TEST_F(ProgressTest, ALoadStartedBeforeMidnightStillShowsTheBar) {
   Start();
   static TreeProgress progress;

@@ -66,31 +66,47 @@ bool TreeProgress::Waiting() {
   return waiting_;
 }
 
+// Whether the bar, as last read and not changed since, already shows the value over the
+// range: then an update would write nothing, and its reads are left out.
+bool TreeProgress::Unchanged(uint64_t mark, int32_t range, int64_t value) const {
+  if (mark == 0 || mark != seen_.mark || ACTIVECONTROL != seen_.control) return false;
+  if (seen_.hide != 0) return false;
+  return seen_.type != TreeProgressType ||
+         (seen_.rangeLow == 0 && seen_.rangeHigh == range && value <= seen_.progress);
+}
+
 // A load updates once per row; the window is redisplayed only when the bar changed, since
 // a redisplay publishes every row the list changed meanwhile.
 void TreeProgress::Update(int32_t range, double fraction) {
   if (ACTIVECONTROL == 0 || Waiting()) return;
+  // Kept inside the range: a fraction outside 0-1 must not show a bar beyond its ends.
+  const int64_t value = static_cast<int64_t>(std::trunc(range * std::clamp(fraction, 0.0, 1.0)));
+  const uint64_t mark = rt::ControlChangeMark(ACTIVECONTROL);
+  if (Unchanged(mark, range, value)) return;
+  Seen seen{mark, ACTIVECONTROL};
   bool changed = false;
-  if (IntegerOf(ACTIVECONTROL, rt::Prop::Type) == TreeProgressType) {
-    if (IntegerOf(ACTIVECONTROL, rt::Prop::RangeLow) != 0 ||
-        IntegerOf(ACTIVECONTROL, rt::Prop::RangeHigh) != range) {
+  seen.type = IntegerOf(ACTIVECONTROL, rt::Prop::Type);
+  if (seen.type == TreeProgressType) {
+    seen.rangeLow = IntegerOf(ACTIVECONTROL, rt::Prop::RangeLow);
+    if (seen.rangeLow == 0) seen.rangeHigh = IntegerOf(ACTIVECONTROL, rt::Prop::RangeHigh);
+    if (seen.rangeLow != 0 || seen.rangeHigh != range) {
       rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeLow, int64_t{0});
       rt::SetControlProperty(ACTIVECONTROL, rt::Prop::RangeHigh, int64_t{range});
       changed = true;
     }
-    // Kept inside the range: a fraction outside 0-1 must not show a bar beyond its ends.
-    const double done = std::trunc(range * std::clamp(fraction, 0.0, 1.0));
-    const int64_t value = static_cast<int64_t>(done);
-    if (value > IntegerOf(ACTIVECONTROL, rt::Prop::Progress)) {
+    seen.progress = IntegerOf(ACTIVECONTROL, rt::Prop::Progress);
+    if (value > seen.progress) {
       rt::SetControlProperty(ACTIVECONTROL, rt::Prop::Progress, value);
       changed = true;
     }
   }
-  if (IntegerOf(ACTIVECONTROL, rt::Prop::Hide) != 0) {
+  seen.hide = IntegerOf(ACTIVECONTROL, rt::Prop::Hide);
+  if (seen.hide != 0) {
     rt::EnableControls(ACTIVECONTROL);
     rt::UnhideControls(ACTIVECONTROL);
     changed = true;
   }
+  seen_ = changed ? Seen{} : seen;
   if (changed) rt::DisplayControls(ACTIVECONTROL);
 }
 

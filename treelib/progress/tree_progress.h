@@ -39,8 +39,21 @@ class TreeProgress {
   void Destruct();
 
  private:
+  // What the bar's properties read at the last update that changed nothing, and the
+  // control's change mark then: while the mark stays, they read the same.
+  struct Seen {
+    uint64_t mark = 0;
+    int32_t control = 0;
+    int64_t type = 0;
+    int64_t rangeLow = 0;
+    int64_t rangeHigh = 0;
+    int64_t progress = 0;
+    int64_t hide = 0;
+  };
+
   int32_t Elapsed() const;
   bool Waiting();
+  bool Unchanged(uint64_t mark, int32_t range, int64_t value) const;
 
   // While the delay runs: the monotonic tick before which it cannot be over, worked out
   // for that start and delay; once it is over, it stays over for them.
@@ -49,6 +62,7 @@ class TreeProgress {
   int32_t waitStart_ = 0;
   int32_t waitDelay_ = 0;
   long waitUntil_ = 0;
+  Seen seen_;
 };
 
 }  // namespace treelib

@@ -447,6 +447,13 @@ Value GetControlProperty(int control, Prop prop, int index) {
   return GetControl(*w, *c, prop, index);
 }
 
+uint64_t ControlChangeMark(int control) {
+  ClearError();
+  Window* w = CurrentThreadWindows().Running();
+  const Control* c = w ? w->Find(control) : nullptr;
+  return c ? c->changeMark : 0;
+}
+
 void SetControlProperty(int control, Prop prop, const Cell& value, int index) {
   ClearError();
   if (control == kSystemTarget) {

@@ -96,4 +96,12 @@ void SetControlProperty(int control, Prop prop, int64_t value, int index = 0);
 void SetControlProperty(int control, Prop prop, std::string_view value, int index = 0);
 void SetControlPropertyFromRef(int control, Prop prop, const ValueRef& value, int index = 0);
 
+// A mark of the running window's control that changes with every change, by the program or
+// the user, of what the control keeps itself (type, flags, place, texts, range, progress;
+// not what follows its parents, such as Visible, nor a list's rows, selection and scroll).
+// It is never given twice, so a control destroyed and made again has another: a caller may
+// trust what it read of those properties while the mark it read them under stays. 0 when
+// the window has no such control. Clears the error.
+uint64_t ControlChangeMark(int control);
+
 }  // namespace rt

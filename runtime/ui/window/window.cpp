@@ -1,6 +1,7 @@
 #include "runtime/ui/window/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "runtime/text/picture.h"
@@ -10,6 +11,11 @@
 #include "runtime/ui/window/window_registry.h"
 
 namespace rt {
+
+uint64_t NewChangeMark() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool Control::TakesFocusKind() const {
   switch (kind) {

@@ -31,6 +31,9 @@ struct ControlImage {
   int fittedSize = 0;  // the shown size an icon's entry was last chosen for, 0 as loaded
 };
 
+// Each change of a control takes a mark never given before, on any thread.
+uint64_t NewChangeMark();
+
 struct Control {
   int number = 0;
   ControlKind kind = ControlKind::Prompt;
@@ -62,6 +65,7 @@ struct Control {
 
   ControlSnapshotPtr published;
   bool dirty = true;
+  uint64_t changeMark = NewChangeMark();  // taken again at every Touch
 
   bool TakesFocusKind() const;
   bool IsEntryLike() const { return kind == ControlKind::Entry || kind == ControlKind::Text; }
@@ -113,6 +117,7 @@ class Window {
   int FirstFocus() const { return NextFocus(0, false); }
   void Touch(Control& control) {
     control.dirty = true;
+    control.changeMark = NewChangeMark();
     dirty = true;
   }
   void Touch() { dirty = true; }

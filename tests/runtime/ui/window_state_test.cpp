@@ -209,6 +209,74 @@ TEST_F(WindowStateTest, LazyDisplayHoldsEverythingBackButProgressBarsAndTheCurso
   End();
 }
 
+// Each change of what a control keeps itself gives it a new mark; reading it, displaying it
+// when it is bound to nothing and publishing keep it; a control made again under its number has
+// another.
+struct MarkCase {
+  const char* what;
+  int control;
+  void (*change)();
+};
+
+const MarkCase kMarkChanges[] = {
+    {"progress", 4050, [] { SetControlProperty(4050, Prop::Progress, 40); }},
+    {"range", 4050, [] { SetControlProperty(4050, Prop::RangeHigh, 60); }},
+    {"hide property", 4050, [] { SetControlProperty(4050, Prop::Hide, 1); }},
+    {"text", kName, [] { SetControlProperty(kName, Prop::Text, "Other"); }},
+    {"tip", kName, [] { SetControlProperty(kName, Prop::Tip, "A tip"); }},
+    {"hidden", kName, [] { HideControls(kName); }},
+    {"shown", kName, [] { UnhideControls(kName); }},
+    {"disabled", kName, [] { DisableControls(kName); }},
+    {"enabled", kName, [] { EnableControls(kName); }},
+    {"moved", kName,
+     [] {
+       SetControlPosition(kName, {1, 2, 30, 10});
+     }},
+    {"made again", 4050,
+     [] {
+       DestroyControls(4050);
+       CreateControl(4050, ControlKind::Progress);
+     }},
+};
+
+TEST_F(WindowStateTest, AControlsChangeMarkChangesWithEveryChangeOfItsOwnProperties) {
+  StartFrame();
+  Child a("A");
+  StartChild(a);
+  RunOn(a.thread, [] {
+    CreateControl(4050, ControlKind::Progress);
+    EXPECT_EQ(ControlChangeMark(999), 0u);
+    for (const MarkCase& c : kMarkChanges) {
+      const uint64_t before = ControlChangeMark(c.control);
+      ASSERT_NE(before, 0u) << c.what;
+      c.change();
+      const uint64_t after = ControlChangeMark(c.control);
+      EXPECT_NE(after, before) << c.what;
+      EXPECT_NE(after, 0u) << c.what;
+      GetControlProperty(c.control, Prop::Text);
+      GetControlProperty(c.control, Prop::Progress);
+      DisplayControls(4050);  // unbound: nothing to read again
+      EXPECT_EQ(ControlChangeMark(c.control), after) << c.what;
+    }
+  });
+  ASSERT_TRUE(driver.WaitIdle());
+  // Publication, and the user's typing, which changes the entry's mark too.
+  uint64_t before = 0;
+  RunOn(a.thread, [&before] { before = ControlChangeMark(kName); });
+  ASSERT_TRUE(driver.WaitIdle());
+  uint64_t published = 0;
+  RunOn(a.thread, [&published] { published = ControlChangeMark(kName); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_EQ(published, before);
+  ASSERT_TRUE(driver.Type("A", kName, "Typed"));
+  ASSERT_TRUE(driver.WaitIdle());
+  uint64_t typed = 0;
+  RunOn(a.thread, [&typed] { typed = ControlChangeMark(kName); });
+  ASSERT_TRUE(driver.WaitIdle());
+  EXPECT_NE(typed, before);
+  End();
+}
+
 // A test reads what it holds while the program goes on publishing: each publication may
 // replace the control's snapshot the driver handed out.
 TEST_F(WindowStateTest, AControlReadThroughTheDriverStaysReadableAfterRepublication) {
