@@ -33,10 +33,18 @@ void AppendLiteral(std::string& out, const rt::ValueRef& value, bool text) {
   out += '\'';
 }
 
+// Where a comparison's value stands in the text it was appended to.
+struct LiteralPlace {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+  bool text = false;  // quoted
+};
+
 // "label op value", or with UPPER on both sides for a case-insensitive text component
 // (or when the caller folds case), appended to out.
-void AppendComparison(std::string& out, const rt::KeyInstance& key, int component,
-                      std::string_view op, const rt::ValueRef& value, bool foldCase = false) {
+LiteralPlace AppendComparison(std::string& out, const rt::KeyInstance& key, int component,
+                              std::string_view op, const rt::ValueRef& value,
+                              bool foldCase = false) {
   const rt::ValueRef field = key.ComponentField(component);
   const bool text = IsText(field);
   const std::string& label = key.ComponentLabel(component);
@@ -46,8 +54,11 @@ void AppendComparison(std::string& out, const rt::KeyInstance& key, int componen
   out += upper ? ") " : " ";
   out += op;
   out += upper ? " UPPER(" : " ";
+  const std::size_t offset = out.size();
   AppendLiteral(out, value, text);
+  const LiteralPlace place{offset, out.size() - offset, text};
   if (upper) out += ')';
+  return place;
 }
 
 void AppendPart(std::string& filter, std::string_view part) {
@@ -122,6 +133,7 @@ void ViewManager::SetUp(rt::ViewInstance& view, RelationManager& relations, rt::
   }
   current_ = 0;
   viewFilter_.clear();
+  built_.valid = false;
   OPENED = 0;
   viewOpened_ = false;
   viewSet_ = false;
@@ -145,6 +157,7 @@ void ViewManager::TearDown() {
   ownBuffer_.reset();
   ORDER = nullptr;
   current_ = 0;
+  built_.valid = false;
   KILLED = 1;
 }
 
@@ -338,15 +351,16 @@ int ViewManager::InstallRange() {
   return changed;
 }
 
-std::string ViewManager::RangeCondition() const {
-  if (current_ == 0) return {};
+void ViewManager::AppendRangeCondition(std::string& out,
+                                       std::vector<BuiltFilter::Place>& values) const {
   const ViewOrderRecord& entry = Entry();
   const RangeList& ranges = *entry.RANGELIST.Get();
   const rt::KeyInstance& key = *entry.MAINKEY.Get();
-  std::string condition;
   const auto add = [&](std::size_t pair, std::string_view op) {
-    if (!condition.empty()) condition += " AND ";
-    AppendComparison(condition, key, ranges.Component(pair), op, ranges.Pair(pair)->right);
+    if (!values.empty()) out += " AND ";
+    const LiteralPlace place =
+        AppendComparison(out, key, ranges.Component(pair), op, ranges.Pair(pair)->right);
+    values.push_back({pair, place.offset, place.size, place.text});
   };
   switch (entry.LIMITTYPE) {
     case LimitValue:
@@ -365,20 +379,78 @@ std::string ViewManager::RangeCondition() const {
     default:
       break;
   }
-  return condition;
+}
+
+// The range's condition, the view filter and the order's named filters, each in
+// parentheses, joined by AND.
+void ViewManager::BuildFilter() {
+  BuiltFilter& built = built_;
+  built.valid = false;
+  built.text.clear();
+  built.values.clear();
+  built.pairs.clear();
+  built.components.clear();
+  built.order = current_;
+  if (current_ != 0) {
+    const ViewOrderRecord& entry = Entry();
+    std::string range;
+    AppendRangeCondition(range, built.values);
+    AppendPart(built.text, range);
+    // The condition is never blank when it has a value; it stands after the "(".
+    for (BuiltFilter::Place& place : built.values)
+      ++place.offset;
+    built.key = entry.MAINKEY.Get();
+    built.ranges = entry.RANGELIST.Get();
+    built.limitType = entry.LIMITTYPE;
+    for (std::size_t n = 1; n <= built.ranges->PairCount(); ++n) {
+      built.pairs.push_back(*built.ranges->Pair(n));
+      built.components.push_back(built.ranges->Component(n));
+    }
+    built.named = *entry.FILTER.Get();
+  }
+  AppendPart(built.text, viewFilter_);
+  if (current_ != 0) {
+    for (const NamedFilter& named : built.named)
+      AppendPart(built.text, named.text);
+  }
+  built.viewFilter = viewFilter_;
+  built.valid = true;
+}
+
+// Built from the same as the last filter, the text differs from it only in the range
+// values: each is written again in its place.
+bool ViewManager::RewriteBuiltFilter() {
+  BuiltFilter& built = built_;
+  if (!built.valid || current_ == 0 || built.order != current_) return false;
+  const ViewOrderRecord& entry = Entry();
+  const RangeList* ranges = entry.RANGELIST.Get();
+  if (entry.MAINKEY.Get() != built.key || ranges != built.ranges ||
+      entry.LIMITTYPE != built.limitType || ranges->PairCount() != built.pairs.size() ||
+      viewFilter_ != built.viewFilter || *entry.FILTER.Get() != built.named)
+    return false;
+  for (std::size_t n = 1; n <= built.pairs.size(); ++n) {
+    const FieldPair& pair = *ranges->Pair(n);
+    if (!(pair.left == built.pairs[n - 1].left) || !(pair.right == built.pairs[n - 1].right) ||
+        ranges->Component(n) != built.components[n - 1])
+      return false;
+  }
+  std::size_t shift = 0;
+  for (BuiltFilter::Place& place : built.values) {
+    literal_.clear();
+    AppendLiteral(literal_, ranges->Pair(place.pair)->right, place.text);
+    place.offset += shift;
+    built.text.replace(place.offset, place.size, literal_);
+    shift += literal_.size() - place.size;
+    place.size = literal_.size();
+  }
+  return true;
 }
 
 void ViewManager::InstallFilter() {
   if (!Alive()) return;
-  std::string filter;
-  AppendPart(filter, RangeCondition());
-  AppendPart(filter, viewFilter_);
-  if (current_ != 0) {
-    for (const NamedFilter& named : *Entry().FILTER.Get())
-      AppendPart(filter, named.text);
-  }
-  if (filter != VIEW->FilterText()) {
-    VIEW->SetFilter(filter);
+  if (!RewriteBuiltFilter()) BuildFilter();
+  if (built_.text != VIEW->FilterText()) {
+    VIEW->SetFilter(built_.text);
     viewSet_ = false;
   }
 }

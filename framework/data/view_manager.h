@@ -3,6 +3,7 @@
 // them into the view's order and filter and reads record by record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ inline constexpr int LimitPaging = 250;
 struct NamedFilter {
   std::string name;
   std::string text;
+  bool operator==(const NamedFilter&) const = default;
 };
 using NamedFilterList = std::vector<NamedFilter>;
 
@@ -134,8 +136,6 @@ class ViewManager {
   virtual int64_t Records();
 
  protected:
-  // The filter text of the current order's range, blank when it has none.
-  std::string RangeCondition() const;
   // The view filter defined for every order.
   const std::string& ViewFilter() const { return viewFilter_; }
   bool Alive() const { return INITED == 1 && KILLED == 0; }
@@ -151,7 +151,34 @@ class ViewManager {
   void FilterReplaced() { viewSet_ = false; }
 
  private:
+  // The last filter InstallFilter built and what it was built from: the order, its key and
+  // range pairs, the view filter and the order's named filters. A filter built again from
+  // the same differs only in the range values, at the places noted.
+  struct BuiltFilter {
+    struct Place {
+      std::size_t pair = 0;
+      std::size_t offset = 0;
+      std::size_t size = 0;
+      bool text = false;
+    };
+    bool valid = false;
+    int order = 0;
+    const rt::KeyInstance* key = nullptr;
+    const RangeList* ranges = nullptr;
+    int limitType = LimitNone;
+    std::vector<FieldPair> pairs;
+    std::vector<int> components;
+    std::string viewFilter;
+    NamedFilterList named;
+    std::string text;
+    std::vector<Place> values;
+  };
+
   ViewOrderRecord& Entry() const;
+  // The current order's range condition appended to out, each value's place noted.
+  void AppendRangeCondition(std::string& out, std::vector<BuiltFilter::Place>& values) const;
+  void BuildFilter();
+  bool RewriteBuiltFilter();
   Level CheckRangeField(const rt::ValueRef& field, int& component) const;
   Level ReportNotLeading() const;
   RangeList& StartRange(int limitType, int component);
@@ -165,6 +192,8 @@ class ViewManager {
   std::string viewFilter_;
   bool viewOpened_ = false;
   bool viewSet_ = false;  // the view was set since its order or filter last changed
+  BuiltFilter built_;
+  std::string literal_;  // a range value's literal, rewritten into built_
 };
 
 }  // namespace fw

@@ -183,6 +183,98 @@ TEST_F(ViewManagerTest, FilterTextsJoinRangesViewFilterAndNamedFiltersInParenthe
   });
 }
 
+// One manager installed again and again, as a tree's check reads install a level's range
+// with each parent's value: each text is the one built from nothing, whatever changed since
+// the last install (a value of another length, type or quoting, the view filter, a named
+// filter, the order, the range or its limit type, the view's filter replaced from outside).
+TEST_F(ViewManagerTest, EachInstallWritesTheFilterItsOrderRangeAndFiltersGiveNow) {
+  OnThread([](TestFiles& f) {
+    rt::Any limit;
+    rt::Long low;
+    rt::Long high;
+    const rt::ValueRef id = f.children.FILE->Field("CHI:ChildNo");
+    const rt::ValueRef parentCode = f.children.FILE->Field("CHI:ParentCode");
+    ViewManager v;
+    v.SetUp(rt::ThreadView(ChildView()), f.childRelations);
+    const int byParent = v.AddOrder(f.children.FILE->Key("CHI:KeyParent"));
+    f.parents.Rec().Code = "A1";
+    v.AddRelationRange(parentCode, f.childRelations, f.parentRelations);
+    const int byId = v.AddOrder(f.children.FILE->Key("CHI:KeyChildNo"));
+    low = 3;
+    high = 7;
+    v.AddRange(id, low.Ref(), high.Ref());
+    v.SelectOrder(byParent);
+    const std::string b2 = "(UPPER(CHI:ParentCode) = UPPER('B2'))";
+    const struct {
+      std::string step;
+      std::function<void()> change;
+      std::string filter;
+    } steps[] = {
+        {"the parent's value", [] {}, "(UPPER(CHI:ParentCode) = UPPER('A1'))"},
+        {"a longer value, quotes, trailing blanks", [&] { f.parents.Rec().Code = "o'k'  "; },
+         "(UPPER(CHI:ParentCode) = UPPER('o''k'''))"},
+        {"a blank value", [&] { f.parents.Rec().Code = ""; },
+         "(UPPER(CHI:ParentCode) = UPPER(''))"},
+        {"a view filter",
+         [&] {
+           f.parents.Rec().Code = "B2";
+           v.DefineFilter("CHI:Seq > 0");
+         },
+         b2 + " AND (CHI:Seq > 0)"},
+        {"a value before the view filter", [&] { f.parents.Rec().Code = "C3456"; },
+         "(UPPER(CHI:ParentCode) = UPPER('C3456')) AND (CHI:Seq > 0)"},
+        {"a named filter",
+         [&] {
+           f.parents.Rec().Code = "B2";
+           v.SetNamedFilter("tag", "CHI:Tag <> 'X'");
+         },
+         b2 + " AND (CHI:Seq > 0) AND (CHI:Tag <> 'X')"},
+        {"a named filter changed in the order's entry",
+         [&] { v.CurrentEntry().FILTER.Get()->front().text = "CHI:Tag = 'Y'"; },
+         b2 + " AND (CHI:Seq > 0) AND (CHI:Tag = 'Y')"},
+        {"the view's filter replaced from outside", [&] { v.VIEW->SetFilter("CHI:Seq = 1"); },
+         b2 + " AND (CHI:Seq > 0) AND (CHI:Tag = 'Y')"},
+        {"the view filter removed", [&] { v.DefineFilter(""); }, b2 + " AND (CHI:Tag = 'Y')"},
+        {"another order", [&] { v.SelectOrder(byId); }, "(CHI:ChildNo >= 3 AND CHI:ChildNo <= 7)"},
+        {"both bounds longer",
+         [&] {
+           low = -12345;
+           high = 123456;
+         },
+         "(CHI:ChildNo >= -12345 AND CHI:ChildNo <= 123456)"},
+        {"the low bound shorter", [&] { low = 0; }, "(CHI:ChildNo >= 0 AND CHI:ChildNo <= 123456)"},
+        {"the range replaced by a value",
+         [&] {
+           limit.Slot().Own(rt::Cell::OfInteger(5));
+           v.AddValueRange(id, limit.Ref());
+         },
+         "(CHI:ChildNo = 5)"},
+        {"a value of another type", [&] { limit.Slot().Own(rt::Cell::OfReal(2.5)); },
+         "(CHI:ChildNo = 2.5)"},
+        {"a text value", [&] { limit.Slot().Own(rt::Cell::OfText("12")); }, "(CHI:ChildNo = 12)"},
+        {"no limit", [&] { v.CurrentEntry().LIMITTYPE = LimitPaging; }, ""},
+        {"the limit again", [&] { v.CurrentEntry().LIMITTYPE = LimitValue; }, "(CHI:ChildNo = 12)"},
+        {"the first order again, its named filter kept", [&] { v.SelectOrder(byParent); },
+         b2 + " AND (CHI:Tag = 'Y')"},
+        {"a value on the key's first component",
+         [&] {
+           limit.Slot().Own(rt::Cell::OfText("ab"));
+           v.AddValueRange(parentCode, limit.Ref());
+         },
+         "(UPPER(CHI:ParentCode) = UPPER('ab')) AND (CHI:Tag = 'Y')"},
+        {"the same value on its second",
+         [&] { v.AddValueRange(f.children.FILE->Field("CHI:Seq"), limit.Ref()); },
+         "(CHI:Seq = ab) AND (CHI:Tag = 'Y')"},
+    };
+    for (const auto& s : steps) {
+      s.change();
+      v.InstallRange();
+      EXPECT_EQ(v.VIEW->FilterText(), s.filter) << s.step;
+    }
+    v.TearDown();
+  });
+}
+
 TEST_F(ViewManagerTest, RangesReadOnlyTheirRecordsAndAnOrFilterCannotWidenThem) {
   OnThread([](TestFiles& f) {
     AddFamilies(f);
