@@ -297,7 +297,7 @@ double AsReal(const Cell& cell) {
 int64_t AsScaled(const Cell& cell, int scale, int64_t limit) {
   switch (cell.form) {
     case Cell::Form::Real:
-      return ToScaled(ShortestForm(cell.real), scale, limit);
+      return RealToScaled(cell.real, scale, limit);
     case Cell::Form::Decimal:
       return ToScaled(IntegerNumber(cell.integer, cell.scale), scale, limit);
     case Cell::Form::Text:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -65,7 +66,7 @@ uint64_t WholeMagnitude(const std::string& digits, int exponent, uint64_t limit,
   for (long long i = 0; i < kept; ++i) {
     const unsigned digit =
         i < static_cast<long long>(digits.size()) ? static_cast<unsigned>(digits[i] - '0') : 0;
-    if (value > (limit - digit) / 10) {
+    if (digit > limit || value > (limit - digit) / 10) {
       saturated = true;
       return limit;
     }
@@ -150,6 +151,29 @@ int64_t ToScaled(const NumberText& number, int scale, int64_t limit) {
   }
   const auto result = static_cast<int64_t>(magnitude);
   return number.negative ? -result : result;
+}
+
+int64_t RealToScaled(double value, int scale, int64_t limit) {
+  // The product value x 10^scale, below 2^32, lies within 2^-20 of the shortest form's
+  // (each differs from the exact product by at most half an ulp): wherever its fraction
+  // is farther than that from a half, both round the same way, and need no text.
+  constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr double kProductLimit = 4294967296.0;
+  constexpr double kHalfMargin = 1.0 / 1024;
+  if (std::isfinite(value) && scale >= 0 && scale < static_cast<int>(std::size(kPowers))) {
+    const double magnitude = std::fabs(value) * kPowers[scale];
+    const double whole = std::floor(magnitude);
+    const double fraction = magnitude - whole;
+    if (magnitude < kProductLimit && std::fabs(fraction - 0.5) > kHalfMargin) {
+      const uint64_t cap = limit < 0 ? 0 : static_cast<uint64_t>(limit);
+      const auto rounded =
+          std::min<uint64_t>(static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0), cap);
+      const auto result = static_cast<int64_t>(rounded);
+      return value < 0 ? -result : result;
+    }
+  }
+  return ToScaled(ShortestForm(value), scale, limit);
 }
 
 int64_t RealToInteger(double value) {

@@ -29,6 +29,8 @@ int64_t ToInteger(const NumberText& number);
 double ToReal(const NumberText& number);
 // number x 10^scale, rounded half away from zero, saturated to [-limit, limit].
 int64_t ToScaled(const NumberText& number, int scale, int64_t limit);
+// A REAL scaled as its shortest form is: ToScaled(ShortestForm(value), scale, limit).
+int64_t RealToScaled(double value, int scale, int64_t limit);
 
 // REAL to integer: truncated toward zero, saturated to 64 bits, NaN gives 0.
 int64_t RealToInteger(double value);

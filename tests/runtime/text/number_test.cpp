@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -96,6 +98,10 @@ TEST(ToScaled, RoundsHalfAwayFromZeroAndSaturatesToTheLimit) {
       {"1e30", 2, kMax, kMax},
       {"999.995", 2, 99999, 99999},
       {"0.5", 0, 0, 0},
+      // A limit below a single digit holds too.
+      {"0.7", 1, 5, 5},
+      {"-7", 0, 5, -5},
+      {"3", 0, 0, 0},
       {"9223372036854775807", 0, kMax, kMax},
   };
   for (const auto& c : cases) {
@@ -112,6 +118,37 @@ TEST(ShortestForm, IsTheShortestTextThatReadsBack) {
   EXPECT_TRUE(ShortestForm(-INFINITY).digits.empty());
   for (double value : {0.1, 1e-300, 123456.789, -4.9e-324, 1.7976931348623157e308}) {
     EXPECT_EQ(ToReal(ShortestForm(value)), value) << value;
+  }
+}
+
+// Scaling a REAL without its text must give what its shortest form gives, halves and
+// near-halves, limits, signs, tiny and huge values and every scale included.
+TEST(RealToScaled, GivesWhatTheShortestFormGives) {
+  std::vector<double> values = {
+      0.0,       -0.0,   0.5,      -0.5,      1.005,        2.675,
+      77.505,    85.5,   -85.25,   0.3,       0.1,          1e-300,
+      -4.9e-324, 85.125, 1234.5,   999.995,   4294967295.5, 4294967296.0,
+      1e30,      -1e30,  INFINITY, -INFINITY, std::nan(""), 1.7976931348623157e308};
+  std::mt19937_64 random(20261213);
+  std::uniform_int_distribution<int64_t> whole(-10'000'000'000, 10'000'000'000);
+  std::uniform_int_distribution<int> power(0, 12);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  for (int i = 0; i < 20'000; ++i) {
+    const double tenth = std::pow(10.0, power(random));
+    const double exact = static_cast<double>(whole(random)) / tenth;
+    // Exact decimals, the halves between them and their neighbours, and any double.
+    const double half = (static_cast<double>(whole(random)) + 0.5) / tenth;
+    values.insert(values.end(), {exact, half, std::nextafter(half, 0.0),
+                                 std::nextafter(half, INFINITY), any(random)});
+  }
+  for (const double value : values) {
+    for (int scale = 0; scale <= 17; ++scale) {
+      for (const int64_t limit :
+           {int64_t{99999}, int64_t{9999999}, int64_t{0}, int64_t{-5}, kMax}) {
+        ASSERT_EQ(RealToScaled(value, scale, limit), ToScaled(ShortestForm(value), scale, limit))
+            << value << " at scale " << scale << " up to " << limit;
+      }
+    }
   }
 }
 
