@@ -371,6 +371,65 @@ std::string_view EntryCodec::Encode() {
   return {reinterpret_cast<const char*>(header), std::size_t(out - header)};
 }
 
+// A slot's value from the read position, which moves past it; texts view into the entry.
+// Written into the cell in place: a cell built aside and copied costs more than its reading.
+inline void EntryCodec::ReadSlot(const Slot& slot, const uint8_t*& data, Cell& cell) {
+  cell = Cell();
+  switch (slot.step) {
+    case Step::Double:
+      cell.form = Cell::Form::Real;
+      cell.real = GetReal(data);
+      break;
+    case Step::Padded:
+    case Step::Terminated:
+    case Step::Bytes:
+      cell.form = Cell::Form::Text;
+      cell.text = GetText(data);
+      break;
+    case Step::AnyValue: {
+      AnyState state;
+      data = GetAny(data, state);
+      cell = state.value;
+      break;
+    }
+    case Step::Pointer:
+      cell.form = Cell::Form::Pointer;
+      cell.pointer = GetRaw<const void*>(data);
+      break;
+    case Step::Scaled:
+      cell = Cell::OfDecimal(GetSigned(data), slot.scale);
+      break;
+    default:
+      cell.form = Cell::Form::Integer;
+      cell.integer = GetSigned(data);
+      break;
+  }
+}
+
+inline void EntryCodec::SkipSlot(const Slot& slot, const uint8_t*& data) {
+  switch (slot.step) {
+    case Step::Double:
+      GetReal(data);
+      break;
+    case Step::Padded:
+    case Step::Terminated:
+    case Step::Bytes:
+      GetText(data);
+      break;
+    case Step::AnyValue: {
+      AnyState state;
+      data = GetAny(data, state);
+      break;
+    }
+    case Step::Pointer:
+      data += sizeof(void*);
+      break;
+    default:
+      GetVarint(data);
+      break;
+  }
+}
+
 std::size_t EntryCodec::HeaderSize(const uint8_t* entry) const {
   return checkpoints_ == 0 ? 0 : 1 + checkpoints_ * entry[0];
 }
@@ -447,34 +506,8 @@ void EntryCodec::Decode(const uint8_t* entry) const {
 void EntryCodec::ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const {
   cells.resize(slots_.size());
   const uint8_t* data = entry + HeaderSize(entry);
-  for (std::size_t n = 0; n < slots_.size(); ++n) {
-    Cell& cell = cells[n];
-    switch (slots_[n].step) {
-      case Step::Double:
-        cell = Cell::OfReal(GetReal(data));
-        break;
-      case Step::Padded:
-      case Step::Terminated:
-      case Step::Bytes:
-        cell = Cell::OfText(GetText(data));
-        break;
-      case Step::AnyValue: {
-        AnyState state;
-        data = GetAny(data, state);
-        cell = state.value;
-        break;
-      }
-      case Step::Pointer:
-        cell = Cell::OfPointer(GetRaw<const void*>(data));
-        break;
-      case Step::Scaled:
-        cell = Cell::OfDecimal(GetSigned(data), slots_[n].scale);
-        break;
-      default:
-        cell = Cell::OfInteger(GetSigned(data));
-        break;
-    }
-  }
+  for (std::size_t n = 0; n < slots_.size(); ++n)
+    ReadSlot(slots_[n], data, cells[n]);
 }
 
 Cell EntryCodec::Read(const uint8_t* entry, int number) const {
@@ -483,48 +516,36 @@ Cell EntryCodec::Read(const uint8_t* entry, int number) const {
   const std::size_t checkpoint = index / kStride;
   const uint8_t* data = entry + HeaderSize(entry);
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
-  for (std::size_t n = checkpoint * kStride; n < index; ++n) {
-    switch (slots_[n].step) {
-      case Step::Double:
-        GetReal(data);
-        break;
-      case Step::Padded:
-      case Step::Terminated:
-      case Step::Bytes:
-        GetText(data);
-        break;
-      case Step::AnyValue: {
-        AnyState state;
-        data = GetAny(data, state);
-        break;
-      }
-      case Step::Pointer:
-        data += sizeof(void*);
-        break;
-      default:
-        GetVarint(data);
-        break;
+  for (std::size_t n = checkpoint * kStride; n < index; ++n)
+    SkipSlot(slots_[n], data);
+  Cell cell;
+  ReadSlot(slots_[index], data, cell);
+  return cell;
+}
+
+// One walk through the entry while the numbers ascend: a field is reached from the field
+// after the last one read, or from its checkpoint when that saves skipping.
+void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, Cell* cells) const {
+  const uint8_t* const fields = entry + HeaderSize(entry);
+  const uint8_t* data = fields;
+  const std::size_t count = slots_.size();
+  const Slot* const slots = slots_.data();
+  std::size_t at = 0;  // the slot `data` points at
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    const auto index = static_cast<std::size_t>(numbers[k]) - 1;
+    if (index >= count) {  // numbers below 1 wrap past the count too
+      cells[k] = Cell();
+      continue;
     }
-  }
-  const Slot& slot = slots_[index];
-  switch (slot.step) {
-    case Step::Double:
-      return Cell::OfReal(GetReal(data));
-    case Step::Padded:
-    case Step::Terminated:
-    case Step::Bytes:
-      return Cell::OfText(GetText(data));
-    case Step::AnyValue: {
-      AnyState state;
-      GetAny(data, state);
-      return state.value;
+    if (index < at || index - at >= kStride) {
+      const std::size_t checkpoint = index / kStride;
+      data = fields + (checkpoint > 0 ? CheckpointOffset(entry, checkpoint) : 0);
+      at = checkpoint * kStride;
     }
-    case Step::Pointer:
-      return Cell::OfPointer(GetRaw<const void*>(data));
-    case Step::Scaled:
-      return Cell::OfDecimal(GetSigned(data), slot.scale);
-    default:
-      return Cell::OfInteger(GetSigned(data));
+    for (; at < index; ++at)
+      SkipSlot(slots[at], data);
+    ReadSlot(slots[index], data, cells[k]);
+    ++at;
   }
 }
 

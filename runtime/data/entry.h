@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ class EntryCodec {
   // Every field of an entry in one pass, as Read reads each: cells[n - 1] is field n (the
   // vector's earlier contents are dropped).
   void ReadAll(const uint8_t* entry, std::vector<Cell>& cells) const;
+  // The numbered fields of an entry, as Read reads each: cells[k] is field numbers[k]. One
+  // pass when the numbers ascend; any order reads right.
+  void ReadFields(const uint8_t* entry, std::span<const int> numbers, Cell* cells) const;
 
   // Heap bytes of the encoding space; Release gives them back.
   std::size_t HeapBytes() const;
@@ -66,6 +70,8 @@ class EntryCodec {
   // Encoding space for at least that many bytes.
   uint8_t* Space(std::size_t bytes);
   std::size_t HeaderSize(const uint8_t* entry) const;
+  static void ReadSlot(const Slot& slot, const uint8_t*& data, Cell& cell);
+  static void SkipSlot(const Slot& slot, const uint8_t*& data);
 
   std::vector<Slot> slots_;
   std::vector<std::size_t> variable_;  // slots whose encoded size follows their value

@@ -360,6 +360,14 @@ void Queue::ReadAll(int64_t position, std::vector<Cell>& cells) const {
   codec_.ReadAll(entries_[position - 1], cells);
 }
 
+void Queue::ReadFields(int64_t position, std::span<const int> numbers, Cell* cells) const {
+  if (position < 1 || position > Records()) {
+    std::fill_n(cells, numbers.size(), Cell());
+    return;
+  }
+  codec_.ReadFields(entries_[position - 1], numbers, cells);
+}
+
 bool Queue::MayHoldPointer(int number) const {
   for (const ReferenceField& field : references_) {
     if (field.number == number) return field.held;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -103,6 +104,9 @@ class Queue {
   // Every field of entry position the same way, in one pass (cells[n - 1] is field n);
   // out of range leaves cells empty.
   void ReadAll(int64_t position, std::vector<Cell>& cells) const;
+  // The numbered fields of entry position the same way: cells[k] is field numbers[k]. Out
+  // of range reads every one as empty.
+  void ReadFields(int64_t position, std::span<const int> numbers, Cell* cells) const;
 
   // Whether an entry may hold a pointer in field number: for a reference field, false only
   // when no entry written since the queue was last emptied held one, so a caller releasing

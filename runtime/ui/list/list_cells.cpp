@@ -51,26 +51,10 @@ void AppendShownText(std::string& out, const Cell& value, const Picture& picture
                      : std::string_view(shown));
 }
 
-// An entry's fields read once (field n at n - 1); a field number outside them reads as
-// empty, as Queue::Read answers.
-const Cell& Field(std::span<const Cell> cells, int number) {
-  static const Cell kEmpty;
-  if (number < 1 || static_cast<std::size_t>(number) > cells.size()) return kEmpty;
-  return cells[static_cast<std::size_t>(number) - 1];
-}
-
-int64_t Number(std::span<const Cell> cells, int number) {
-  if (number == 0) return 0;
-  const Cell& cell = Field(cells, number);
-  return cell.form == Cell::Form::Integer ? cell.integer : AsInteger(cell);
-}
-
-ListColors FieldColors(std::span<const Cell> entry, const ListColumnFields& fields) {
-  ListColors colors = kListDefaultColors;
-  if (fields.colors[0] == 0) return colors;
-  for (std::size_t k = 0; k < colors.size(); ++k)
-    colors[k] = NormalizedListColor(Number(entry, fields.colors[k]));
-  return colors;
+// A field the column has not reads the empty cell: 0 without a call.
+int64_t Number(const Cell& cell) {
+  if (cell.form == Cell::Form::Integer) return cell.integer;
+  return cell.form == Cell::Form::Empty ? 0 : AsInteger(cell);
 }
 
 }  // namespace
@@ -111,50 +95,88 @@ void ListChunkBuilder::StartRow(int offset, int level, int depth, ListBox box) {
   placed_.push_back({chunk_->cells_.size(), 0, 0});
 }
 
+ListRowPlan::ListRowPlan(const ListFormat& format, int treeColumn) {
+  std::vector<int> numbers;
+  for (const ListColumn& column : format.Columns()) {
+    const ListColumnFields& f = column.fields;
+    numbers.insert(numbers.end(), {f.text, f.tip, f.icon, f.style});
+    numbers.insert(numbers.end(), f.colors.begin(), f.colors.end());
+  }
+  if (treeColumn != 0) numbers.push_back(format.Column(treeColumn)->fields.treeLevel);
+  std::erase_if(numbers, [](int number) { return number < 1; });
+  std::ranges::sort(numbers);
+  const auto [last, end] = std::ranges::unique(numbers);
+  numbers.erase(last, end);
+  fields_ = std::move(numbers);
+
+  const auto place = [this](int number) {
+    const auto found = std::ranges::lower_bound(fields_, number);
+    return found != fields_.end() && *found == number
+               ? static_cast<std::size_t>(found - fields_.begin())
+               : fields_.size();
+  };
+  for (const ListColumn& column : format.Columns()) {
+    const ListColumnFields& f = column.fields;
+    Column& planned = columns_.emplace_back();
+    planned.align = column.align;
+    planned.colored = f.colors[0] != 0;
+    planned.tipped = f.tip != 0;
+    planned.text = place(f.text);
+    planned.tip = place(f.tip);
+    planned.icon = place(f.icon);
+    planned.style = place(f.style);
+    for (std::size_t k = 0; k < f.colors.size(); ++k)
+      planned.colors[k] = place(f.colors[k]);
+  }
+  treeLevel_ =
+      treeColumn != 0 ? place(format.Column(treeColumn)->fields.treeLevel) : fields_.size();
+}
+
+// Only the fields the plan names are read; the last cell stays the empty one.
 void ListChunkBuilder::BuildRow(const Queue& queue, int64_t entry, int offset,
                                 const ListCellContext& context, ListBox box) {
-  queue.ReadAll(entry, fields_);
-  const std::span<const Cell> fields = fields_;
+  const ListRowPlan& plan = *context.plan;
+  if (values_.size() != plan.Places()) values_.assign(plan.Places(), Cell());
+  queue.ReadFields(entry, plan.Fields(), values_.data());
   int level = 0;
   int depth = 0;
   if (context.treeColumn != 0) {
-    const int levelField = context.format->Column(context.treeColumn)->fields.treeLevel;
-    level = ClampedInt(Number(fields, levelField));
+    level = ClampedInt(Number(values_[plan.TreeLevel()]));
     const int64_t deep = std::min<int64_t>(std::abs(int64_t{level}), kListMaxTreeLevel);
     depth =
         static_cast<int>(std::clamp<int64_t>(deep + context.treeLevelOffset, 0, kListMaxTreeLevel));
   }
   StartRow(offset, level, depth, box);
-  const int count = context.format->ColumnCount();
-  for (int c = 1; c <= count; ++c)
-    BuildCell(fields, c, context);
+  const std::vector<Picture>& pictures = *context.pictures;
+  const std::vector<ListRowPlan::Column>& columns = plan.Columns();
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    BuildCell(columns[c], pictures[c], context);
 }
 
-void ListChunkBuilder::BuildCell(std::span<const Cell> entry, int c,
+void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
                                  const ListCellContext& context) {
-  const ListColumn& column = *context.format->Column(c);
-  const ListColumnFields& fields = column.fields;
-  const int64_t icon = Number(entry, fields.icon);
-  const int64_t style = Number(entry, fields.style);
+  const Cell* const values = values_.data();
+  const int64_t icon = Number(values[planned.icon]);
+  const int64_t style = Number(values[planned.style]);
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
 
   std::string& texts = chunk_->texts_;
   TextPlace& place = texts_.emplace_back();
   place.text = texts.size();
-  AppendShownText(texts, Field(entry, fields.text), (*context.pictures)[c - 1], column.align);
+  AppendShownText(texts, values[planned.text], picture, planned.align);
   place.textSize = texts.size() - place.text;
   place.tip = texts.size();
-  if (fields.tip != 0) texts += AsText(Field(entry, fields.tip));
+  if (planned.tipped) texts += AsText(values[planned.tip]);
   place.tipSize = texts.size() - place.tip;
 
-  const ListColors own = FieldColors(entry, fields);
   ListCell& cell = chunk_->cells_.emplace_back();
+  // The style's colour, else the field's, else the list's.
   for (std::size_t k = 0; k < cell.colors.size(); ++k) {
-    const int64_t fromStyle = styled ? NormalizedListColor(styles[style - 1].colors[k]) : -1;
-    cell.colors[k] = fromStyle != kListDefaultColor ? fromStyle
-                     : own[k] != kListDefaultColor  ? own[k]
-                                                    : context.listColors[k];
+    int64_t color = styled ? NormalizedListColor(styles[style - 1].colors[k]) : kListDefaultColor;
+    if (color == kListDefaultColor && planned.colored)
+      color = NormalizedListColor(Number(values[planned.colors[k]]));
+    cell.colors[k] = color != kListDefaultColor ? color : context.listColors[k];
   }
   cell.icon = icon > 0 ? ClampedInt(icon) : 0;
   cell.style = styled ? static_cast<int>(style) : 0;

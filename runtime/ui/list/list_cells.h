@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "runtime/data/value.h"
+#include "runtime/ui/list/list_format.h"
 #include "runtime/ui/list/list_lines.h"
 
 namespace rt {
 
-class ListFormat;
 class Picture;
 class Queue;
 
@@ -110,9 +110,41 @@ class ListRowChunk {
   std::vector<uint8_t> treeCells_;
 };
 
+// What a format's rows read: the fields their cells and tree level show, each once and in
+// ascending order, and where each column finds its own among them. Worked out once per
+// format; it reads any queue, a field past the queue's reading as empty.
+class ListRowPlan {
+ public:
+  // A column's places among the cells read; a field it has not reads the empty place.
+  struct Column {
+    ListAlign align = ListAlign::Left;
+    bool colored = false;
+    bool tipped = false;
+    std::size_t text = 0;
+    std::size_t tip = 0;
+    std::size_t icon = 0;
+    std::size_t style = 0;
+    std::array<std::size_t, 4> colors{};
+  };
+
+  ListRowPlan() = default;
+  ListRowPlan(const ListFormat& format, int treeColumn);
+
+  std::span<const int> Fields() const { return fields_; }
+  // Cells a row is read into: one per field, then the empty one.
+  std::size_t Places() const { return fields_.size() + 1; }
+  const std::vector<Column>& Columns() const { return columns_; }  // format order
+  std::size_t TreeLevel() const { return treeLevel_; }
+
+ private:
+  std::vector<int> fields_;
+  std::vector<Column> columns_;
+  std::size_t treeLevel_ = 0;
+};
+
 // Everything a row's cells depend on besides the queue.
 struct ListCellContext {
-  const ListFormat* format = nullptr;
+  const ListRowPlan* plan = nullptr;               // the format's
   const std::vector<Picture>* pictures = nullptr;  // by format column; malformed = none
   const std::vector<ListStyle>* styles = nullptr;  // style n at index n - 1
   ListColors listColors = kListDefaultColors;
@@ -151,13 +183,14 @@ class ListChunkBuilder {
     std::size_t tipSize = 0;
   };
 
-  // A cell of the row being built, from the entry's fields (field n at n - 1).
-  void BuildCell(std::span<const Cell> entry, int c, const ListCellContext& context);
+  // A cell of the row being built, from the fields read into values_.
+  void BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
+                 const ListCellContext& context);
 
   std::shared_ptr<ListRowChunk> chunk_;
   std::vector<Placed> placed_;    // by row
   std::vector<TextPlace> texts_;  // by cell: where its text and tip start
-  std::vector<Cell> fields_;      // the entry being built, read into the same cells each row
+  std::vector<Cell> values_;      // the entry being built, read by the plan into the same cells
 };
 
 }  // namespace rt

@@ -39,6 +39,7 @@ ListModel::ListModel(ListFormat format)
   treeLevelOffsets_.assign(count, 0);
   treeColumn_ = TreeColumnOf(format_);
   treeLevelField_ = treeColumn_ != 0 ? format_.Column(treeColumn_)->fields.treeLevel : 0;
+  plan_ = ListRowPlan(format_, treeColumn_);
   lines_.TrackTreeLines(treeColumn_ != 0,
                         treeColumn_ != 0 && format_.Column(treeColumn_)->treeJoinsTopLevel);
 }
@@ -324,7 +325,7 @@ void ListModel::SetPressRow(int64_t entry) {
 
 ListCellContext ListModel::CellContext() const {
   ListCellContext context;
-  context.format = &format_;
+  context.plan = &plan_;
   context.pictures = &pictures_;
   context.styles = styles_.get();
   context.listColors = colors_;

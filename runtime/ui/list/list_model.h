@@ -182,6 +182,7 @@ class ListModel {
   ListInputResult NavigateImmediate(ListKey key, int64_t line);
 
   ListFormat format_;
+  ListRowPlan plan_;  // the format's, which never changes
   Queue* queue_ = nullptr;
   uint64_t mark_ = 0;
   ListLines lines_;

@@ -607,6 +607,28 @@ TEST(QueueEntryTest, EveryFieldOfAWideRowReadsBack) {
       }
       queue.ReadAll(4, all);
       EXPECT_TRUE(all.empty()) << name;
+
+      // Chosen fields read as Read reads each, in one walk or out of order, far apart or
+      // close, and numbers outside the layout as empty.
+      const std::vector<std::vector<int>> choices = {{1, 2, 3},
+                                                     {count},
+                                                     {2, 9, 10, 17, 18, 33, 61},
+                                                     {7, 8, 9, 16, 17},
+                                                     {61, 17, 9, 1, 8},
+                                                     {0, 1, count + 1, -3, count},
+                                                     {5, 5, 1, 60, 60},
+                                                     {}};
+      for (const std::vector<int>& numbers : choices) {
+        for (int64_t position = 1; position <= 4; ++position) {
+          std::vector<Cell> cells(numbers.size(), Cell::OfText("stale"));
+          queue.ReadFields(position, numbers, cells.data());
+          for (std::size_t k = 0; k < numbers.size(); ++k) {
+            const Cell expected = queue.Read(position, numbers[k]);
+            EXPECT_EQ(cells[k].form, expected.form) << name << " field " << numbers[k];
+            EXPECT_EQ(Compare(cells[k], expected), 0) << name << " field " << numbers[k];
+          }
+        }
+      }
     }
   }
 }

@@ -509,6 +509,65 @@ TEST(ListCells, TextsThroughPicturesIconsByNameAndTheTreeDepth) {
   EXPECT_EQ(node.box, ListBox::Closed);
 }
 
+// One list shown over queues of other layouts in turn: each row reads its own queue's
+// fields as that queue holds them, a field past the queue's end as empty.
+TEST(ListCells, RowsReadTheQueueShownWhateverItsLayout) {
+  ListModel list(ParsedFormat("40L*IYP@s10@20R@n5@"));
+  ASSERT_EQ(list.Format().Column(1)->fields.tip, 8);
+  ASSERT_EQ(list.Format().Column(2)->fields.text, 9);
+  ASSERT_TRUE(list.SetIconName(2, "~LEAF.ICO"));
+  ListStyle style;
+  style.pointSize = 9;
+  ASSERT_TRUE(list.SetStyle(1, style));
+  ListQueue full(list.Format());
+  full.Set(1, "a").Set(2, 0x0000FF).Set(3, 0x00FF00).Set(4, 0xFF0000).Set(5, 0x111111);
+  full.Set(6, 2).Set(7, 1).Set(8, "tip").Set(9, 42).Add();
+  Queue narrow(std::make_shared<const Layout>(
+      std::vector<FieldDesc>{{"N:TEXT", TextType(Kind::String, 10)},
+                             {"N:COLOUR", TextType(Kind::String, 10)},
+                             {"N:OTHER", SimpleType(Kind::Long)}}));
+  narrow.Field(1).Assign(Cell::OfText("b"));
+  narrow.Field(2).Assign(Cell::OfText("255"));
+  narrow.Field(3).Assign(Cell::OfInteger(0x00FF00));
+  narrow.Add();
+
+  struct Shown {
+    std::string text;
+    ListColors colors;
+    int icon;
+    int style;
+    std::string tip;
+    std::string number;
+  };
+  const auto shown = [&list] {
+    const ListRow& row = *list.Publish()->Row(1).row;
+    return Shown{std::string(row.cells[0].text),
+                 row.cells[0].colors,
+                 row.cells[0].icon,
+                 row.cells[0].style,
+                 std::string(row.cells[0].tip),
+                 std::string(row.cells[1].text)};
+  };
+  const auto expect = [](const Shown& got, const Shown& want, const char* step) {
+    EXPECT_EQ(got.text, want.text) << step;
+    EXPECT_EQ(got.colors, want.colors) << step;
+    EXPECT_EQ(got.icon, want.icon) << step;
+    EXPECT_EQ(got.style, want.style) << step;
+    EXPECT_EQ(got.tip, want.tip) << step;
+    EXPECT_EQ(got.number, want.number) << step;
+  };
+  const Shown fromFull{
+      "a" + std::string(9, ' '), {0x0000FF, 0x00FF00, 0xFF0000, 0x111111}, 2, 1, "tip", "   42"};
+  list.SetQueue(&full.Get());
+  expect(shown(), fromFull, "full");
+  list.SetQueue(&narrow);
+  expect(shown(), {"b" + std::string(9, ' '), {0x0000FF, 0x00FF00, 0, 0}, 0, 0, "", "    0"},
+         "narrow");
+  list.SetQueue(&full.Get());
+  expect(shown(), fromFull, "full again");
+  list.SetQueue(nullptr);
+}
+
 // A STRING(40) field and a LONG field, shown by a two-column format.
 TEST(ListCells, TextFieldsLoseTheirTrailingBlanksOnlyAwayFromTheLeftEdge) {
   struct Case {
