@@ -102,7 +102,8 @@ TEST_F(TreeTest, SectionIdsFollowRegistrationOrderAcrossKinds) {
 }
 
 // A section's entry is read at its number when that is where a keyed read finds it; an id
-// given twice (a section registered after another was torn down) still finds its first.
+// given twice (a section registered after another was torn down) still finds its first, and
+// so does each id after entries were written or deleted behind the registry.
 TEST_F(TreeTest, EachIdFindsTheEntryAKeyedReadFinds) {
   RunTree({}, [](TreeWindow& w) {
     FileLevel groups;
@@ -124,6 +125,17 @@ TEST_F(TreeTest, EachIdFindsTheEntryAKeyedReadFinds) {
     };
     EXPECT_EQ((Strings{found(1), found(2), found(3), found(4)}),
               (Strings{"1:groups", "2:none", "3:second", "4:none"}));
+    // Entries written and deleted behind the registry: each id again finds its first.
+    SectionRegistry& registry = *w.tree.SETQ;
+    registry.GetAt(2);
+    registry.record.ID = 2;
+    registry.Put();
+    EXPECT_EQ((Strings{found(1), found(2), found(3), found(4)}),
+              (Strings{"1:groups", "2:second", "3:third", "4:none"}));
+    registry.GetAt(1);
+    registry.Delete();
+    EXPECT_EQ((Strings{found(1), found(2), found(3), found(4)}),
+              (Strings{"1:none", "2:second", "3:third", "4:none"}));
     w.tree.TearDown();
   });
 }

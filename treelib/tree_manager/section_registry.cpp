@@ -62,10 +62,22 @@ void TreeManager::GetSectionEntry(int sectionId, int type) {
 // one at its number: read there when it is the first entry of that id, as a keyed read
 // would find it, without the search the loading would make several times a row.
 bool TreeManager::GetSectionAtItsNumber(int64_t id) {
-  const int number = SETQ->Buffer().FieldNumber(SETQ->record.ID);
-  if (id < 1 || id > SETQ->Records() || rt::AsInteger(SETQ->Read(id, number)) != id) return false;
-  if (id > 1 && rt::AsInteger(SETQ->Read(id - 1, number)) >= id) return false;
-  return SETQ->GetAt(id);
+  if (id < 1 || id > SETQ->Records()) return false;
+  EntriesAtNumbers& at = atNumbers_;
+  if (at.queue != SETQ.get() || at.mark != SETQ->Mark()) {
+    at.queue = SETQ.get();
+    at.mark = SETQ->Mark();
+    at.known.assign(at.known.size(), 0);
+  }
+  if (at.known.size() <= static_cast<std::size_t>(id)) at.known.resize(id + 1, 0);
+  int8_t& known = at.known[id];
+  if (known == 0) {
+    const int number = SETQ->Buffer().FieldNumber(SETQ->record.ID);
+    const bool first = rt::AsInteger(SETQ->Read(id, number)) == id &&
+                       (id == 1 || rt::AsInteger(SETQ->Read(id - 1, number)) < id);
+    known = first ? 1 : -1;
+  }
+  return known == 1 && SETQ->GetAt(id);
 }
 
 // Every field of the registry's record, with where the queue stands.
