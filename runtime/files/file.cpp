@@ -129,6 +129,7 @@ const std::string& KeyInstance::ComponentLabel(int component) const {
 FileInstance::FileInstance(const FileDeclaration& declaration)
     : declaration_(declaration),
       buffer_(declaration.MakeRecord()),
+      slots_(RowSlots(declaration, *buffer_)),
       memo_(declaration.MemoSize(), ' ') {
   for (int k = 1; k <= declaration.KeyCount(); ++k)
     keys_.emplace_back(*this, k);
@@ -255,7 +256,7 @@ void FileInstance::TakeViewRow(const StoredRow* row) {
 }
 
 void FileInstance::Deliver(const StoredRow& row) {
-  RowToBuffer(declaration_, row, *buffer_, memo_, blob_);
+  RowToBuffer(declaration_, slots_, row, memo_, blob_);
   currentId_ = row.id;
   currentVersion_ = row.version;
 }

@@ -160,6 +160,7 @@ class FileInstance {
 
   const FileDeclaration& declaration_;
   std::unique_ptr<Record> buffer_;
+  std::vector<RowSlot> slots_;  // where a stored row's values go in buffer_
   std::vector<std::pair<char*, std::size_t>> fieldBytes_;  // each field's storage in buffer_
   std::string memo_;
   std::string blob_;

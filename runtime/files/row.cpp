@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <utility>
 
 #include "runtime/files/declaration.h"
 #include "runtime/files/schema.h"
@@ -37,6 +38,15 @@ std::size_t StoredRow::Bytes() const {
   for (const std::string& text : texts)
     bytes += text.size() + sizeof(std::string);
   return bytes;
+}
+
+void StoredRow::Swap(StoredRow& other) noexcept {
+  std::swap(id, other.id);
+  std::swap(version, other.version);
+  numbers.swap(other.numbers);
+  texts.swap(other.texts);
+  memo.swap(other.memo);
+  blob.swap(other.blob);
 }
 
 void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
@@ -95,26 +105,38 @@ void RowFromBuffer(const FileDeclaration& declaration, const Record& buffer,
   row.blob = blob;
 }
 
-void RowToBuffer(const FileDeclaration& declaration, const StoredRow& row, Record& buffer,
-                 std::string& memo, std::string& blob) {
+std::vector<RowSlot> RowSlots(const FileDeclaration& declaration, Record& buffer) {
   const Layout& layout = declaration.RecordLayout();
+  std::vector<RowSlot> slots;
   for (int n = 1; n <= layout.Count(); ++n) {
-    void* data = buffer.Field(n).Data();
-    switch (layout.Field(n).type.kind) {
+    const FieldType& type = layout.Field(n).type;
+    slots.push_back({static_cast<char*>(buffer.Field(n).Data()), type.size, type.kind});
+  }
+  return slots;
+}
+
+void RowToBuffer(const FileDeclaration& declaration, const std::vector<RowSlot>& slots,
+                 const StoredRow& row, std::string& memo, std::string& blob) {
+  const int64_t* number = row.numbers.data();
+  const std::string* text = row.texts.data();
+  for (const RowSlot& slot : slots) {
+    switch (slot.kind) {
       case Kind::String:
-        PutFixed(data, layout.Field(n).type.size, row.texts[n - 1]);
+        PutFixed(slot.data, slot.size, *text);
         break;
       case Kind::Short: {
-        const auto value = static_cast<int16_t>(static_cast<uint16_t>(row.numbers[n - 1]));
-        std::memcpy(data, &value, sizeof value);
+        const auto value = static_cast<int16_t>(static_cast<uint16_t>(*number));
+        std::memcpy(slot.data, &value, sizeof value);
         break;
       }
       default: {
-        const auto value = static_cast<int32_t>(static_cast<uint32_t>(row.numbers[n - 1]));
-        std::memcpy(data, &value, sizeof value);
+        const auto value = static_cast<int32_t>(static_cast<uint32_t>(*number));
+        std::memcpy(slot.data, &value, sizeof value);
         break;
       }
     }
+    ++number;
+    ++text;
   }
   if (declaration.HasMemo()) PutFixed(memo.data(), memo.size(), row.memo);
   if (declaration.HasBlob()) blob = row.blob;

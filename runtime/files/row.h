@@ -25,6 +25,8 @@ struct StoredRow {
   std::string blob;
 
   std::size_t Bytes() const;  // roughly what the row holds, to bound read-ahead
+  // Member by member: no row is built on the way.
+  void Swap(StoredRow& other) noexcept;
 };
 
 // The row of a statement's result (columns as FileSchema reads them, from column first
@@ -36,10 +38,18 @@ int RowColumnCount(const FileDeclaration& declaration);
 // The row the buffer, memo and blob hold.
 void RowFromBuffer(const FileDeclaration& declaration, const Record& buffer,
                    const std::string& memo, const std::string& blob, StoredRow& row);
-// A stored row into the buffer, memo and blob: texts cut without splitting a UTF-8
-// sequence and padded, numbers keeping their low bits.
-void RowToBuffer(const FileDeclaration& declaration, const StoredRow& row, Record& buffer,
-                 std::string& memo, std::string& blob);
+// Where each field's value goes in a record buffer of the file and how it is written, in
+// field order; made once per buffer, so that each row read goes without a look-up per field.
+struct RowSlot {
+  char* data;
+  std::size_t size;
+  Kind kind;
+};
+std::vector<RowSlot> RowSlots(const FileDeclaration& declaration, Record& buffer);
+// A stored row into the buffer (its slots), memo and blob: texts cut without splitting a
+// UTF-8 sequence and padded, numbers keeping their low bits.
+void RowToBuffer(const FileDeclaration& declaration, const std::vector<RowSlot>& slots,
+                 const StoredRow& row, std::string& memo, std::string& blob);
 
 // Binds every field, then memo and blob, from ?1 on (Insert, Update).
 void BindRecord(sqlite3_stmt* statement, const FileDeclaration& declaration, const StoredRow& row);
