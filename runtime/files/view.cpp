@@ -32,7 +32,7 @@ void Take(std::vector<StoredRow>& matches, StoredRow& row) {
     matches.clear();
     matches.emplace_back();
   }
-  std::swap(matches.front(), row);
+  matches.front().Swap(row);
 }
 
 bool SameLabel(std::string_view a, std::string_view b) {
@@ -221,7 +221,7 @@ void ViewInstance::Close() {
   carried_.assign(files_.size(), {});
   planned_ = false;
   index_.clear();
-  spare_.clear();
+  ahead_.clear();
   ForgetLookups();
   current_.clear();
   DropAhead();
@@ -399,7 +399,7 @@ bool ViewInstance::Set() {
   if (!sameColumns || replanned) joinSql_.clear();
   // Rows read ahead before keep their storage for the next batch while the folded joins
   // they hold stay the same.
-  if (replanned) spare_.clear();
+  if (replanned) ahead_.clear();
   ForgetLookups();
   state_ = State::Fresh;
   return Succeed();
@@ -662,7 +662,7 @@ bool ViewInstance::FillNode(int node, FileFailure& failure) {
 // Steps up to limit primary records (after point, or from the start) with their folded
 // joins' records into rows, until the batch holds kMaxBatchBytes.
 bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
-                                std::vector<AheadRow>& rows, FileFailure& failure) {
+                                FileFailure& failure) {
   sqlite3_stmt* statement = files_[0]->Attached()->PreparedText(sql, failure);
   if (statement == nullptr) return false;
   StatementUse use(statement);
@@ -680,13 +680,8 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
       failure = StatementFailure(statement, rc);
       return false;
     }
-    if (spare_.empty()) {
-      rows.emplace_back();
-    } else {
-      rows.push_back(std::move(spare_.back()));
-      spare_.pop_back();
-    }
-    AheadRow& row = rows.back();
+    if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
+    AheadRow& row = ahead_[aheadEnd_++];
     ReadRow(statement, declaration, row.primary);
     aheadBytes_ += row.primary.Bytes();
     row.joined.resize(folds_[0].size());
@@ -847,7 +842,8 @@ bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
 }
 
 void ViewInstance::DropAhead() {
-  ahead_.clear();
+  aheadFirst_ = 0;
+  aheadEnd_ = 0;
   aheadLimit_ = 1;
   expected_ = 0;
 }
@@ -871,32 +867,37 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
   aheadBytes_ = 0;
   // A caller expecting rows gets them in one batch; a filter refusing some goes on doubling.
   const int batch = std::max(aheadLimit_, expected_);
-  std::vector<AheadRow> rows;
+  aheadFirst_ = 0;
+  aheadEnd_ = 0;
+  bool read = true;
   if (state_ != State::At) {
-    if (!FetchPrimary(PrimarySql(backward, -1), nullptr, batch, rows, failure)) return false;
+    read = FetchPrimary(PrimarySql(backward, -1), nullptr, batch, failure);
   } else {
     const StoredRow& point = matches_[0][0];
-    for (int s = query_->SegmentCount() - 1; s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
-      const int limit = batch - static_cast<int>(rows.size());
+    for (int s = query_->SegmentCount() - 1; read && s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
+      const int limit = batch - static_cast<int>(aheadEnd_);
       if (limit <= 0) break;
-      if (!FetchPrimary(PrimarySql(backward, s), &point, limit, rows, failure)) return false;
+      read = FetchPrimary(PrimarySql(backward, s), &point, limit, failure);
     }
   }
+  // A failed read serves none of what it read.
+  if (!read) {
+    aheadEnd_ = 0;
+    return false;
+  }
   aheadLimit_ = std::min(batch * 2, kMaxBatchRows);
-  for (AheadRow& row : rows)
-    ahead_.push_back(std::move(row));
   return true;
 }
 
 // The next primary record in the order, after the point or from the start, with its
 // folded joins' records; its joins start at their first (or last) combination.
 bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
-  if (ahead_.empty() && !ReadAhead(backward, failure)) return false;
-  if (ahead_.empty()) return false;
+  if (AheadEmpty() && !ReadAhead(backward, failure)) return false;
+  if (AheadEmpty()) return false;
   // The joins' matches stay: FetchMatches keeps them while they still hold.
   matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
-  AheadRow& next = ahead_.front();
+  AheadRow& next = ahead_[aheadFirst_++];
   if (state_ == State::At) CountRepeats(matches_[0][0], next.primary);
   Take(matches_[0], next.primary);
   for (std::size_t j = 0; j < folds_[0].size(); ++j) {
@@ -908,8 +909,6 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
       Take(matches_[n], next.joined[j]);
     }
   }
-  spare_.push_back(std::move(next));
-  ahead_.pop_front();
   index_[0] = 0;
   state_ = State::At;
   return Populate(1, 0, backward, failure, true);
@@ -966,7 +965,8 @@ bool ViewInstance::Read(bool backward) {
   // starts at one row rather than reading a full one for a slice that takes a few.
   const bool following = state_ == State::At && aheadBackward_ == backward;
   if (!following || !AheadIsFresh(backward)) {
-    ahead_.clear();
+    aheadFirst_ = 0;
+    aheadEnd_ = 0;
     aheadLimit_ = 1;
   }
   FileFailure failure;

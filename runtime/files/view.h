@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,7 +175,8 @@ class ViewInstance {
   bool FillNode(int node, FileFailure& failure);
   struct AheadRow;
   bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
-                    std::vector<AheadRow>& rows, FileFailure& failure);
+                    FileFailure& failure);
+  bool AheadEmpty() const { return aheadFirst_ == aheadEnd_; }
   void CountRepeats(const StoredRow& before, const StoredRow& next);
   void ChooseSeparateJoins();
   bool PlanFolds(bool folding);
@@ -285,8 +285,11 @@ class ViewInstance {
     StoredRow primary;
     std::vector<StoredRow> joined;  // per folded join
   };
-  std::deque<AheadRow> ahead_;
-  std::vector<AheadRow> spare_;  // served rows, whose storage the next batch reads into
+  // Read ahead: the rows from aheadFirst_ to aheadEnd_ are still to be served; each batch
+  // reads into the storage of the rows served before (their matches swapped in).
+  std::vector<AheadRow> ahead_;
+  std::size_t aheadFirst_ = 0;
+  std::size_t aheadEnd_ = 0;
   int aheadLimit_ = 1;
   int expected_ = 0;  // rows the caller still expects to read (ExpectRows)
   bool aheadBackward_ = false;
