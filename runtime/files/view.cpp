@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "runtime/files/position.h"
 #include "runtime/filter/pushdown.h"
 #include "runtime/text/date_time.h"
+#include "runtime/text/decimal.h"
 #include "runtime/text/text.h"
 
 namespace rt {
@@ -67,11 +69,34 @@ void CollectNames(const ConditionNode& node, std::vector<std::string>& names) {
   CollectOperandNames(node.right, names);
 }
 
-// The leaves of the top-level AND, through parenthesised AND groups.
-void AndLeaves(const ConditionNode& node, std::vector<const ConditionNode*>& leaves) {
-  if (node.kind != ConditionNode::Kind::And) return leaves.push_back(&node);
-  for (const ConditionNode& child : node.children)
-    AndLeaves(child, leaves);
+// Whether the statement binds the number as the integer it is exactly.
+bool BindsAsInteger(const FilterNumber& number) {
+  const double value = number.ToDouble();
+  return number.IsExact() && std::fabs(value) < kIntegerBindBound &&
+         Compare(number, FilterNumber::Integer(static_cast<int64_t>(value))) == 0;
+}
+
+// Whether the statement gets the term's literal as the filter compares it: a number binds
+// as a double, so a literal finer than a double holds (2010.000000000000001) would move
+// rows across the bound; such a term stays with the filter alone.
+bool BindsExactly(const PushdownTerm& term) {
+  if (term.compare != CompareKind::Numeric || !term.number.IsExact()) return true;
+  return BindsAsInteger(term.number) ||
+         Decimal::FromReal(term.number.ToDouble()) == term.number.Exact();
+}
+
+// The leaves of the top-level AND, through parenthesised AND groups, when every one is a
+// comparison; -1 otherwise.
+int CompareLeaves(const ConditionNode& node) {
+  if (node.kind == ConditionNode::Kind::Compare) return 1;
+  if (node.kind != ConditionNode::Kind::And) return -1;
+  int count = 0;
+  for (const ConditionNode& child : node.children) {
+    const int leaves = CompareLeaves(child);
+    if (leaves < 0) return -1;
+    count += leaves;
+  }
+  return count;
 }
 
 void Project(ViewNode& node, const std::vector<std::string_view>& fields) {
@@ -381,7 +406,8 @@ bool ViewInstance::Set() {
     PushdownTerms(*filter_, filterTerms_);
     for (const PushdownTerm& term : filterTerms_) {
       const int field = FieldNumber(files_[0]->Declaration(), term.name);
-      if (field != 0) pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
+      if (field != 0 && BindsExactly(term))
+        pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
     }
   }
   joinsSkippable_ = JoinsSkippable();
@@ -397,6 +423,7 @@ bool ViewInstance::Set() {
     query_ = std::move(query);
   }
   if (!sameColumns || replanned) joinSql_.clear();
+  filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql();
   // Rows read ahead before keep their storage for the next batch while the folded joins
   // they hold stay the same.
   if (replanned) ahead_.clear();
@@ -917,7 +944,7 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
 // The files' states before a read that may deliver rows its filter then refuses, into
 // storage every read reuses; without a filter a failing read delivers nothing.
 void ViewInstance::Snapshot() {
-  snapshot_ = filter_.has_value();
+  snapshot_ = filter_.has_value() && !filterAnswered_;
   if (!snapshot_) return;
   saved_.resize(files_.size());
   for (std::size_t n = 0; n < files_.size(); ++n)
@@ -982,7 +1009,8 @@ bool ViewInstance::Read(bool backward) {
       return Reject(RecordNotAvailable, backward ? "before the first row" : "past the last row");
     }
     Deliver();
-    const FilterResult result = filter_ ? filter_->Evaluate() : FilterResult::Accepted;
+    const FilterResult result =
+        filter_ && !filterAnswered_ ? filter_->Evaluate() : FilterResult::Accepted;
     if (result == FilterResult::Accepted) break;
     if (result == FilterResult::Failed) {
       const FilterError error = filter_->Error();
@@ -1153,14 +1181,25 @@ std::string ViewInstance::Position() {
   return text;
 }
 
+// Whether the statements' terms give exactly the rows the filter accepts, so that a row
+// read needs no evaluation (nor the files' states kept to take a refused row back): the
+// filter is nothing but the terms, and each compares a number field with an integer,
+// which SQL compares exactly as the filter does the buffer's value (stored numbers fit
+// their field: every write binds them from a buffer). A text term is evaluated still.
+bool ViewInstance::FilterAnsweredBySql() const {
+  if (filterReadsAny_) return false;
+  const Layout& layout = files_[0]->Declaration().RecordLayout();
+  for (const PushedTerm& term : query_->Terms()) {
+    if (term.compare != CompareKind::Numeric ||
+        layout.Field(term.field).type.kind == Kind::String || !BindsAsInteger(term.number))
+      return false;
+  }
+  return FullyPushed();
+}
+
 // Every leaf of the top-level AND is a comparison answered by SQL.
 bool ViewInstance::FullyPushed() const {
-  std::vector<const ConditionNode*> leaves;
-  AndLeaves(filter_->Root(), leaves);
-  for (const ConditionNode* leaf : leaves) {
-    if (leaf->kind != ConditionNode::Kind::Compare) return false;
-  }
-  return leaves.size() == query_->Terms().size();
+  return CompareLeaves(filter_->Root()) == static_cast<int>(query_->Terms().size());
 }
 
 int64_t ViewInstance::Records() {

@@ -194,6 +194,7 @@ class ViewInstance {
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
+  bool FilterAnsweredBySql() const;
   bool FullyPushed() const;
   void KeepRowIds();
   bool ReadPrimaryWhole();
@@ -220,6 +221,7 @@ class ViewInstance {
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   bool filterOnPrimary_ = false;          // filter_ reads only the primary's fields
   bool joinsSkippable_ = false;           // SkipJoins leaves the rows as they are
+  bool filterAnswered_ = false;           // the statements' terms are the filter, exactly
   std::unique_ptr<ViewQuery> query_;
   std::vector<PushdownTerm> filterTerms_;  // the filter's terms at the last Set
   std::vector<PushedTerm> pushed_;         // those of the primary file

@@ -85,7 +85,7 @@ const char* RelopText(FilterRelop relop) {
 
 // Integers bind as integers, so that they compare exactly with the stored ones.
 void BindNumber(sqlite3_stmt* statement, int parameter, double value) {
-  if (std::trunc(value) == value && std::fabs(value) < 9.0e15) {
+  if (std::trunc(value) == value && std::fabs(value) < kIntegerBindBound) {
     sqlite3_bind_int64(statement, parameter, static_cast<int64_t>(value));
   } else {
     sqlite3_bind_double(statement, parameter, value);

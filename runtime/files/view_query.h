@@ -21,6 +21,10 @@ namespace rt {
 
 class FileDeclaration;
 
+// A whole number smaller than this in size binds as an integer, so that it compares
+// exactly with the stored ones.
+constexpr double kIntegerBindBound = 9.0e15;
+
 // A filter term answered by SQL: a primary-file field against a literal.
 struct PushedTerm {
   int field = 0;  // record field number

@@ -328,6 +328,63 @@ TEST_F(FilterViewTest, PushdownGivesTheRowsTheEvaluatorGives) {
   EXPECT_GT(nonEmpty, 100);
 }
 
+// A filter of nothing but number fields compared with whole numbers is answered by the
+// statement alone; the rows, positions and buffers are the evaluator's all the same, also
+// where a read finds no further row after the caller wrote into the buffer, and for the
+// filters still evaluated (a fraction, a literal too large to bind as an integer, a text).
+TEST_F(FilterViewTest, FiltersOnNumbersLeaveTheBuffersAsTheEvaluatorDoes) {
+  AddMajor(1, "Math");
+  AddMajor(2, "History");
+  AddStudent(1, "Adams", 2009, 1);
+  AddStudent(2, "Baker", 2010, 2);
+  AddStudent(3, "Cole", 2011, 1);
+  AddStudent(4, "Dunn", 2010, 7);
+  AddStudent(5, "Eve", 2012, 2);
+  struct NumberCase {
+    const char* filter;
+    std::size_t rows;
+  };
+  const NumberCase cases[] = {
+      {"STU:Major = 1", 2},
+      {"STU:GRADYEAR >= 2010 AND STU:Major <> 2", 2},
+      {"(STU:Major = 2) AND (STU:GRADYEAR < 2012)", 1},
+      {"2010 = STU:GRADYEAR", 2},
+      {"STU:Major = '2 or so'", 2},
+      {"STU:Major = 9", 0},
+      {"STU:GRADYEAR > 2010.5", 2},
+      {"STU:GRADYEAR < 2010.000000000000001", 3},
+      {"STU:GRADYEAR < 99999999999999999", 5},
+      {"STU:Major = 2 AND STU:LASTNAME >= 'C'", 1},
+  };
+  const std::vector<std::string> labels = {"STU:NUMBER",   "STU:LASTNAME", "STU:CITY",
+                                           "STU:GRADYEAR", "STU:Major",    "MAJ:DESCRIPTION",
+                                           "MAJ:NUMBER"};
+  auto& student = rt::ThreadFile(Students()).BufferAs<StudentRecord>();
+  rt::ViewInstance& view = StudentsView("+STU:LASTNAME");
+  const auto read = [&](const char* filter, bool pushdown, bool backward) {
+    view.SetFilter(filter);
+    view.SetPushdown(pushdown);
+    EXPECT_TRUE(view.Set()) << rt::ErrorText();
+    Rows rows;
+    for (;;) {
+      student.City = "written";  // by the caller, between reads
+      if (!(backward ? view.Previous() : view.Next())) break;
+      rows.push_back(Values(labels) + "@" + view.Position());
+    }
+    EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable) << rt::ErrorText();
+    rows.push_back("end " + Values(labels));
+    return rows;
+  };
+  for (const NumberCase& c : cases) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(c.filter) + (backward ? " backwards" : " forwards"));
+      const Rows answered = read(c.filter, true, backward);
+      EXPECT_EQ(answered.size(), c.rows + 1);
+      EXPECT_EQ(answered, read(c.filter, false, backward));
+    }
+  }
+}
+
 // The VM steps of every statement of the thread's connection since the last call: the
 // work SQLite did, whatever the time it took.
 long long TakeSteps() {
