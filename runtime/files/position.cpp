@@ -12,11 +12,14 @@ std::string PositionText(int64_t id) {
 
 void AppendPositionText(std::string& text, int64_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const std::size_t start = text.size();
-  text.resize(start + kPositionSize);
+  // A byte, two digits, at a time; every row read makes one.
+  char digits[kPositionSize];
   auto value = static_cast<uint64_t>(id);
-  for (std::size_t at = kPositionSize; at-- > 0; value >>= 4)
-    text[start + at] = kDigits[value & 15];
+  for (std::size_t at = kPositionSize; at > 0; at -= 2, value >>= 8) {
+    digits[at - 1] = kDigits[value & 15];
+    digits[at - 2] = kDigits[(value >> 4) & 15];
+  }
+  text.append(digits, kPositionSize);
 }
 
 std::optional<int64_t> ParsePosition(std::string_view position) {

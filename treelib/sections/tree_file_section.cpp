@@ -198,7 +198,10 @@ std::string TreeFileSection::GetPosition() {
     rt::StopWithMessage(std::string(kNoPositionMessage) + FileName() + ".\r\n" + kNoPositionHint);
     return {};
   }
-  return std::string(rt::Clip(position));
+  // Clipped in place: only a last join that found nothing leaves blanks.
+  const std::size_t clipped = rt::Clip(position).size();
+  if (clipped != position.size()) position.resize(clipped);
+  return position;
 }
 
 void TreeFileSection::PrepareNode(int32_t level) {
