@@ -123,17 +123,32 @@ TEST(TotalsTest, ResultsSaturateToTheTargetsRange) {
   rt::Real source;
   rt::Byte maximum, minimum, sum;
   rt::DecimalField<7, 2> decimalSum;
+  // Targets of more types than a writer remembers ranges for, met in turn on every row.
+  rt::DecimalField<5, 2> smallDecimalSum;
+  rt::DecimalField<5, 1> tenthsSum;
+  rt::Short shortSum;
   section.AddTotal("MAXIMUM", TotalMaximum, maximum.Ref(), source.Ref());
   section.AddTotal("MINIMUM", TotalMinimum, minimum.Ref(), source.Ref());
   section.AddTotal("SUM", TotalSum, sum.Ref(), source.Ref());
   section.AddTotal("DECIMAL", TotalSum, decimalSum.Ref(), source.Ref());
+  section.AddTotal("SMALL", TotalSum, smallDecimalSum.Ref(), source.Ref());
+  section.AddTotal("TENTHS", TotalSum, tenthsSum.Ref(), source.Ref());
+  section.AddTotal("SHORT", TotalSum, shortSum.Ref(), source.Ref());
   Load(section, source, {300, -5, 60000});
   EXPECT_EQ(maximum, 255);
   EXPECT_EQ(minimum, 0);
   EXPECT_EQ(sum, 255);
   EXPECT_EQ(decimalSum.Text(), "60295");
+  EXPECT_EQ(smallDecimalSum.Text(), "999.99");
+  EXPECT_EQ(tenthsSum.Text(), "9999.9");
+  EXPECT_EQ(shortSum, 32767);
   Load(section, source, {99999, 99999});
   EXPECT_EQ(decimalSum.Text(), "99999.99");
+  Load(section, source, {-700, -50000});
+  EXPECT_EQ(smallDecimalSum.Text(), "-999.99");
+  EXPECT_EQ(tenthsSum.Text(), "-9999.9");
+  EXPECT_EQ(shortSum, -32768);
+  EXPECT_EQ(sum, 0);
 }
 
 // An average reaches a DECIMAL target as the shortest decimal form of the real quotient,

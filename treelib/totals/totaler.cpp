@@ -1,6 +1,8 @@
 #include "treelib/totals/totaler.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace treelib {
@@ -32,6 +34,29 @@ double Limit(const rt::FieldType& type, bool highest) {
   return limit.Real();
 }
 
+struct Range {
+  rt::FieldType type;
+  double lowest = 0;
+  double highest = 0;
+};
+
+// The type's range. It depends on the type alone, so the few types a thread's totals write
+// last are remembered: a tree's totals write the same handful of targets on every row.
+const Range& RangeOf(const rt::FieldType& type) {
+  constexpr std::size_t kRemembered = 4;
+  thread_local std::array<Range, kRemembered> ranges;
+  thread_local std::size_t used = 0;
+  thread_local std::size_t next = 0;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (ranges[i].type == type) return ranges[i];
+  }
+  Range& range = ranges[next];
+  range = {type, Limit(type, false), Limit(type, true)};
+  next = (next + 1) % kRemembered;
+  used = std::max(used, next == 0 ? kRemembered : next);
+  return range;
+}
+
 // The variable an ANY refers to, or the variable itself.
 rt::ValueRef Variable(const rt::ValueRef& ref) {
   if (ref.Type().kind != rt::Kind::Any) return ref;
@@ -46,8 +71,8 @@ void Totaler::Write(const rt::ValueRef& target, const rt::Cell& value) {
     target.Assign(value);
     return;
   }
-  const rt::FieldType& type = variable.Type();
-  const double real = std::clamp(rt::AsReal(value), Limit(type, false), Limit(type, true));
+  const Range& range = RangeOf(variable.Type());
+  const double real = std::clamp(rt::AsReal(value), range.lowest, range.highest);
   target.Assign(rt::Cell::OfReal(real));
 }
 
