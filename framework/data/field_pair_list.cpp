@@ -1,6 +1,40 @@
 #include "framework/data/field_pair_list.h"
 
+#include <cstring>
+
 namespace fw {
+namespace {
+
+// What the conversion would write between two fields of one such type is the other's
+// bytes, so they are copied as bytes.
+std::size_t CopiedBytes(const rt::ValueRef& left, const rt::ValueRef& right) {
+  if (left.IsNull() || right.IsNull() || left.Data() == right.Data()) return 0;
+  if (!(left.Type() == right.Type())) return 0;
+  switch (left.Type().kind) {
+    case rt::Kind::Byte:
+    case rt::Kind::Short:
+    case rt::Kind::UShort:
+    case rt::Kind::Long:
+    case rt::Kind::ULong:
+    case rt::Kind::Date:
+    case rt::Kind::Time:
+    case rt::Kind::Real:
+    case rt::Kind::String:
+      return rt::StorageSize(left.Type());
+    default:
+      return 0;
+  }
+}
+
+void Copy(const rt::ValueRef& to, const rt::ValueRef& from, std::size_t bytes) {
+  if (bytes != 0) {
+    std::memcpy(to.Data(), from.Data(), bytes);
+  } else {
+    to.Assign(from);
+  }
+}
+
+}  // namespace
 
 void FieldPairList::SetUp() {
   TearDown();
@@ -11,17 +45,17 @@ void FieldPairList::TearDown() {
 }
 
 void FieldPairList::AddFieldPair(const rt::ValueRef& left, const rt::ValueRef& right) {
-  pairs_.push_back({left, right});
+  pairs_.push_back({left, right, CopiedBytes(left, right)});
 }
 
 void FieldPairList::CopyFirstToSecond() {
   for (const FieldPair& pair : pairs_)
-    pair.right.Assign(pair.left);
+    Copy(pair.right, pair.left, pair.bytes);
 }
 
 void FieldPairList::CopySecondToFirst() {
   for (const FieldPair& pair : pairs_)
-    pair.left.Assign(pair.right);
+    Copy(pair.left, pair.right, pair.bytes);
 }
 
 int FieldPairList::Matches() const {

@@ -14,6 +14,9 @@ namespace fw {
 struct FieldPair {
   rt::ValueRef left;
   rt::ValueRef right;
+  // Two fields of one type whose value is their bytes (numbers, dates, times, REAL,
+  // STRING): a copy either way is a byte copy of this many bytes; 0 converts.
+  std::size_t bytes = 0;
 };
 
 class FieldPairList {

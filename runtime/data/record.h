@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +73,17 @@ class Record {
     return number < 1 || number > Count() ? ValueRef() : fields_[number - 1].ref;
   }
   ValueRef Field(std::string_view label) const;  // null for an unknown label
+  // Integers into fields first, first + 1 ... as AssignInteger writes each, without a
+  // reference made per field; numbers outside the record are left out.
+  void AssignIntegers(int first, std::span<const int64_t> values) const {
+    // Read once: a store through a field could, for all the compiler knows, move them.
+    const Registration* const fields = fields_.data();
+    const int count = Count();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const int number = first + static_cast<int>(k);
+      if (number >= 1 && number <= count) fields[number - 1].ref.AssignInteger(values[k]);
+    }
+  }
   // The number of a member of this record; 0 when it is not one.
   int FieldNumber(const FieldBase& member) const;
 

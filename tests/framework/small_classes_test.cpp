@@ -127,6 +127,19 @@ TEST(FieldPairListTest, CopyMatchClearAndBufferAcrossKindsAndPlaces) {
        rt::Cell::OfDecimal(-1, 2), zero},
       {"LONG to STRING", rt::SimpleType(rt::Kind::Long), rt::TextType(rt::Kind::String, 8),
        rt::Cell::OfInteger(42), rt::Cell::OfInteger(17), zero},
+      {"BYTE", rt::SimpleType(rt::Kind::Byte), rt::SimpleType(rt::Kind::Byte),
+       rt::Cell::OfInteger(255), rt::Cell::OfInteger(1), zero},
+      {"ULONG", rt::SimpleType(rt::Kind::ULong), rt::SimpleType(rt::Kind::ULong),
+       rt::Cell::OfInteger(4000000000), rt::Cell::OfInteger(3), zero},
+      {"DATE", rt::SimpleType(rt::Kind::Date), rt::SimpleType(rt::Kind::Date),
+       rt::Cell::OfInteger(80000), rt::Cell::OfInteger(4), zero},
+      {"STRING to a longer STRING", rt::TextType(rt::Kind::String, 10),
+       rt::TextType(rt::Kind::String, 20), rt::Cell::OfText("Smith"), rt::Cell::OfText("Jones"),
+       rt::Cell::OfText("")},
+      {"CSTRING", rt::TextType(rt::Kind::CString, 10), rt::TextType(rt::Kind::CString, 10),
+       rt::Cell::OfText("Smith"), rt::Cell::OfText("Jones"), rt::Cell::OfText("")},
+      {"SHORT to LONG", rt::SimpleType(rt::Kind::Short), rt::SimpleType(rt::Kind::Long),
+       rt::Cell::OfInteger(-5), rt::Cell::OfInteger(300), zero},
   };
   for (const Case& c : cases) {
     for (bool inQueue : {true, false}) {

@@ -6,10 +6,7 @@ namespace treelib {
 
 void SetQueueIntegers(rt::Queue* queue, int first, std::initializer_list<int64_t> values) {
   if (queue == nullptr) return;
-  const rt::Record& buffer = queue->Buffer();
-  int number = first;
-  for (const int64_t value : values)
-    buffer.Field(number++).AssignInteger(value);
+  queue->Buffer().AssignIntegers(first, std::span(values.begin(), values.size()));
 }
 
 void FreeQueue(rt::Queue* queue) {

@@ -105,15 +105,13 @@ bool TreeSection::ReadColors(int32_t field, int32_t key) {
 
 void TreeSection::ApplyColors(int32_t field, int32_t key) {
   colours_.Follow(CQ.get());
-  auto known = colours_.answers.find({field, key});
-  if (known == colours_.answers.end()) {
+  const AppliedColors& colours = colours_.Find(field, key, [&] {
     AppliedColors found;
     if (ReadColors(field, key) || (key == 0 && ReadColors(0, 0))) {
       found = {true, CQ->record.FN, CQ->record.BN, CQ->record.FS, CQ->record.BS};
     }
-    known = colours_.answers.emplace(std::make_pair(field, key), found).first;
-  }
-  const AppliedColors& colours = known->second;
+    return found;
+  });
   if (colours.found) {
     WriteColors(field, colours.text, colours.background, colours.selectedText,
                 colours.selectedBackground);
@@ -133,15 +131,14 @@ void TreeSection::SetIcon(int32_t field, int32_t key) {
   const int32_t target = IconField(field);
   if (target == 0) return;
   icons_.Follow(IQ.get());
-  auto known = icons_.answers.find({field, key});
-  if (known == icons_.answers.end()) {
-    std::optional<rt::Value> icon;
+  const std::optional<rt::Value>& icon = icons_.Find(field, key, [&] {
+    std::optional<rt::Value> found;
     IQ->record.F = field;
     IQ->record.C = key;
-    if (IQ->GetByKey({IQ->record.F, IQ->record.C})) icon.emplace(IQ->record.I.Slot().Read());
-    known = icons_.answers.emplace(std::make_pair(field, key), std::move(icon)).first;
-  }
-  if (known->second) SetQueueField(TREEQ, target, known->second->View());
+    if (IQ->GetByKey({IQ->record.F, IQ->record.C})) found.emplace(IQ->record.I.Slot().Read());
+    return found;
+  });
+  if (icon) SetQueueField(TREEQ, target, icon->View());
 }
 
 void TreeSection::SetStyle(int32_t field, const std::string& styleName) {

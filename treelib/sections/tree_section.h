@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The picture header must come before the record fields (their type names).
 #include "runtime/text/picture.h"
@@ -110,14 +111,31 @@ class TreeSection {
   // moves with every change) or is another queue.
   template <typename Answer>
   struct CellLookups {
+    // Rows ask about the same few columns with key 0: those answers are found by index.
+    static constexpr int32_t kIndexed = 256;
+    std::vector<std::optional<Answer>> byField;  // key 0, fields 0 .. kIndexed - 1
     std::map<std::pair<int32_t, int32_t>, Answer> answers;
     const rt::Queue* table = nullptr;
     uint64_t mark = 0;
     void Follow(const rt::Queue* current) {
       if (current == table && (current == nullptr || current->Mark() == mark)) return;
+      byField.clear();
       answers.clear();
       table = current;
       mark = current != nullptr ? current->Mark() : 0;
+    }
+    // The answer for the field and key, worked out by `look` the first time it is asked.
+    template <typename Look>
+    const Answer& Find(int32_t field, int32_t key, const Look& look) {
+      if (key == 0 && field >= 0 && field < kIndexed) {
+        if (byField.empty()) byField.resize(kIndexed);
+        std::optional<Answer>& known = byField[static_cast<std::size_t>(field)];
+        if (!known) known.emplace(look());
+        return *known;
+      }
+      auto known = answers.find({field, key});
+      if (known == answers.end()) known = answers.emplace(std::make_pair(field, key), look()).first;
+      return known->second;
     }
   };
   struct AppliedColors {
