@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "runtime/data/format_value.h"
 #include "runtime/data/queue.h"
@@ -77,22 +81,27 @@ bool operator==(const ListRow& a, const ListRow& b) {
          std::ranges::equal(a.treeLines, b.treeLines) && std::ranges::equal(a.cells, b.cells);
 }
 
-ListChunkBuilder::ListChunkBuilder(std::size_t rows, int columns)
-    : chunk_(std::make_shared<ListRowChunk>()) {
+void ListChunkBuilder::Start(std::size_t rows, int columns) {
   const std::size_t cells = rows * static_cast<std::size_t>(std::max(columns, 0));
-  chunk_->rows.reserve(rows);
-  chunk_->cells_.reserve(cells);
+  rows_.clear();
+  cells_.clear();
+  texts_.clear();
+  treeCells_.clear();
+  placed_.clear();
+  textPlaces_.clear();
+  rows_.reserve(rows);
+  cells_.reserve(cells);
   placed_.reserve(rows);
-  texts_.reserve(cells);
+  textPlaces_.reserve(cells);
 }
 
 void ListChunkBuilder::StartRow(int offset, int level, int depth, ListBox box) {
-  ListRow& row = chunk_->rows.emplace_back();
+  ListRow& row = rows_.emplace_back();
   row.offset = offset;
   row.level = level;
   row.depth = depth;
   row.box = box;
-  placed_.push_back({chunk_->cells_.size(), 0, 0});
+  placed_.push_back({cells_.size(), 0, 0});
 }
 
 ListRowPlan::ListRowPlan(const ListFormat& format, int treeColumn) {
@@ -161,8 +170,8 @@ void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Pictu
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
 
-  std::string& texts = chunk_->texts_;
-  TextPlace& place = texts_.emplace_back();
+  std::string& texts = texts_;
+  TextPlace& place = textPlaces_.emplace_back();
   place.text = texts.size();
   AppendShownText(texts, values[planned.text], picture, planned.align);
   place.textSize = texts.size() - place.text;
@@ -170,7 +179,7 @@ void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Pictu
   if (planned.tipped) texts += AsText(values[planned.tip]);
   place.tipSize = texts.size() - place.tip;
 
-  ListCell& cell = chunk_->cells_.emplace_back();
+  ListCell& cell = cells_.emplace_back();
   // The style's colour, else the field's, else the list's.
   for (std::size_t k = 0; k < cell.colors.size(); ++k) {
     int64_t color = styled ? NormalizedListColor(styles[style - 1].colors[k]) : kListDefaultColor;
@@ -189,58 +198,81 @@ void ListChunkBuilder::CopyRow(const ListRow& row, int offset, ListBox box) {
   const char* const first = row.cells.front().text.data();
   const std::size_t size =
       static_cast<std::size_t>(row.cells.back().tip.data() + row.cells.back().tip.size() - first);
-  std::string& texts = chunk_->texts_;
-  const std::size_t at = texts.size();
-  texts.append(first, size);
+  const std::size_t at = texts_.size();
+  texts_.append(first, size);
   for (const ListCell& cell : row.cells) {
     const auto text = static_cast<std::size_t>(cell.text.data() - first);
     const auto tip = static_cast<std::size_t>(cell.tip.data() - first);
     assert(text + cell.text.size() <= size && tip + cell.tip.size() <= size);
-    texts_.push_back({at + text, cell.text.size(), at + tip, cell.tip.size()});
-    chunk_->cells_.push_back(cell);
+    textPlaces_.push_back({at + text, cell.text.size(), at + tip, cell.tip.size()});
+    cells_.push_back(cell);
   }
 }
 
 void ListChunkBuilder::AddCell(std::string_view text, const ListColors& colors, int icon, int style,
                                std::string_view tip) {
-  std::string& texts = chunk_->texts_;
-  TextPlace& place = texts_.emplace_back();
-  place.text = texts.size();
+  TextPlace& place = textPlaces_.emplace_back();
+  place.text = texts_.size();
   place.textSize = text.size();
-  texts.append(text);
-  place.tip = texts.size();
+  texts_.append(text);
+  place.tip = texts_.size();
   place.tipSize = tip.size();
-  texts.append(tip);
-  ListCell& cell = chunk_->cells_.emplace_back();
+  texts_.append(tip);
+  ListCell& cell = cells_.emplace_back();
   cell.colors = colors;
   cell.icon = icon;
   cell.style = style;
 }
 
 void ListChunkBuilder::SetTreeLines(std::span<const uint8_t> cells) {
-  std::vector<uint8_t>& tree = chunk_->treeCells_;
   Placed& placed = placed_.back();
-  placed.firstTreeCell = tree.size();
+  placed.firstTreeCell = treeCells_.size();
   placed.treeCells = cells.size();
-  tree.insert(tree.end(), cells.begin(), cells.end());
+  treeCells_.insert(treeCells_.end(), cells.begin(), cells.end());
 }
 
+// The block: the chunk, its rows, its cells, then the tree cells and texts as bytes. Every
+// part is trivially destructible, so dropping the block's last owner only frees it.
 std::shared_ptr<const ListRowChunk> ListChunkBuilder::Finish() {
-  ListRowChunk& chunk = *chunk_;
-  const std::string_view texts = chunk.texts_;
-  for (std::size_t k = 0; k < chunk.cells_.size(); ++k) {
-    chunk.cells_[k].text = texts.substr(texts_[k].text, texts_[k].textSize);
-    chunk.cells_[k].tip = texts.substr(texts_[k].tip, texts_[k].tipSize);
+  static_assert(std::is_trivially_destructible_v<ListRowChunk> &&
+                std::is_trivially_copyable_v<ListRow> && std::is_trivially_copyable_v<ListCell>);
+  using Unit = std::max_align_t;
+  static_assert(alignof(Unit) >= alignof(ListRow) && alignof(Unit) >= alignof(ListCell));
+  const auto aligned = [](std::size_t at, std::size_t to) { return (at + to - 1) / to * to; };
+  const std::size_t rowsAt = aligned(sizeof(ListRowChunk), alignof(ListRow));
+  const std::size_t cellsAt = aligned(rowsAt + rows_.size() * sizeof(ListRow), alignof(ListCell));
+  const std::size_t treeAt = cellsAt + cells_.size() * sizeof(ListCell);
+  const std::size_t textsAt = treeAt + treeCells_.size();
+  const std::size_t size = textsAt + texts_.size();
+  std::shared_ptr<Unit[]> block =
+      std::make_shared_for_overwrite<Unit[]>((size + sizeof(Unit) - 1) / sizeof(Unit));
+  auto* const base = reinterpret_cast<std::byte*>(block.get());
+
+  auto* const tree = reinterpret_cast<uint8_t*>(base + treeAt);
+  std::copy(treeCells_.begin(), treeCells_.end(), tree);
+  auto* const textBytes = reinterpret_cast<char*>(base + textsAt);
+  std::copy(texts_.begin(), texts_.end(), textBytes);
+  const std::string_view texts(textBytes, texts_.size());
+  auto* const cells = std::uninitialized_copy(cells_.begin(), cells_.end(),
+                                              reinterpret_cast<ListCell*>(base + cellsAt)) -
+                      cells_.size();
+  for (std::size_t k = 0; k < cells_.size(); ++k) {
+    cells[k].text = texts.substr(textPlaces_[k].text, textPlaces_[k].textSize);
+    cells[k].tip = texts.substr(textPlaces_[k].tip, textPlaces_[k].tipSize);
   }
-  const std::span<const ListCell> cells = chunk.cells_;
-  const std::span<const uint8_t> tree = chunk.treeCells_;
-  for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
+  auto* const rows = std::uninitialized_copy(rows_.begin(), rows_.end(),
+                                             reinterpret_cast<ListRow*>(base + rowsAt)) -
+                     rows_.size();
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
     const Placed& placed = placed_[r];
-    const std::size_t end = r + 1 < placed_.size() ? placed_[r + 1].firstCell : cells.size();
-    chunk.rows[r].cells = cells.subspan(placed.firstCell, end - placed.firstCell);
-    chunk.rows[r].treeLines = tree.subspan(placed.firstTreeCell, placed.treeCells);
+    const std::size_t end = r + 1 < placed_.size() ? placed_[r + 1].firstCell : cells_.size();
+    rows[r].cells = std::span<const ListCell>(cells + placed.firstCell, end - placed.firstCell);
+    rows[r].treeLines = std::span<const uint8_t>(tree + placed.firstTreeCell, placed.treeCells);
   }
-  return std::move(chunk_);
+  auto* const chunk = new (base) ListRowChunk();
+  chunk->rows = std::span<const ListRow>(rows, rows_.size());
+  Start(0, 0);
+  return std::shared_ptr<const ListRowChunk>(std::move(block), chunk);
 }
 
 }  // namespace rt

@@ -92,22 +92,19 @@ struct ListRow {
 };
 
 // The shown rows of one block of entries, built by ListChunkBuilder and then only read.
-// The rows' cells, texts and tree cells lie in a few arrays of the chunk, so building or
-// freeing a chunk costs a few allocations however many rows and cells it has. A row's
-// texts and tips lie in one run of the chunk's texts, cell after cell.
+// The chunk, its rows, cells, tree cells and texts lie in one heap block, so building or
+// freeing a chunk costs one allocation however many rows and cells it has. A row's texts
+// and tips lie in one run of the chunk's texts, cell after cell.
 class ListRowChunk {
  public:
-  ListRowChunk() = default;
   ListRowChunk(const ListRowChunk&) = delete;
   ListRowChunk& operator=(const ListRowChunk&) = delete;
 
-  std::vector<ListRow> rows;
+  std::span<const ListRow> rows;
 
  private:
   friend class ListChunkBuilder;
-  std::vector<ListCell> cells_;
-  std::string texts_;
-  std::vector<uint8_t> treeCells_;
+  ListRowChunk() = default;
 };
 
 // What a format's rows read: the fields their cells and tree level show, each once and in
@@ -152,12 +149,12 @@ struct ListCellContext {
   int treeLevelOffset = 0;
 };
 
-// Builds a chunk row after row: each row is started, then given its cells and tree lines.
+// Builds chunks row after row: each chunk is started, each row started, then given its
+// cells and tree lines. One builder serves many chunks, reusing its room.
 class ListChunkBuilder {
  public:
-  // Room for that many rows of that many cells.
-  ListChunkBuilder(std::size_t rows, int columns);
-
+  // A new chunk with room for that many rows of that many cells.
+  void Start(std::size_t rows, int columns);
   void StartRow(int offset, int level, int depth, ListBox box);
   // Entry `entry`'s row as it is drawn.
   void BuildRow(const Queue& queue, int64_t entry, int offset, const ListCellContext& context,
@@ -167,7 +164,7 @@ class ListChunkBuilder {
   void AddCell(std::string_view text, const ListColors& colors, int icon, int style,
                std::string_view tip);
   void SetTreeLines(std::span<const uint8_t> cells);
-  // The chunk, its rows now viewing their cells and texts where they no longer move.
+  // The chunk, in a block of its own; the builder is ready for the next.
   std::shared_ptr<const ListRowChunk> Finish();
 
  private:
@@ -187,10 +184,14 @@ class ListChunkBuilder {
   void BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
                  const ListCellContext& context);
 
-  std::shared_ptr<ListRowChunk> chunk_;
-  std::vector<Placed> placed_;    // by row
-  std::vector<TextPlace> texts_;  // by cell: where its text and tip start
-  std::vector<Cell> values_;      // the entry being built, read by the plan into the same cells
+  // The chunk being built, its views set only once its block is laid out.
+  std::vector<ListRow> rows_;
+  std::vector<ListCell> cells_;
+  std::string texts_;
+  std::vector<uint8_t> treeCells_;
+  std::vector<Placed> placed_;         // by row
+  std::vector<TextPlace> textPlaces_;  // by cell: where its text and tip start
+  std::vector<Cell> values_;  // the entry being built, read by the plan into the same cells
 };
 
 }  // namespace rt

@@ -356,14 +356,15 @@ std::span<const uint8_t> DrawnTreeLines(std::span<const uint8_t> cells, int offs
 // Rows whose entries kept their fields since the block's last chunk are taken from it;
 // their box, place and tree lines are set again.
 std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
-                                                          const ListCellContext& context) const {
+                                                          const ListCellContext& context,
+                                                          ListChunkBuilder& builder) const {
   const ListLines::BlockSpan span = lines_.Span(block);
   const ListLines::RowTreeLines treeLines =
       treeColumn_ != 0 ? lines_.TreeLines(block) : ListLines::RowTreeLines();
   ListTreeCells drawn;
   const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
   const ListRowChunk* previous = lines_.Chunk(block).get();
-  ListChunkBuilder builder(shown.size(), format_.ColumnCount());
+  builder.Start(shown.size(), format_.ColumnCount());
   for (std::size_t r = 0; r < shown.size(); ++r) {
     const ListLines::ShownEntry& entry = shown[r];
     if (entry.row != ListLines::kNoRow) {
@@ -382,13 +383,14 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
 
 // Builds the page's missing chunks, then the page.
 std::shared_ptr<const ListChunkPage> ListModel::BuildPage(std::size_t first, std::size_t end,
-                                                          const ListCellContext& context) {
+                                                          const ListCellContext& context,
+                                                          ListChunkBuilder& builder) {
   auto page = std::make_shared<ListChunkPage>();
   page->chunks.reserve(end - first);
   page->firstEntry.reserve(end - first);
   page->firstLine.reserve(end - first);
   for (std::size_t b = first; b < end; ++b) {
-    if (!lines_.Current(b)) lines_.SetChunk(b, BuildChunk(b, context));
+    if (!lines_.Current(b)) lines_.SetChunk(b, BuildChunk(b, context, builder));
     page->chunks.push_back(lines_.Chunk(b));
     page->firstEntry.push_back(page->entries);
     page->firstLine.push_back(page->lines);
@@ -417,6 +419,7 @@ ListSnapshotPtr ListModel::Publish() {
 
   // Only pages holding a dropped chunk, or blocks that moved, are built again.
   const ListCellContext context = CellContext();
+  ListChunkBuilder builder;
   const ListLines::Touched touched = lines_.TakeTouched();
   const std::size_t blocks = lines_.BlockCount();
   const std::size_t pageCount = (blocks + ListChunkPage::kChunks - 1) / ListChunkPage::kChunks;
@@ -433,7 +436,7 @@ ListSnapshotPtr ListModel::Publish() {
     const auto dropped = touched.blocks.lower_bound(first);
     if (p >= held || pages_[p] == nullptr || end > touched.movedFrom ||
         (dropped != touched.blocks.end() && *dropped < end)) {
-      pages_[p] = BuildPage(first, end, context);
+      pages_[p] = BuildPage(first, end, context, builder);
     }
     snapshot->pages.push_back(pages_[p]);
     snapshot->pageFirstEntry.push_back(entry);

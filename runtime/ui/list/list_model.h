@@ -171,10 +171,11 @@ class ListModel {
   void CellsChanged();
   int FormatColumn(int c) const;  // format column at place c, 0 out of range
   ListCellContext CellContext() const;
-  std::shared_ptr<const ListRowChunk> BuildChunk(std::size_t block,
-                                                 const ListCellContext& context) const;
+  std::shared_ptr<const ListRowChunk> BuildChunk(std::size_t block, const ListCellContext& context,
+                                                 ListChunkBuilder& builder) const;
   std::shared_ptr<const ListChunkPage> BuildPage(std::size_t first, std::size_t end,
-                                                 const ListCellContext& context);
+                                                 const ListCellContext& context,
+                                                 ListChunkBuilder& builder);
   ListHit HitHeader(const ListGeometry& g, int x, int y) const;
   ListHit HitRows(const ListGeometry& g, int x, int y, int64_t topLine);
   ListInputResult PressOnRow(const ListHit& hit, ListButton button, bool doubleClick);
