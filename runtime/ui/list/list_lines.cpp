@@ -23,17 +23,17 @@ void ListLines::Reset(int64_t count, const LevelReader& read) {
   blocks_.clear();
   entries_ = std::max<int64_t>(count, 0);
   lines_ = 0;
-  for (int64_t e = 0; e < entries_; ++e) {
-    if (e % kBlockEntries == 0) {
-      blocks_.emplace_back();
-    }
-    blocks_.back().entries.emplace_back();
+  blocks_.resize(static_cast<std::size_t>((entries_ + kBlockEntries - 1) / kBlockEntries));
+  int64_t left = entries_;
+  for (Block& block : blocks_) {
+    block.entries.resize(static_cast<std::size_t>(std::min<int64_t>(left, kBlockEntries)));
+    left -= kBlockEntries;
   }
   prefixValid_ = 0;
   shownByDepth_.clear();
   staleBlocks_.clear();
   for (std::size_t b = 0; b < blocks_.size(); ++b)
-    staleBlocks_.insert(b);
+    staleBlocks_.insert(staleBlocks_.end(), b);
   touched_.clear();
   movedFrom_ = 0;
   SettleStale(read, false);
