@@ -85,6 +85,26 @@ TEST(PositionSnapshotTest, ACopyOutlivesTheMemoryOfItsOriginal) {
   EXPECT_EQ(PositionSnapshot(PositionSnapshot()).Records(), 0);
 }
 
+// A heap copy holds its text in its own block; added to, it moves the text out and keeps
+// every position; deleted like any snapshot made with new.
+TEST(PositionSnapshotTest, AHeapCopyHoldsItsTextAndGrowsOutOfItsBlock) {
+  const std::vector<Strings> cases = {
+      {}, {""}, {"G1"}, {"a position longer than a block", "", "B2"}};
+  for (const Strings& positions : cases) {
+    PositionSnapshot original;
+    for (const std::string& p : positions)
+      original.Add(p);
+    std::unique_ptr<PositionSnapshot> copy(PositionSnapshot::HeapCopy(original));
+    EXPECT_TRUE(copy->SameAs(original));
+    EXPECT_EQ(copy->Records(), static_cast<int64_t>(positions.size()));
+    copy->Add("added");
+    EXPECT_EQ(copy->Records(), static_cast<int64_t>(positions.size()) + 1);
+    for (std::size_t n = 0; n < positions.size(); ++n)
+      EXPECT_EQ(copy->Position(static_cast<int64_t>(n) + 1), positions[n]);
+    EXPECT_EQ(copy->Position(static_cast<int64_t>(positions.size()) + 1), "added");
+  }
+}
+
 // The memory is searched by key: entries remembered in any order, with many sections and
 // positions around them, are each found, and forgetting keeps the others findable.
 TEST_F(TreeTest, MemoryIsFoundByKeyAmongManyEntries) {

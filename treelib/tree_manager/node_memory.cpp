@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "framework/data/field_pair_list.h"
 #include "runtime/files/file.h"
@@ -36,8 +37,20 @@ PositionSnapshot::PositionSnapshot(const PositionSnapshot& other)
   size_ = other.size_;
 }
 
+PositionSnapshot::PositionSnapshot(const PositionSnapshot& other, InBlock)
+    : memory_(std::pmr::get_default_resource()),
+      text_(reinterpret_cast<char*>(this + 1)),
+      size_(other.size_) {
+  if (size_ != 0) std::memcpy(text_, other.text_, size_);
+}
+
+PositionSnapshot* PositionSnapshot::HeapCopy(const PositionSnapshot& other) {
+  void* block = ::operator new(sizeof(PositionSnapshot) + other.size_);
+  return ::new (block) PositionSnapshot(other, InBlock{});
+}
+
 PositionSnapshot::~PositionSnapshot() {
-  if (text_ != nullptr) memory_->deallocate(text_, capacity_, 1);
+  if (capacity_ != 0) memory_->deallocate(text_, capacity_, 1);
 }
 
 void PositionSnapshot::Reserve(std::size_t size) {
@@ -46,7 +59,7 @@ void PositionSnapshot::Reserve(std::size_t size) {
   const std::size_t capacity = std::max({size, std::size_t{capacity_} * 2, kFirstBlock});
   auto* text = static_cast<char*>(memory_->allocate(capacity, 1));
   if (size_ != 0) std::memcpy(text, text_, size_);
-  if (text_ != nullptr) memory_->deallocate(text_, capacity_, 1);
+  if (capacity_ != 0) memory_->deallocate(text_, capacity_, 1);
   text_ = text;
   capacity_ = static_cast<uint32_t>(capacity);
 }
@@ -65,7 +78,8 @@ std::size_t PositionSnapshot::HeapBytes() const {
   const auto block = [](std::size_t bytes) {
     return std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
   };
-  return block(sizeof(PositionSnapshot)) + (capacity_ != 0 ? block(capacity_) : 0);
+  if (capacity_ == 0) return block(sizeof(PositionSnapshot) + size_);
+  return block(sizeof(PositionSnapshot)) + block(capacity_);
 }
 
 int64_t PositionSnapshot::Records() const {
@@ -308,7 +322,7 @@ void NodeMemory::AttachPositionSnapshot() {
   PositionSnapshot* positions = nullptr;
   const bool found = PQL->GetByKey({PQL->record.PQITEM});
   if (found && PQL->record.PQ.Get() != nullptr)
-    positions = new PositionSnapshot(*PQL->record.PQ.Get());
+    positions = PositionSnapshot::HeapCopy(*PQL->record.PQ.Get());
   ENQ->record.PQ = positions;
   ENQ->record.PQITEM = 0;
   // The entry's key as it stands and as written: the buffer holds whatever was set.

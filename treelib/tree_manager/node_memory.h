@@ -28,6 +28,11 @@ class PositionSnapshot {
   PositionSnapshot(const PositionSnapshot& other);
   PositionSnapshot& operator=(const PositionSnapshot&) = delete;
   ~PositionSnapshot();
+  // A copy on the default heap with its text in the same block: one block to free (with
+  // delete, as any snapshot made with new).
+  static PositionSnapshot* HeapCopy(const PositionSnapshot& other);
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* snapshot) { ::operator delete(snapshot); }
 
   void Add(std::string_view position);
   int64_t Records() const;
@@ -42,10 +47,13 @@ class PositionSnapshot {
   std::string_view Text() const { return {text_, size_}; }
   void Reserve(std::size_t size);
 
+  struct InBlock {};
+  PositionSnapshot(const PositionSnapshot& other, InBlock);
+
   std::pmr::memory_resource* memory_;
   char* text_ = nullptr;
   uint32_t size_ = 0;
-  uint32_t capacity_ = 0;
+  uint32_t capacity_ = 0;  // 0 with a text: the text lies in the snapshot's own block
 };
 
 // ENQ: remembered expanded nodes, in order of section id, then position; an attached
