@@ -186,17 +186,14 @@ bool NodeMemory::MayHoldSection(int sectionId) {
 }
 
 bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
-  return MayHoldSection(sectionId) && keys_.counts.contains(KeyOf(sectionId, position).hash);
+  return MayHoldSection(sectionId) && keys_.counts.Contains(KeyOf(sectionId, position).hash);
 }
 
 void NodeMemory::CountKey(const Key& key, int32_t change) {
-  const auto count = [change](auto& counts, auto value) {
-    const auto counted = counts.try_emplace(value, 0).first;
-    counted->second += change;
-    if (counted->second <= 0) counts.erase(counted);
-  };
-  count(keys_.counts, key.hash);
-  count(keys_.sections, key.section);
+  keys_.counts.Add(key.hash, change);
+  const auto section = keys_.sections.try_emplace(key.section, 0).first;
+  section->second += change;
+  if (section->second <= 0) keys_.sections.erase(section);
   keys_.mark = ENQ->Mark();
 }
 
@@ -277,10 +274,12 @@ void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {
 }
 
 // Only attached snapshots are the memory's own; a live node's stays with its row. Each is
-// read where it stands and the queue is emptied at once, not entry by entry.
+// read where it stands, and only when one may be there (live nodes carry none), and the
+// queue is emptied at once, not entry by entry.
 void NodeMemory::ForgetAllExpanded() {
   const int snapshots = ENQ->Buffer().FieldNumber(ENQ->record.PQ);
-  for (int64_t i = 1; i <= ENQ->Records(); ++i)
+  const int64_t holding = ENQ->MayHoldPointer(snapshots) ? ENQ->Records() : 0;
+  for (int64_t i = 1; i <= holding; ++i)
     delete static_cast<const PositionSnapshot*>(ENQ->Read(i, snapshots).pointer);
   ENQ->Free();
   ENQ->ClearBuffer();
