@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <memory_resource>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "runtime/data/error.h"
 #include "runtime/text/text.h"
 #include "tests/treelib/tree_fixture.h"
+#include "treelib/tree_manager/hash_counts.h"
 
 namespace treelib::test {
 namespace {
@@ -102,6 +106,30 @@ TEST(PositionSnapshotTest, AHeapCopyHoldsItsTextAndGrowsOutOfItsBlock) {
     for (std::size_t n = 0; n < positions.size(); ++n)
       EXPECT_EQ(copy->Position(static_cast<int64_t>(n) + 1), positions[n]);
     EXPECT_EQ(copy->Position(static_cast<int64_t>(positions.size()) + 1), "added");
+  }
+}
+
+// The key counts against a plain map through adds and removals that fill the table, leave
+// it mostly of removed hashes and refill it; hashes that share their low bits too.
+TEST(HashCountsTest, FollowAPlainMapThroughAddsRemovalsAndRebuilds) {
+  std::mt19937_64 random(7);
+  for (const uint64_t spread : {uint64_t{1}, uint64_t{1} << 40}) {
+    HashCounts counts;
+    std::unordered_map<uint64_t, int32_t> expected;
+    for (int step = 0; step < 20000; ++step) {
+      const uint64_t hash = (random() % 3000) * spread;
+      const bool removing = (step / 4000) % 2 == 1 ? random() % 4 != 0 : random() % 4 == 0;
+      const int32_t change = removing ? -1 : 1;
+      counts.Add(hash, change);
+      int32_t& count = expected[hash];
+      count = std::max(count + change, 0);
+      if (count == 0) expected.erase(hash);
+      if (step % 500 == 0) {
+        for (uint64_t h = 0; h < 3000; ++h)
+          ASSERT_EQ(counts.Contains(h * spread), expected.contains(h * spread)) << step;
+        ASSERT_EQ(counts.Size(), expected.size()) << step;
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "treelib/queues/tree_queues.h"
+#include "treelib/tree_manager/hash_counts.h"
 
 namespace treelib {
 
@@ -155,7 +156,7 @@ class NodeMemory {
   struct KeyHashes {
     const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
-    std::unordered_map<uint64_t, int32_t> counts;
+    HashCounts counts;
     std::unordered_map<uint16_t, int32_t> sections;
   };
   static Key KeyOf(int sectionId, std::string_view position);
