@@ -7,6 +7,7 @@
 #include "runtime/ui/display/display.h"
 #include "runtime/ui/window/image_control.h"
 #include "runtime/ui/window/properties.h"
+#include "runtime/ui/window/retired_snapshots.h"
 #include "runtime/ui/window/window.h"
 #include "runtime/ui/window/window_registry.h"
 
@@ -184,6 +185,7 @@ void PublishWindows(ThreadWindows& thread, bool force) {
     if (now == before) continue;
     WindowRegistry::Instance().NotePublished(now);
     display->Publish(now);
+    RetireSnapshot(std::move(before));
   }
 }
 

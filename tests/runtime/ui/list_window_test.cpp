@@ -3,9 +3,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/data/error.h"
@@ -204,6 +207,24 @@ TEST_F(ListWindowTest, AnExpandBoxAsksByItsSignAndTouchesNeitherQueueNorSelectio
   OnProgram([&] { tree_.Put(4, kTreeLevel, 2); });
   EXPECT_EQ(driver_.ListShownEntries(kCaption, kTree), (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(driver_.ListCell(kCaption, kTree, 4, 1)->box, ListBox::Open);
+}
+
+// Publishing a short list in place of a long one lets the long one go (away from the
+// window's thread) once no display holds it; the list shown is the short one.
+TEST_F(ListWindowTest, AReplacedLongListIsLetGoOnceNoDisplayHoldsIt) {
+  Start(std::vector<int>(3000, 1));
+  const std::weak_ptr<const ListSnapshot> longList =
+      driver_.FindWindow(kCaption)->Control(kTree)->list;
+  ASSERT_FALSE(longList.expired());
+  OnProgram([&] {
+    tree_.Get().Free();
+    tree_.Set(kTreeText, "only").Set(kTreeLevel, 1).Add();
+  });
+  EXPECT_EQ(driver_.ListShownEntries(kCaption, kTree), std::vector<int64_t>{1});
+  EXPECT_EQ(driver_.ListCell(kCaption, kTree, 1, 1)->text.substr(0, 5), "only ");
+  for (int wait = 0; wait < 10000 && !longList.expired(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(longList.expired());
 }
 
 TEST_F(ListWindowTest, ADoubleClickSelectsItsRowThenAlertsFive) {
