@@ -419,7 +419,9 @@ ListSnapshotPtr ListModel::Publish() {
 
   // Only pages holding a dropped chunk, or blocks that moved, are built again.
   const ListCellContext context = CellContext();
-  ListChunkBuilder builder;
+  // The thread's builder keeps its room from one publication to the next: a one-row
+  // change then allocates only its chunk's block.
+  static thread_local ListChunkBuilder builder;
   const ListLines::Touched touched = lines_.TakeTouched();
   const std::size_t blocks = lines_.BlockCount();
   const std::size_t pageCount = (blocks + ListChunkPage::kChunks - 1) / ListChunkPage::kChunks;
