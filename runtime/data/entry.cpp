@@ -549,6 +549,35 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
   }
 }
 
+bool EntryCodec::CompareInteger(const uint8_t* entry, int number, int& order) const {
+  if (number < 1 || static_cast<std::size_t>(number) > slots_.size()) return false;
+  const Slot& slot = slots_[static_cast<std::size_t>(number - 1)];
+  if (slot.data == nullptr) return false;
+  int64_t own = 0;
+  switch (slot.step) {
+    case Step::Unsigned8:
+      own = Load<uint8_t>(slot.data);
+      break;
+    case Step::Signed16:
+      own = Load<int16_t>(slot.data);
+      break;
+    case Step::Unsigned16:
+      own = Load<uint16_t>(slot.data);
+      break;
+    case Step::Signed32:
+      own = Load<int32_t>(slot.data);
+      break;
+    case Step::Unsigned32:
+      own = Load<uint32_t>(slot.data);
+      break;
+    default:
+      return false;
+  }
+  const int64_t stored = Read(entry, number).integer;
+  order = stored < own ? -1 : (own < stored ? 1 : 0);
+  return true;
+}
+
 std::size_t EntryCodec::HeapBytes() const {
   return spaceSize_;
 }

@@ -37,6 +37,10 @@ class EntryCodec {
   // The numbered fields of an entry, as Read reads each: cells[k] is field numbers[k]. One
   // pass when the numbers ascend; any order reads right.
   void ReadFields(const uint8_t* entry, std::span<const int> numbers, Cell* cells) const;
+  // For an integer field (BYTE, SHORT, USHORT, LONG, ULONG, DATE, TIME): order of the
+  // entry's value against the record's own, as Read and comparing the two integers would
+  // give, without making cells. False, order untouched, for any other field.
+  bool CompareInteger(const uint8_t* entry, int number, int& order) const;
 
   // Heap bytes of the encoding space; Release gives them back.
   std::size_t HeapBytes() const;

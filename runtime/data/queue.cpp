@@ -492,6 +492,19 @@ int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
   return 0;
 }
 
+bool Queue::CompareIntegerKey(const uint8_t* entry, const ResolvedKey& key, int& order) const {
+  int found = 0;
+  for (const KeyPart& part : key) {
+    if (!codec_.CompareInteger(entry, part.number, found)) return false;
+    if (found != 0) {
+      order = part.descending ? -found : found;
+      return true;
+    }
+  }
+  order = 0;
+  return true;
+}
+
 bool Queue::InKeyOrder(const ResolvedKey& key) const {
   return ordered_ && order_ == key;
 }
@@ -527,13 +540,19 @@ std::size_t Queue::FirstMatch(const ResolvedKey& key) const {
 }
 
 std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
-  const std::vector<Cell>& keyCells = KeyCells(key);
   // Keys given out in rising order (item and snapshot numbers) go after the last entry, and
   // rows read against their sort before the first: told by one comparison each instead of a
-  // search through entries spread over the heap.
+  // search through entries spread over the heap. An integer key is compared with the last
+  // entry without reading the buffer's cells.
   const std::size_t count = entries_.Size();
-  if (count > 0 && InKeyOrder(key)) {
-    if (CompareEntry(entries_[count - 1], key, keyCells) <= 0) return count;
+  const bool inOrder = count > 0 && InKeyOrder(key);
+  int last = 0;
+  const bool integers = inOrder && CompareIntegerKey(entries_[count - 1], key, last);
+  if (integers && last <= 0) return count;
+  const std::vector<Cell>& keyCells = KeyCells(key);
+  if (inOrder) {
+    if (!integers) last = CompareEntry(entries_[count - 1], key, keyCells);
+    if (last <= 0) return count;
     if (CompareEntry(entries_[0], key, keyCells) > 0) return 0;
   }
   return FirstPassing(key, keyCells, [](int order) { return order > 0; });
@@ -547,9 +566,10 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   NoteReferences();
   entries_.Insert(index, block);
   current_ = static_cast<int64_t>(index) + 1;
-  if (keptOrder != nullptr && (wasEmpty || InKeyOrder(*keptOrder))) {
+  const bool inKeyOrder = keptOrder != nullptr && InKeyOrder(*keptOrder);
+  if (keptOrder != nullptr && (wasEmpty || inKeyOrder)) {
     ordered_ = true;
-    order_ = *keptOrder;
+    if (!inKeyOrder) order_ = *keptOrder;
     // Keyed reads search by halves from now on: a misplaced entry would hide others.
     assert(InOrderAt(index));
   } else {

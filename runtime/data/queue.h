@@ -142,6 +142,9 @@ class Queue {
   const std::vector<Cell>& KeyCells(const ResolvedKey& key, const uint8_t* entry) const;
   int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                    const std::vector<Cell>& keyCells) const;
+  // The entry against the buffer as CompareEntry with the buffer's key cells, told without
+  // cells when every part of the key is an integer field; false, order untouched, otherwise.
+  bool CompareIntegerKey(const uint8_t* entry, const ResolvedKey& key, int& order) const;
   // Whether the entries are known to stand in that key's order: searched by halves then.
   bool InKeyOrder(const ResolvedKey& key) const;
   // The first entry whose comparison with the key passes; in key order passes must hold

@@ -265,6 +265,173 @@ TEST(QueueKeyTest, OrderedQueueAnswersLikeALinearScan) {
   }
 }
 
+// Keyed inserts into a queue of integer kinds, some fields past the first eight (read
+// through the entry's offsets), against a model list kept by the rule itself: a new entry
+// goes before the first entry whose key sorts after it (after its equals), whatever path
+// last changed the queue.
+class IntegerKeyQueueTest : public ::testing::Test {
+ protected:
+  static constexpr int kLong = 1;
+  static constexpr int kByte = 2;
+  static constexpr int kShort = 3;
+  static constexpr int kText = 4;
+  static constexpr int kULong = 10;
+  static constexpr int kUShort = 11;
+  static constexpr int kDate = 12;
+  static constexpr int kId = 13;
+
+  using Parts = std::vector<std::pair<int, bool>>;  // field number, descending
+  using Row = std::vector<Value>;                   // every field, as read back
+
+  IntegerKeyQueueTest() : queue_(Layout()) {}
+
+  static LayoutPtr Layout() {
+    std::vector<FieldDesc> fields = {
+        {"I:L", SimpleType(Kind::Long)},     {"I:B", SimpleType(Kind::Byte)},
+        {"I:S", SimpleType(Kind::Short)},    {"I:T", TextType(Kind::String, 8)},
+        {"I:F5", TextType(Kind::String, 3)}, {"I:F6", SimpleType(Kind::Real)},
+        {"I:F7", TextType(Kind::String, 3)}, {"I:F8", SimpleType(Kind::Long)},
+        {"I:F9", TextType(Kind::String, 3)}, {"I:UL", SimpleType(Kind::ULong)},
+        {"I:US", SimpleType(Kind::UShort)},  {"I:D", SimpleType(Kind::Date)},
+        {"I:ID", SimpleType(Kind::Long)}};
+    return std::make_shared<const rt::Layout>(std::move(fields));
+  }
+
+  // The buffer's key fields from one number, spread so that every kind meets equal,
+  // smaller and larger values (the ULONG past 2^31, the SHORT negative).
+  void SetKey(int64_t value) {
+    queue_.ClearBuffer();
+    queue_.Field(kLong).Assign(Cell::OfInteger(value - 40));
+    queue_.Field(kByte).Assign(Cell::OfInteger(value % 7 * 40));
+    queue_.Field(kShort).Assign(Cell::OfInteger(-value % 5 * 9000));
+    queue_.Field(kText).Assign(Cell::OfText(std::string(1, static_cast<char>('a' + value % 3))));
+    queue_.Field(kULong).Assign(Cell::OfInteger(int64_t{4000000000} - value % 4 * 1000000000));
+    queue_.Field(kUShort).Assign(Cell::OfInteger(65535 - value % 6 * 13000));
+    queue_.Field(kDate).Assign(Cell::OfInteger(80000 + value / 3));
+    for (int n = 5; n <= 9; ++n)
+      queue_.Field(n).Assign(Cell::OfInteger(value % 2));
+  }
+
+  Row BufferRow() const {
+    Row row;
+    for (int n = 1; n <= kId; ++n)
+      row.emplace_back(queue_.Field(n).Read());
+    return row;
+  }
+
+  static int CompareRows(const Row& a, const Row& b, const Parts& parts) {
+    for (const auto& [number, descending] : parts) {
+      const int order = Compare(a[number - 1].View(), b[number - 1].View());
+      if (order != 0) return descending ? -order : order;
+    }
+    return 0;
+  }
+
+  std::vector<std::string> Ids() const {
+    std::vector<std::string> ids;
+    for (int64_t i = 1; i <= queue_.Records(); ++i)
+      ids.push_back(AsText(queue_.Read(i, kId)));
+    return ids;
+  }
+
+  Queue queue_;
+};
+
+TEST_F(IntegerKeyQueueTest, KeyedInsertsGoWhereTheRuleSaysAfterAnyOtherChange) {
+  // Script letters: k keyed insert of the next value, r a rewind (the next values go back),
+  // = the next insert repeats the last value, p a rewrite of entry 1's key by Put, a an
+  // AddAt in front, d a Delete of entry 2, e every entry deleted one by one, f Free, s a
+  // Sort by the key.
+  const std::string rising = "kkkkkkkk";
+  const std::string script = rising + "=k=k" + "rkkk" + "pkk" + "akk" + "dkk" + "ekkk" + "fkk" +
+                             "skk" + "rk=krkk" + rising;
+  const struct {
+    const char* name;
+    Parts parts;
+  } cases[] = {
+      {"long", {{kLong, false}}},
+      {"long descending", {{kLong, true}}},
+      {"byte then short descending", {{kByte, false}, {kShort, true}}},
+      {"ulong past 2^31", {{kULong, false}}},
+      {"ushort and date past the first eight", {{kUShort, false}, {kDate, false}}},
+      {"date descending then long", {{kDate, true}, {kLong, false}}},
+      {"long then text", {{kLong, false}, {kText, false}}},
+      {"text then byte", {{kText, false}, {kByte, false}}},
+  };
+  for (const auto& c : cases) {
+    queue_.Free();
+    Key key;
+    for (const auto& [number, descending] : c.parts)
+      key.emplace_back(number, descending);
+    std::vector<Row> model;
+    int64_t value = 100;
+    int64_t id = 0;
+    bool repeat = false;
+    for (const char step : script) {
+      switch (step) {
+        case 'k': {
+          if (!repeat) value += 1 + id % 2;
+          repeat = false;
+          SetKey(value);
+          queue_.Field(kId).Assign(Cell::OfInteger(++id));
+          const Row row = BufferRow();
+          auto place = std::find_if(model.begin(), model.end(), [&](const Row& entry) {
+            return CompareRows(entry, row, c.parts) > 0;
+          });
+          const int64_t expected = place - model.begin() + 1;
+          model.insert(place, row);
+          ASSERT_TRUE(queue_.AddByKey(key)) << c.name;
+          EXPECT_EQ(queue_.Pointer(), expected) << c.name << " id " << id;
+          break;
+        }
+        case 'r':
+          value -= 9;
+          break;
+        case '=':
+          repeat = true;
+          break;
+        case 'p':
+          ASSERT_TRUE(queue_.GetAt(1));
+          SetKey(value + 50);
+          queue_.Field(kId).Assign(Cell::OfInteger(++id));
+          ASSERT_TRUE(queue_.Put());
+          model[0] = BufferRow();
+          break;
+        case 'a':
+          SetKey(value + 60);
+          queue_.Field(kId).Assign(Cell::OfInteger(++id));
+          queue_.AddAt(1);
+          model.insert(model.begin(), BufferRow());
+          break;
+        case 'd':
+          ASSERT_TRUE(queue_.GetAt(2));
+          ASSERT_TRUE(queue_.Delete());
+          model.erase(model.begin() + 1);
+          break;
+        case 'e':
+          while (queue_.GetAt(1))
+            queue_.Delete();
+          model.clear();
+          break;
+        case 'f':
+          queue_.Free();
+          model.clear();
+          break;
+        case 's':
+          ASSERT_TRUE(queue_.Sort(key));
+          std::stable_sort(model.begin(), model.end(), [&](const Row& a, const Row& b) {
+            return CompareRows(a, b, c.parts) < 0;
+          });
+          break;
+      }
+      std::vector<std::string> ids;
+      for (const Row& row : model)
+        ids.push_back(AsText(row[kId - 1].View()));
+      ASSERT_EQ(Ids(), ids) << c.name << " after " << step << " at id " << id;
+    }
+  }
+}
+
 TEST(QueueJournalTest, ReportsChangesSinceAMark) {
   NameQueueRecord buffer;
   Queue queue(buffer);
