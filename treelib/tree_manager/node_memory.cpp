@@ -111,6 +111,11 @@ int SnapshotsEqual(const PositionSnapshot* a, const PositionSnapshot* b) {
   return a->SameAs(*b) ? 1 : 0;
 }
 
+const rt::Key& SnapshotKey() {
+  static const rt::Key key{1};
+  return key;
+}
+
 std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row) {
   if (!viewFiles.GetAt(row)) return {};
   rt::FileInstance* file = viewFiles.record.F.Get();
@@ -297,14 +302,14 @@ int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
   for (int64_t i = 1; i <= viewFiles.Records(); ++i)
     positions->Add(QueueRowPosition(viewFiles, i));
   PQL->record.PQ = positions;
-  PQL->AddByKey({PQL->record.PQITEM});
+  PQL->AddByKey(SnapshotKey());
   return PQITEM;
 }
 
 void NodeMemory::FreePositionSnapshot(int32_t snapshot) {
   if (snapshot != 0) {
     PQL->record.PQITEM = snapshot;
-    if (!PQL->GetByKey({PQL->record.PQITEM})) return;
+    if (!PQL->GetByKey(SnapshotKey())) return;
   }
   if (PQL->Pointer() == 0) return;
   if (PositionSnapshot* positions = PQL->record.PQ.Get())
@@ -319,7 +324,7 @@ void NodeMemory::FreePositionSnapshot(int32_t snapshot) {
 void NodeMemory::AttachPositionSnapshot() {
   PQL->record.PQITEM = ENQ->record.PQITEM;
   PositionSnapshot* positions = nullptr;
-  const bool found = PQL->GetByKey({PQL->record.PQITEM});
+  const bool found = PQL->GetByKey(SnapshotKey());
   if (found && PQL->record.PQ.Get() != nullptr)
     positions = PositionSnapshot::HeapCopy(*PQL->record.PQ.Get());
   ENQ->record.PQ = positions;

@@ -70,11 +70,13 @@ using ExpandedNodeQueue = RecordQueue<ExpandedNodeRecord>;
 // PQL: the snapshots of the nodes in the display queue, in number order; the memory's
 // pool holds them, so a rebuild lets them all go at once.
 struct PositionSnapshotRecord : rt::Record {
-  rt::Long PQITEM{this, "PQITEM"};
+  rt::Long PQITEM{this, "PQITEM"};  // first: SnapshotKey names it by number
   rt::Reference<PositionSnapshot> PQ{this, "PQ"};
   rt::Reference<fw::FieldPairList> RRFPC{this, "RRFPC"};
 };
 using PositionSnapshotList = RecordQueue<PositionSnapshotRecord>;
+// PQL's key, PQITEM by number: one made once, not per statement.
+const rt::Key& SnapshotKey();
 
 // RSQ: the path to the selected node, top-level ancestor first.
 struct SelectionMemoryRecord : rt::Record {

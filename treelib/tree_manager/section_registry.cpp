@@ -177,7 +177,7 @@ std::string TreeManager::NodePositionKey() {
   const PositionSnapshot* snapshot = nullptr;
   if (const int32_t number = GetPosQField(); number != 0) {
     PQL->record.PQITEM = number;
-    if (PQL->GetByKey({PQL->record.PQITEM})) snapshot = PQL->record.PQ.Get();
+    if (PQL->GetByKey(SnapshotKey())) snapshot = PQL->record.PQ.Get();
   } else if (IsRowRemembered() != 0) {
     snapshot = ENQ->record.PQ.Get();
   }
