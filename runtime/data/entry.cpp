@@ -549,9 +549,19 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
   }
 }
 
+inline const uint8_t* EntryCodec::FieldAt(const uint8_t* entry, std::size_t index) const {
+  const std::size_t checkpoint = index / kStride;
+  const uint8_t* data = entry + HeaderSize(entry);
+  if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
+  for (std::size_t n = checkpoint * kStride; n < index; ++n)
+    SkipSlot(slots_[n], data);
+  return data;
+}
+
 bool EntryCodec::CompareInteger(const uint8_t* entry, int number, int& order) const {
   if (number < 1 || static_cast<std::size_t>(number) > slots_.size()) return false;
-  const Slot& slot = slots_[static_cast<std::size_t>(number - 1)];
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  const Slot& slot = slots_[index];
   if (slot.data == nullptr) return false;
   int64_t own = 0;
   switch (slot.step) {
@@ -573,8 +583,27 @@ bool EntryCodec::CompareInteger(const uint8_t* entry, int number, int& order) co
     default:
       return false;
   }
-  const int64_t stored = Read(entry, number).integer;
+  const uint8_t* data = FieldAt(entry, index);
+  const int64_t stored = GetSigned(data);
   order = stored < own ? -1 : (own < stored ? 1 : 0);
+  return true;
+}
+
+bool EntryCodec::ReadInteger(const uint8_t* entry, int number, int64_t& value) const {
+  if (number < 1 || static_cast<std::size_t>(number) > slots_.size()) return false;
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  switch (slots_[index].step) {
+    case Step::Unsigned8:
+    case Step::Signed16:
+    case Step::Unsigned16:
+    case Step::Signed32:
+    case Step::Unsigned32:
+      break;
+    default:
+      return false;
+  }
+  const uint8_t* data = FieldAt(entry, index);
+  value = GetSigned(data);
   return true;
 }
 

@@ -41,6 +41,9 @@ class EntryCodec {
   // entry's value against the record's own, as Read and comparing the two integers would
   // give, without making cells. False, order untouched, for any other field.
   bool CompareInteger(const uint8_t* entry, int number, int& order) const;
+  // For an integer field (as above): the entry's value, as Read gives it, without making
+  // a cell. False, value untouched, for any other field.
+  bool ReadInteger(const uint8_t* entry, int number, int64_t& value) const;
 
   // Heap bytes of the encoding space; Release gives them back.
   std::size_t HeapBytes() const;
@@ -74,6 +77,8 @@ class EntryCodec {
   // Encoding space for at least that many bytes.
   uint8_t* Space(std::size_t bytes);
   std::size_t HeaderSize(const uint8_t* entry) const;
+  // Where field index (from 0) of an entry starts.
+  const uint8_t* FieldAt(const uint8_t* entry, std::size_t index) const;
   static void ReadSlot(const Slot& slot, const uint8_t*& data, Cell& cell);
   static void SkipSlot(const Slot& slot, const uint8_t*& data);
 

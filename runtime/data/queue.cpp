@@ -368,6 +368,11 @@ void Queue::ReadFields(int64_t position, std::span<const int> numbers, Cell* cel
   codec_.ReadFields(entries_[position - 1], numbers, cells);
 }
 
+bool Queue::ReadInteger(int64_t position, int number, int64_t& value) const {
+  if (position < 1 || position > Records()) return false;
+  return codec_.ReadInteger(entries_[position - 1], number, value);
+}
+
 bool Queue::MayHoldPointer(int number) const {
   for (const ReferenceField& field : references_) {
     if (field.number == number) return field.held;

@@ -104,6 +104,10 @@ class Queue {
   // Every field of entry position the same way, in one pass (cells[n - 1] is field n);
   // out of range leaves cells empty.
   void ReadAll(int64_t position, std::vector<Cell>& cells) const;
+  // An integer field (BYTE, SHORT, USHORT, LONG, ULONG, DATE, TIME) of entry position read
+  // the same way, without making a cell; false, value untouched, for another kind of field
+  // or a position out of range.
+  bool ReadInteger(int64_t position, int number, int64_t& value) const;
   // The numbered fields of entry position the same way: cells[k] is field numbers[k]. Out
   // of range reads every one as empty.
   void ReadFields(int64_t position, std::span<const int> numbers, Cell* cells) const;

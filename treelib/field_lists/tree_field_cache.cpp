@@ -45,17 +45,18 @@ bool TreeFieldCache::Find(int32_t item) {
 // Items are given out one after another, so while no entry between has gone an item stands
 // as far after the first entry's as their numbers are apart. The guess is taken only when
 // that entry holds the item and the one before a lower item: the entry a keyed read finds.
+// Items are read as integers without cells; an item field of another kind is not guessed.
 int64_t TreeFieldCache::GuessedPosition() const {
   const rt::Cell key = FIELDCACHE->Field(kItemField).Read();
-  const rt::Cell first = FIELDCACHE->Read(1, kItemField);
-  if (key.form != rt::Cell::Form::Integer || first.form != rt::Cell::Form::Integer) return 0;
-  const int64_t at = key.integer - first.integer + 1;
-  if (at < 1 || at > FIELDCACHE->Records()) return 0;
-  const rt::Cell found = FIELDCACHE->Read(at, kItemField);
-  if (found.form != rt::Cell::Form::Integer || found.integer != key.integer) return 0;
+  int64_t first = 0;
+  if (key.form != rt::Cell::Form::Integer || !FIELDCACHE->ReadInteger(1, kItemField, first))
+    return 0;
+  const int64_t at = key.integer - first + 1;
+  int64_t found = 0;
+  if (at < 1 || !FIELDCACHE->ReadInteger(at, kItemField, found) || found != key.integer) return 0;
   if (at == 1) return at;
-  const rt::Cell before = FIELDCACHE->Read(at - 1, kItemField);
-  return before.form == rt::Cell::Form::Integer && before.integer < key.integer ? at : 0;
+  int64_t before = 0;
+  return FIELDCACHE->ReadInteger(at - 1, kItemField, before) && before < key.integer ? at : 0;
 }
 
 }  // namespace treelib

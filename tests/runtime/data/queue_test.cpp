@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -428,6 +429,28 @@ TEST_F(IntegerKeyQueueTest, KeyedInsertsGoWhereTheRuleSaysAfterAnyOtherChange) {
       for (const Row& row : model)
         ids.push_back(AsText(row[kId - 1].View()));
       ASSERT_EQ(Ids(), ids) << c.name << " after " << step << " at id " << id;
+    }
+  }
+}
+
+TEST_F(IntegerKeyQueueTest, ReadIntegerReadsWhatReadReadsForIntegerKindsOnly) {
+  for (const int64_t value : {0, 1, 4, 35, 122}) {
+    SetKey(value);
+    queue_.Field(kId).Assign(Cell::OfInteger(value));
+    queue_.Add();
+  }
+  const std::set<int> integers = {kLong, kByte, kShort, kULong, kUShort, kDate, kId, 8};
+  for (int64_t position = 0; position <= queue_.Records() + 1; ++position) {
+    for (int number = 0; number <= kId + 1; ++number) {
+      int64_t value = -7;
+      const bool read = queue_.ReadInteger(position, number, value);
+      const bool expected = position >= 1 && position <= queue_.Records() && integers.count(number);
+      ASSERT_EQ(read, expected) << position << " field " << number;
+      const Cell cell = queue_.Read(position, number);
+      EXPECT_EQ(value, read ? cell.integer : -7) << position << " field " << number;
+      if (read) {
+        EXPECT_EQ(cell.form, Cell::Form::Integer) << position << " field " << number;
+      }
     }
   }
 }
