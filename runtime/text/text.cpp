@@ -178,15 +178,21 @@ std::string FixedCString(std::string_view text, std::size_t size) {
 }
 
 std::string Upper(std::string_view text) {
+  std::string out;
+  UpperInto(text, out);
+  return out;
+}
+
+void UpperInto(std::string_view text, std::string& out) {
   // Plain ASCII (most keys) upper-cases letter by letter as the full mapping does.
   if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
-    std::string out(text);
+    out.assign(text);
     for (char& c : out) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return out;
+    return;
   }
-  std::string out;
+  out.clear();
   out.reserve(text.size());
   std::size_t runStart = 0;
   std::size_t at = 0;
@@ -200,7 +206,6 @@ std::string Upper(std::string_view text) {
     at += c.size;
   }
   AppendUpper(out, text.substr(runStart));
-  return out;
 }
 
 std::size_t Len(std::string_view text) {

@@ -30,6 +30,9 @@ std::string FixedCString(std::string_view text, std::size_t size);
 std::string FoldCase(std::string_view text);
 // Full Unicode upper-casing, language-neutral: "straße" -> "STRASSE".
 std::string Upper(std::string_view text);
+// The same into out's own storage (text must not lie in it): a row's key upper-cased per
+// row allocates nothing.
+void UpperInto(std::string_view text, std::string& out);
 
 // Characters, not bytes.
 std::size_t Len(std::string_view text);

@@ -62,10 +62,12 @@ std::string TreeSortOrder::GetSortKey(int32_t id) {
 void TreeSortOrder::FillKeyFields() const {
   for (const KeyFieldPair& pair : FIELDLIST) {
     const rt::Cell value = pair.RIGHT.Read();
-    if (pair.NOCASE == 1 && rt::UfoIsString(value))
-      pair.LEFT.Assign(rt::Cell::OfText(rt::Upper(value.text)));
-    else
+    if (pair.NOCASE == 1 && rt::UfoIsString(value)) {
+      rt::UpperInto(value.text, upper_);
+      pair.LEFT.Assign(rt::Cell::OfText(upper_));
+    } else {
       pair.LEFT.Assign(value);
+    }
   }
 }
 

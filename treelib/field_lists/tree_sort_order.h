@@ -70,6 +70,8 @@ class TreeSortOrder : public fw::FieldPairList {
 
  private:
   bool FindKey(int32_t id, int flip);
+
+  mutable std::string upper_;  // FillKeyFields' upper-cased text, its storage kept
 };
 
 }  // namespace treelib

@@ -99,6 +99,17 @@ TEST(FixedLength, NeverSplitsAUtf8Sequence) {
   EXPECT_EQ(FitBytes("aé€", 5), 3u);
 }
 
+// One storage upper-cased into again and again gives each text's own upper case, whatever
+// the text before it left there.
+TEST(Upper, IntoStorageKeptBetweenTextsGivesEachTextsUpperCase) {
+  std::string out;
+  for (const std::string_view text :
+       {"a longer text than the next ones", "short", "straße", "b", "", "Zoë", "x\xffy", "ok"}) {
+    UpperInto(text, out);
+    EXPECT_EQ(out, Upper(text)) << text;
+  }
+}
+
 TEST(Upper, UsesFullUpperCasingAndKeepsInvalidBytes) {
   EXPECT_EQ(Upper("straße"), "STRASSE");
   EXPECT_EQ(Upper("Zoë smith"), "ZOË SMITH");
