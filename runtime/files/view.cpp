@@ -238,6 +238,7 @@ void ViewInstance::Close() {
   open_ = false;
   set_ = false;
   filter_.reset();
+  termsOfFilter_ = false;
   filterError_ = {};
   bindings_.clear();
   query_.reset();
@@ -312,8 +313,10 @@ std::optional<int> ViewInstance::ResolveOrder() {
 // level sets its view again with its parent's link values.
 bool ViewInstance::CompileFilter() {
   filterError_ = {};
+  filterKept_ = false;
   if (Clip(filterText_).empty()) {
     filter_.reset();
+    termsOfFilter_ = false;
     filterNames_.clear();
     bindings_.clear();
     return true;
@@ -322,9 +325,11 @@ bool ViewInstance::CompileFilter() {
   if (tableKept && filter_ && !filterReadsAny_ &&
       (compiledText_ == filterText_ || filter_->TakeLiterals(filterText_))) {
     compiledText_ = filterText_;
+    filterKept_ = true;
     return true;
   }
   filter_.reset();
+  termsOfFilter_ = false;
   if (!tableKept) {
     bindings_.clear();
     for (FileInstance* file : files_) {
@@ -401,15 +406,7 @@ bool ViewInstance::Set() {
     sameColumns = sameColumns && columns_[n] == read;
     columns_[n] = read;
   }
-  pushed_.clear();
-  if (filter_ && pushdown_) {
-    PushdownTerms(*filter_, filterTerms_);
-    for (const PushdownTerm& term : filterTerms_) {
-      const int field = FieldNumber(files_[0]->Declaration(), term.name);
-      if (field != 0 && BindsExactly(term))
-        pushed_.push_back({field, term.relop, term.compare, term.number, term.text});
-    }
-  }
+  PushFilterTerms();
   joinsSkippable_ = JoinsSkippable();
   ChooseSeparateJoins();
   const bool replanned = PlanFolds(folding_ && !JoinsSkipped());
@@ -430,6 +427,27 @@ bool ViewInstance::Set() {
   ForgetLookups();
   state_ = State::Fresh;
   return Succeed();
+}
+
+// The filter's terms SQL answers: those on the primary's fields. A filter kept with new
+// literals has the same terms, each taking its literal's new value.
+void ViewInstance::PushFilterTerms() {
+  pushed_.clear();
+  if (!filter_ || !pushdown_) return;
+  if (filterKept_ && termsOfFilter_) {
+    TakeLiteralValues(filterTerms_);
+  } else {
+    PushdownTerms(*filter_, filterTerms_);
+    termFields_.clear();
+    for (const PushdownTerm& term : filterTerms_)
+      termFields_.push_back(FieldNumber(files_[0]->Declaration(), term.name));
+    termsOfFilter_ = true;
+  }
+  for (std::size_t t = 0; t < filterTerms_.size(); ++t) {
+    const PushdownTerm& term = filterTerms_[t];
+    if (termFields_[t] != 0 && BindsExactly(term))
+      pushed_.push_back({termFields_[t], term.relop, term.compare, term.number, term.text});
+  }
 }
 
 void ViewInstance::EnsureQuery() {

@@ -146,6 +146,7 @@ class ViewInstance {
   bool Succeed();
   std::optional<int> ResolveOrder();
   bool CompileFilter();
+  void PushFilterTerms();
   bool FilterOnPrimary() const;
   bool JoinsSkippable() const;
   bool JoinsSkipped() const { return skipJoins_ && joinsSkippable_; }
@@ -223,7 +224,10 @@ class ViewInstance {
   bool joinsSkippable_ = false;           // SkipJoins leaves the rows as they are
   bool filterAnswered_ = false;           // the statements' terms are the filter, exactly
   std::unique_ptr<ViewQuery> query_;
+  bool filterKept_ = false;                // Set kept filter_, only its literals taken anew
   std::vector<PushdownTerm> filterTerms_;  // the filter's terms at the last Set
+  std::vector<int> termFields_;            // per term, its primary field; 0: another file's
+  bool termsOfFilter_ = false;             // filterTerms_ were read from filter_
   std::vector<PushedTerm> pushed_;         // those of the primary file
   std::vector<ReadColumns> columns_;       // per node
   // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its

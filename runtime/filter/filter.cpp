@@ -181,30 +181,58 @@ Filter Filter::Compile(std::string_view text, const FilterResolver& resolve) {
 
 bool Filter::TakeLiterals(std::string_view text) {
   if (!root_ || text.size() > kMaxFilterBytes) return false;
-  // Alike up to a point, the texts lex alike up to the last token ending two characters
-  // before it (the lexer looks no further past a token's end): only the rest is read.
+  // Alike up to a point, the texts lex alike up to the last token whose end the lexer
+  // decided before it (it looks at most two characters past a token's end, none past a
+  // blank there): only the rest is read.
   const std::size_t shorter = std::min(text.size(), text_.size());
   std::size_t common = 0;
   while (common < shorter && text[common] == text_[common])
     ++common;
+  const auto decided = [&](const Token& token) {
+    const std::size_t end = token.offset + token.size;
+    return end + 2 <= common || (end < common && text_[end] == ' ');
+  };
   std::size_t first = 0;
-  while (first < tokens_.size() && tokens_[first].offset + tokens_[first].size + 2 <= common)
+  while (first < tokens_.size() && decided(tokens_[first]))
     ++first;
   const std::size_t start = first == 0 ? 0 : tokens_[first - 1].offset + tokens_[first - 1].size;
+  // Alike from a point to their ends, they lex alike from a token ending there in both: the
+  // reading stops at such a token, the tokens after it read as they stand, moved by the
+  // difference in length (unless a name among them would then stand at another character).
+  std::size_t alikeEnds = 0;
+  while (alikeEnds < shorter &&
+         text[text.size() - 1 - alikeEnds] == text_[text_.size() - 1 - alikeEnds])
+    ++alikeEnds;
+  const std::size_t shift = text.size() - text_.size();  // modulo: a shorter text moves back
+  const auto restKept = [&](std::size_t next, std::size_t end) {
+    if (end + alikeEnds < text.size()) return false;
+    const Token& old = tokens_[next - 1];
+    if (old.offset + old.size + shift != end) return false;
+    return shift == 0 ||
+           std::none_of(tokens_.begin() + static_cast<std::ptrdiff_t>(next), tokens_.end(),
+                        [](const Token& t) { return t.kind == TokenKind::Name; });
+  };
   // Lexed into the storage of the text taken before.
   std::size_t count = 0;
+  bool stopped = false;
   try {
     FilterLexer lexer(text, start);
     for (Token token = lexer.Next(); token.kind != TokenKind::End; token = lexer.Next()) {
       if (first + count == tokens_.size() || !SameShape(tokens_[first + count], token))
         return false;
+      const std::size_t end = token.offset + token.size;
       if (count == spare_.size()) spare_.emplace_back();
       spare_[count++] = std::move(token);
+      if (restKept(first + count, end)) {
+        stopped = true;
+        break;
+      }
     }
   } catch (const FilterSyntaxError&) {
     return false;
   }
-  if (first + count != tokens_.size()) return false;
+  const std::size_t rest = first + count;
+  if (!stopped && rest != tokens_.size()) return false;
   std::size_t firstLeaf = 0;
   for (std::size_t t = 0; t < first; ++t) {
     if (IsLeaf(tokens_[t].kind)) ++firstLeaf;
@@ -214,6 +242,9 @@ bool Filter::TakeLiterals(std::string_view text) {
     if (!IsLeaf(spare_[t].kind)) continue;
     if (leaves == leaves_.size() || !SameLeaf(*leaves_[leaves], spare_[t])) return false;
     ++leaves;
+  }
+  for (std::size_t t = rest; t < tokens_.size(); ++t) {
+    if (IsLeaf(tokens_[t].kind)) ++leaves;
   }
   if (leaves != leaves_.size()) return false;
   for (const OperandNode* name : names_) {
@@ -234,6 +265,8 @@ bool Filter::TakeLiterals(std::string_view text) {
     }
     std::swap(tokens_[first + t], token);
   }
+  for (std::size_t t = rest; t < tokens_.size(); ++t)
+    tokens_[t].offset += shift;
   text_ = text;
   return true;
 }

@@ -14,6 +14,11 @@ bool Indexable(const OperandNode& name, const ConditionNode& node) {
   return node.compare != CompareKind::Numeric || name.numeric;
 }
 
+void TakeLiteralValue(PushdownTerm& term) {
+  term.number = term.literal->number;
+  if (term.compare != CompareKind::Numeric) term.text = term.literal->text;
+}
+
 std::optional<PushdownTerm> TermOf(const ConditionNode& node, bool negated) {
   const bool nameLeft = node.left.kind == OperandNode::Kind::Name && IsLiteral(node.right);
   const bool nameRight = node.right.kind == OperandNode::Kind::Name && IsLiteral(node.left);
@@ -27,8 +32,8 @@ std::optional<PushdownTerm> TermOf(const ConditionNode& node, bool negated) {
   term.relop = nameLeft ? node.relop : Swapped(node.relop);
   if (negated) term.relop = Negated(term.relop);
   term.compare = node.compare;
-  term.number = literal.number;
-  if (node.compare != CompareKind::Numeric) term.text = literal.text;
+  term.literal = &literal;
+  TakeLiteralValue(term);
   return term;
 }
 
@@ -64,6 +69,11 @@ std::vector<PushdownTerm> PushdownTerms(const Filter& filter) {
 void PushdownTerms(const Filter& filter, std::vector<PushdownTerm>& terms) {
   terms.clear();
   if (filter.IsValid()) Collect(filter.Root(), false, terms);
+}
+
+void TakeLiteralValues(std::vector<PushdownTerm>& terms) {
+  for (PushdownTerm& term : terms)
+    TakeLiteralValue(term);
 }
 
 }  // namespace rt
