@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -128,12 +129,13 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 // Fixed-width fields are mostly blank padding (a 1024-character position holds 16), so
-// the padding is passed over 64, then eight bytes at a time.
+// the padding is passed over 64 bytes at a time, then 16, and the last byte that is not a
+// blank is found in its lanes at once; short texts go eight bytes, then one, at a time.
 std::string_view Clip(std::string_view text) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t end = text.size();
 #if defined(__SSE2__)
   constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kLanes = 16;
   const __m128i blanks = _mm_set1_epi8(' ');
   while (end >= kBlock) {
     const char* block = text.data() + end - kBlock;
@@ -143,7 +145,22 @@ std::string_view Clip(std::string_view text) {
     if (_mm_movemask_epi8(blank) != 0xFFFF) break;
     end -= kBlock;
   }
+  // Bit i set: byte i of the 16 read is not a blank.
+  const auto notBlank = [&blanks](const char* bytes) {
+    return ~static_cast<unsigned>(
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(Lanes(bytes)), blanks))) &
+           0xFFFFu;
+  };
+  while (end >= kLanes) {
+    if (const unsigned kept = notBlank(text.data() + end - kLanes); kept != 0)
+      return text.substr(0, end - kLanes + std::bit_width(kept));
+    end -= kLanes;
+  }
+  // The first 16 bytes of a longer text, those past `end` left out.
+  if (end > 0 && text.size() >= kLanes)
+    return text.substr(0, std::bit_width(notBlank(text.data()) & ((1u << end) - 1)));
 #endif
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   while (end >= sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, text.data() + end - sizeof(uint64_t), sizeof(uint64_t));

@@ -74,6 +74,27 @@ TEST(Clip, RemovesTrailingBlanksOnly) {
   }
 }
 
+// Every length up to past two 64-byte blocks, with its last non-blank byte at every place
+// and blanks, tabs and letters before it, against a plain backward scan.
+TEST(Clip, EndsAfterTheLastByteThatIsNotABlankAtEveryPlace) {
+  const auto scan = [](std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+      --end;
+    return text.substr(0, end);
+  };
+  for (std::size_t size = 0; size <= 140; ++size) {
+    for (std::size_t last = 0; last <= size; ++last) {
+      std::string text(size, ' ');
+      for (std::size_t i = 0; i < last; ++i)
+        text[i] = i % 3 == 0 ? ' ' : (i % 5 == 0 ? '\t' : static_cast<char>('a' + i % 26));
+      if (last > 0) text[last - 1] = 'z';
+      ASSERT_EQ(Clip(text), scan(text)) << size << " " << last;
+      ASSERT_EQ(Clip(text).size(), last) << size << " " << last;
+    }
+  }
+}
+
 TEST(FixedLength, NeverSplitsAUtf8Sequence) {
   struct Case {
     const char* text;
