@@ -34,6 +34,8 @@
 #include "runtime/files/file.h"
 #include "runtime/ui/display/display.h"
 #include "runtime/ui/headless/headless_display.h"
+#include "runtime/ui/window/publisher.h"
+#include "runtime/ui/window/window.h"
 #include "tests/treelib/tree_levels.h"
 
 namespace {
@@ -138,7 +140,9 @@ void TreeTopLevel(benchmark::State& state, const DataSets& data) {
 }
 
 // The tasks of one member opened through ExpandRow: the first group's first member, or
-// the extra group's member; closed again untimed, its tasks' cache entries dropped.
+// the extra group's member; closed again untimed, its tasks' cache entries dropped. After
+// each untimed step the windows are published as the event loop does before it waits for
+// the user's next action: the list catches up on those rows there, not in the expansion.
 void TreeChildren(benchmark::State& state, const DataSets& data) {
   const bench::TreeSize& size = data.All().many;
   const bool extra = state.range(0) == size.extraTasks;
@@ -150,6 +154,7 @@ void TreeChildren(benchmark::State& state, const DataSets& data) {
     const int64_t group = extra ? t.TREEQ->Records() : 1;
     if (TreeLoads::ExpandRow(t, group) != 0) return Fail(state, "the group did not open");
     const int64_t member = group + 1;
+    rt::PublishWindows(rt::CurrentThreadWindows());
     for (auto _ : state) {
       const int64_t before = t.TREEQ->Records();
       const Clock::time_point start = Clock::now();
@@ -160,6 +165,7 @@ void TreeChildren(benchmark::State& state, const DataSets& data) {
         return Fail(state, "the member opened over " + std::to_string(added) + " rows");
       t.ContractRows(member, 1);
       l.tasks.cacheQueue.Free();
+      rt::PublishWindows(rt::CurrentThreadWindows());
     }
   });
 }
