@@ -595,8 +595,14 @@ std::vector<std::string> ViewInstance::Schemas(int root) const {
   return schemas;
 }
 
+// primarySql_ holds per direction and segment the reads, then by id out of and in range,
+// then the count.
+std::size_t ViewInstance::PrimarySqlSlots() const {
+  return 2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1) + 3;
+}
+
 const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
-  primarySql_.resize(2 * (static_cast<std::size_t>(query_->SegmentCount()) + 2));
+  primarySql_.resize(PrimarySqlSlots());
   CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
   if (!SchemasHold(cached, 0)) {
     cached.schemas = Schemas(0);
@@ -607,12 +613,21 @@ const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
 }
 
 const std::string& ViewInstance::ByIdSql(bool inRange) {
-  const std::size_t reads = 2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1);
-  primarySql_.resize(reads + 2);
-  CachedSql& cached = primarySql_[reads + inRange];
+  primarySql_.resize(PrimarySqlSlots());
+  CachedSql& cached = primarySql_[PrimarySqlSlots() - 3 + inRange];
   if (!SchemasHold(cached, 0)) {
     cached.schemas = Schemas(0);
     cached.sql = query_->ById(cached.schemas, inRange);
+  }
+  return cached.sql;
+}
+
+const std::string& ViewInstance::CountSql() {
+  primarySql_.resize(PrimarySqlSlots());
+  CachedSql& cached = primarySql_.back();
+  if (!SchemasHold(cached, 0)) {
+    cached.schemas = Schemas(0);
+    cached.sql = query_->Count(cached.schemas[0]);
   }
   return cached.sql;
 }
@@ -1228,7 +1243,7 @@ int64_t ViewInstance::Records() {
   if (!set_ || !filterError_.reason.empty() || (filter_ && !FullyPushed())) return Succeed(), -1;
   FileFailure failure;
   AttachedFile& primary = *files_[0]->Attached();
-  sqlite3_stmt* statement = primary.PreparedText(query_->Count(primary.SchemaName()), failure);
+  sqlite3_stmt* statement = primary.PreparedText(CountSql(), failure);
   if (statement == nullptr) return Fail(failure), -1;
   StatementUse use(statement);
   query_->BindTerms(statement);

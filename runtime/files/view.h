@@ -192,6 +192,8 @@ class ViewInstance {
   std::size_t ReadFolded(sqlite3_stmt* statement, int root, int column, StoredRow* rows) const;
   const std::string& PrimarySql(bool backward, int segment);
   const std::string& ByIdSql(bool inRange);
+  const std::string& CountSql();
+  std::size_t PrimarySqlSlots() const;
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
@@ -257,7 +259,7 @@ class ViewInstance {
     std::vector<std::string> schemas;  // of the files the statement reads
     std::string sql;
   };
-  std::vector<CachedSql> primarySql_;  // per direction and segment, then by id (Locate)
+  std::vector<CachedSql> primarySql_;  // per direction and segment, by id (Locate), count
   std::vector<CachedSql> joinSql_;
 
   State state_ = State::Unpositioned;

@@ -448,13 +448,19 @@ TEST_F(ViewTest, RecordsCountsTheOrderOrItsPushedRangeWhenRowsAreOnePerRecord) {
     bool pushdown;
     int64_t expected;
   };
+  // In this order: each case counts with the statement of its own filter, never one kept
+  // from the case before (another value, field or comparison, another number of terms).
   const CountCase cases[] = {
       {"", true, 4},
       {"STU:GRADYEAR >= 2010", true, 3},
+      {"STU:GRADYEAR >= 2011", true, 1},
+      {"STU:NUMBER >= 2", true, 3},
+      {"STU:GRADYEAR < 2010", true, 1},
       {"(STU:GRADYEAR >= 2010) AND STU:GRADYEAR <= 2010", true, 2},
       {"STU:GRADYEAR >= 2010 AND MAJ:NUMBER <> 0", true, -1},
       {"STU:GRADYEAR >= 2010 OR STU:NUMBER = 2", true, -1},
       {"STU:GRADYEAR >= 2010", false, -1},
+      {"", true, 4},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.filter);
