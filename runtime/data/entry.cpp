@@ -311,6 +311,51 @@ uint8_t* EntryCodec::Space(std::size_t bytes) {
   return space_.get();
 }
 
+// Takes and gives the write position by value, as PutAny.
+inline uint8_t* EntryCodec::EncodeSlot(const Slot& slot, uint8_t* out) {
+  switch (slot.step) {
+    case Step::Unsigned8:
+      PutSigned(out, Load<uint8_t>(slot.data));
+      break;
+    case Step::Signed16:
+      PutSigned(out, Load<int16_t>(slot.data));
+      break;
+    case Step::Unsigned16:
+      PutSigned(out, Load<uint16_t>(slot.data));
+      break;
+    case Step::Signed32:
+      PutSigned(out, Load<int32_t>(slot.data));
+      break;
+    case Step::Unsigned32:
+      PutSigned(out, Load<uint32_t>(slot.data));
+      break;
+    case Step::Double:
+      PutReal(out, Load<double>(slot.data));
+      break;
+    case Step::Scaled:
+      PutSigned(out, Load<int64_t>(slot.data));
+      break;
+    case Step::Padded:
+      PutText(out, Clip(std::string_view(static_cast<const char*>(slot.data), slot.size)));
+      break;
+    case Step::Terminated: {
+      const char* text = static_cast<const char*>(slot.data);
+      PutText(out, std::string_view(text, strnlen(text, slot.size)));
+      break;
+    }
+    case Step::Bytes:
+      PutText(out, *static_cast<const std::string*>(slot.data));
+      break;
+    case Step::AnyValue:
+      out = PutAny(out, *static_cast<const AnySlot*>(slot.data));
+      break;
+    case Step::Pointer:
+      PutRaw(out, Load<void*>(slot.data));
+      break;
+  }
+  return out;
+}
+
 std::string_view EntryCodec::Encode() {
   // The fields go after room for the widest header; the header, once its width is
   // known, is written just in front of them.
@@ -318,49 +363,14 @@ std::string_view EntryCodec::Encode() {
   uint8_t* const space = Space(variable_.empty() ? fixedBound_ : Bound());
   uint8_t* const fields = space + room;
   uint8_t* out = fields;
-  for (std::size_t n = 0; n < slots_.size(); ++n) {
-    if (n != 0 && n % kStride == 0) offsets_[n / kStride - 1] = static_cast<uint64_t>(out - fields);
-    const Slot& slot = slots_[n];
-    switch (slot.step) {
-      case Step::Unsigned8:
-        PutSigned(out, Load<uint8_t>(slot.data));
-        break;
-      case Step::Signed16:
-        PutSigned(out, Load<int16_t>(slot.data));
-        break;
-      case Step::Unsigned16:
-        PutSigned(out, Load<uint16_t>(slot.data));
-        break;
-      case Step::Signed32:
-        PutSigned(out, Load<int32_t>(slot.data));
-        break;
-      case Step::Unsigned32:
-        PutSigned(out, Load<uint32_t>(slot.data));
-        break;
-      case Step::Double:
-        PutReal(out, Load<double>(slot.data));
-        break;
-      case Step::Scaled:
-        PutSigned(out, Load<int64_t>(slot.data));
-        break;
-      case Step::Padded:
-        PutText(out, Clip(std::string_view(static_cast<const char*>(slot.data), slot.size)));
-        break;
-      case Step::Terminated: {
-        const char* text = static_cast<const char*>(slot.data);
-        PutText(out, std::string_view(text, strnlen(text, slot.size)));
-        break;
-      }
-      case Step::Bytes:
-        PutText(out, *static_cast<const std::string*>(slot.data));
-        break;
-      case Step::AnyValue:
-        out = PutAny(out, *static_cast<const AnySlot*>(slot.data));
-        break;
-      case Step::Pointer:
-        PutRaw(out, Load<void*>(slot.data));
-        break;
-    }
+  const Slot* const slots = slots_.data();
+  const std::size_t count = slots_.size();
+  // Stride by stride: each after the first starts where its checkpoint's offset says.
+  for (std::size_t start = 0; start < count; start += kStride) {
+    if (start != 0) offsets_[start / kStride - 1] = static_cast<uint64_t>(out - fields);
+    const std::size_t end = std::min(start + kStride, count);
+    for (std::size_t n = start; n < end; ++n)
+      out = EncodeSlot(slots[n], out);
   }
   if (checkpoints_ == 0) return {reinterpret_cast<const char*>(fields), std::size_t(out - fields)};
   const std::size_t width = OffsetWidth(offsets_.back());

@@ -77,6 +77,7 @@ class EntryCodec {
   // Encoding space for at least that many bytes.
   uint8_t* Space(std::size_t bytes);
   std::size_t HeaderSize(const uint8_t* entry) const;
+  static uint8_t* EncodeSlot(const Slot& slot, uint8_t* out);
   // Where field index (from 0) of an entry starts.
   const uint8_t* FieldAt(const uint8_t* entry, std::size_t index) const;
   static void ReadSlot(const Slot& slot, const uint8_t*& data, Cell& cell);
