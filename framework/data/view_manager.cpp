@@ -1,6 +1,7 @@
 #include "framework/data/view_manager.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
@@ -20,11 +21,21 @@ bool IsText(const rt::ValueRef& field) {
 // A literal for a filter: texts quoted with an inner quote doubled (trailing blanks do not
 // count in comparisons), numbers in plain decimal.
 void AppendLiteral(std::string& out, const rt::ValueRef& value, bool text) {
-  if (!text) {
-    out += rt::AsText(value.Read());
+  const rt::Cell cell = value.Read();
+  if (!text && cell.form == rt::Cell::Form::Integer) {
+    // The digits AsText gives an integer, written in place.
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, cell.integer).ptr);
     return;
   }
-  const std::string raw = value.Text();
+  std::string converted;
+  const std::string_view raw = cell.form == rt::Cell::Form::Text
+                                   ? cell.text
+                                   : std::string_view(converted = rt::AsText(cell));
+  if (!text) {
+    out += raw;
+    return;
+  }
   out += '\'';
   for (const char c : rt::Clip(raw)) {
     out += c;
