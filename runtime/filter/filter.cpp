@@ -198,19 +198,28 @@ bool Filter::TakeLiterals(std::string_view text) {
   const std::size_t start = first == 0 ? 0 : tokens_[first - 1].offset + tokens_[first - 1].size;
   // Alike from a point to their ends, they lex alike from a token ending there in both: the
   // reading stops at such a token, the tokens after it read as they stand, moved by the
-  // difference in length (unless a name among them would then stand at another character).
+  // difference in length (unless a name among them would then stand at another character:
+  // a literal may take as many bytes in fewer characters).
   std::size_t alikeEnds = 0;
   while (alikeEnds < shorter &&
          text[text.size() - 1 - alikeEnds] == text_[text_.size() - 1 - alikeEnds])
     ++alikeEnds;
   const std::size_t shift = text.size() - text_.size();  // modulo: a shorter text moves back
+  // Whether the texts hold as many characters before end and oldEnd: they are alike
+  // before start, where a token ended.
+  const auto sameCharacters = [&](std::size_t end, std::size_t oldEnd) {
+    FilterPositions now(text.substr(start, end - start));
+    FilterPositions before(text_.substr(start, oldEnd - start));
+    return now.At(end - start) == before.At(oldEnd - start);
+  };
   const auto restKept = [&](std::size_t next, std::size_t end) {
     if (end + alikeEnds < text.size()) return false;
     const Token& old = tokens_[next - 1];
-    if (old.offset + old.size + shift != end) return false;
-    return shift == 0 ||
-           std::none_of(tokens_.begin() + static_cast<std::ptrdiff_t>(next), tokens_.end(),
-                        [](const Token& t) { return t.kind == TokenKind::Name; });
+    const std::size_t oldEnd = old.offset + old.size;
+    if (oldEnd + shift != end) return false;
+    return std::none_of(tokens_.begin() + static_cast<std::ptrdiff_t>(next), tokens_.end(),
+                        [](const Token& t) { return t.kind == TokenKind::Name; }) ||
+           sameCharacters(end, oldEnd);
   };
   // Lexed into the storage of the text taken before.
   std::size_t count = 0;
