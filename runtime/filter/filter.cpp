@@ -209,7 +209,7 @@ bool Filter::TakeLiterals(std::string_view text) {
   // before start, where a token ended.
   const auto sameCharacters = [&](std::size_t end, std::size_t oldEnd) {
     FilterPositions now(text.substr(start, end - start));
-    FilterPositions before(text_.substr(start, oldEnd - start));
+    FilterPositions before(std::string_view(text_).substr(start, oldEnd - start));
     return now.At(end - start) == before.At(oldEnd - start);
   };
   const auto restKept = [&](std::size_t next, std::size_t end) {
