@@ -422,8 +422,12 @@ bool ViewInstance::Set() {
   if (!sameColumns || replanned) joinSql_.clear();
   filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql();
   // Rows read ahead before keep their storage for the next batch while the folded joins
-  // they hold stay the same.
-  if (replanned) ahead_.clear();
+  // they hold stay the same; none of them is served after a new plan.
+  if (replanned) {
+    ahead_.clear();
+    aheadFirst_ = 0;
+    aheadEnd_ = 0;
+  }
   ForgetLookups();
   state_ = State::Fresh;
   return Succeed();
