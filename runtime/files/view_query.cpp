@@ -160,15 +160,19 @@ ViewQuery::ViewQuery(const FileDeclaration& primary, int order, std::vector<Push
                                        [&](const PushedTerm& term) { return Fixes(term, fixed_); }))
     ++fixed_;
   // Runs of one direction after the fixed components: each run is compared as one row
-  // value, so the index serves a resume as a range; the row id closes the order, ascending.
-  for (int c = fixed_; c <= count; ++c) {
-    const bool ascending = c == count || primary_.Key(order_).Components()[c].ascending;
+  // value, so the index serves a resume as a range. The row id closes the order, ascending,
+  // in a run of its own: a row value ending in it would be checked again on every row the
+  // index gives, while equal key values with a greater id are a seek of their own.
+  for (int c = fixed_; c < count; ++c) {
+    const bool ascending = primary_.Key(order_).Components()[c].ascending;
     if (runs_.empty() || runAscending_.back() != ascending) {
       runs_.emplace_back();
       runAscending_.push_back(ascending);
     }
-    runs_.back().push_back(c == count ? -1 : c);
+    runs_.back().push_back(c);
   }
+  runs_.push_back({-1});
+  runAscending_.push_back(true);
 }
 
 int ViewQuery::SegmentCount() const {
@@ -185,6 +189,12 @@ bool ViewQuery::Fixes(const PushedTerm& term, int component) const {
   if (!fixed.text) return term.compare == CompareKind::Numeric;
   return term.compare == CompareKind::Text ||
          (term.compare == CompareKind::NoCase && key.IgnoresCase(component + 1));
+}
+
+bool ViewQuery::FixedByNumber(int component) const {
+  return std::any_of(terms_.begin(), terms_.end(), [&](const PushedTerm& term) {
+    return term.compare == CompareKind::Numeric && Fixes(term, component);
+  });
 }
 
 bool ViewQuery::SameStatements(const ViewQuery& other) const {
@@ -258,8 +268,11 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   };
   const auto param = [&](int c) { return Param(first + (c < 0 ? components : c)); };
   std::vector<std::string> terms;
-  for (int c = 0; c < fixed_; ++c)
-    terms.push_back(column(c) + " = " + param(c));
+  // A number fixed by a term is sought by the term itself; said twice, SQLite would check
+  // the second on every row. A text term may compare in another collation than the index.
+  for (int c = 0; c < fixed_; ++c) {
+    if (!FixedByNumber(c)) terms.push_back(column(c) + " = " + param(c));
+  }
   for (int r = 0; r < segment; ++r) {
     for (const int c : runs_[r])
       terms.push_back(column(c) + " = " + param(c));

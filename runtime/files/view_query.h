@@ -62,7 +62,8 @@ class ViewQuery {
 
   int Order() const { return order_; }
   const std::vector<PushedTerm>& Terms() const { return terms_; }
-  // Resume segments: the order key's runs of one direction, the row id closing the last.
+  // Resume segments: the order key's runs of one direction after the components a term
+  // fixes, then the row id on its own (equal key values, a greater id).
   int SegmentCount() const;
   // Whether other's statements have the same texts: only the terms' values differ.
   bool SameStatements(const ViewQuery& other) const;
@@ -85,6 +86,7 @@ class ViewQuery {
 
  private:
   bool Fixes(const PushedTerm& term, int component) const;
+  bool FixedByNumber(int component) const;
   bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
   std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
   std::string OrderBy(bool backward) const;
