@@ -254,6 +254,7 @@ void ListLines::SettleBlock(std::size_t b, int& prev, bool& walking, const Level
   Block& block = blocks_[b];
   // Settling changes lines only: the entry counts before each block stay right.
   int64_t position = firstEntry_[b];
+  bool dropped = false;  // the block's chunk, once however many of its rows change
   for (Entry& e : block.entries) {
     ++position;
     if (e.stale) {
@@ -286,8 +287,11 @@ void ListLines::SettleBlock(std::size_t b, int& prev, bool& walking, const Level
       CountShown(e, shown ? 1 : -1);
       block.shown += shown ? 1 : -1;
       lines_ += shown ? 1 : -1;
-      DropChunk(b);
-      Invalidate(b + 1);
+      if (!dropped) {
+        DropChunk(b);
+        Invalidate(b + 1);
+        dropped = true;
+      }
     }
     // Past this entry everything is as before, until the next stale one.
     walking = after != e.closedAfter;

@@ -53,7 +53,9 @@ void ListModel::SetQueue(Queue* queue) {
 
 int ListModel::ReadLevel(int64_t entry) const {
   if (treeLevelField_ == 0) return 0;
-  const int64_t level = AsInteger(queue_->Read(entry, treeLevelField_));
+  int64_t level = 0;
+  if (!queue_->ReadInteger(entry, treeLevelField_, level))
+    level = AsInteger(queue_->Read(entry, treeLevelField_));
   return static_cast<int>(std::clamp<int64_t>(level, -kListMaxTreeLevel, kListMaxTreeLevel));
 }
 
@@ -67,11 +69,12 @@ void ListModel::Rebuild() {
   Changed();
 }
 
-// Follows the queue's journal; "everything" (free, sort, a long gap) reads it afresh.
+// Follows the queue's journal; "everything" (free, sort, a long gap) reads it afresh, and
+// so does a list that was empty: every entry is new, read once in order.
 void ListModel::Sync() {
   if (queue_ == nullptr || queue_->Mark() == mark_) return;
   const QueueChanges changes = queue_->ChangesSince(mark_);
-  if (changes.everything) {
+  if (changes.everything || lines_.Entries() == 0) {
     Rebuild();
     return;
   }
