@@ -299,6 +299,10 @@ int64_t AsScaled(const Cell& cell, int scale, int64_t limit) {
     case Cell::Form::Real:
       return RealToScaled(cell.real, scale, limit);
     case Cell::Form::Decimal:
+      if (cell.scale == scale) {
+        const int64_t cap = std::max<int64_t>(limit, 0);
+        return std::clamp(cell.integer, -cap, cap);
+      }
       return ToScaled(IntegerNumber(cell.integer, cell.scale), scale, limit);
     case Cell::Form::Text:
       return ToScaled(ReadNumber(cell.text), scale, limit);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -171,6 +173,76 @@ TEST(TotalsTest, AnAverageRoundsIntoADecimalTarget) {
     Load(section, source, c.rows);
     EXPECT_EQ(average.Text(), c.average);
   }
+}
+
+// Over whole numbers an average is worked out without the real quotient; it must be the
+// value the real quotient gives, ties (an exact half of the last place) included.
+TEST(TotalsTest, AnAverageOfWholeNumbersRoundsAsTheRealQuotient) {
+  struct Tie {
+    int32_t sum;
+    int32_t count;
+    const char* average;
+  };
+  const Tie ties[] = {{1, 8, "0.13"},
+                      {-1, 8, "-0.13"},
+                      {17111, 200, "85.56"},
+                      {-17111, 200, "-85.56"},
+                      {10, 2000, "0.01"},
+                      {-10, 2000, "-0.01"},
+                      {2147483647, 1, "99999.99"},
+                      {-2147483647, 3, "-99999.99"}};
+  const auto average = [](int32_t sum, int32_t count, rt::DecimalField<7, 2>& target) {
+    rt::Long source, total;
+    AverageTotaler totaler;
+    totaler.SetUpAverage(target.Ref(), total.Ref(), source.Ref());
+    for (int32_t row = 0; row < count; ++row) {
+      source = row == 0 ? sum : 0;
+      totaler.Accumulate();
+    }
+    return totaler.COUNT;
+  };
+  for (const Tie& t : ties) {
+    rt::DecimalField<7, 2> target;
+    average(t.sum, t.count, target);
+    EXPECT_EQ(target.Text(), t.average) << t.sum << " / " << t.count;
+  }
+  for (int32_t count = 1; count <= 40; ++count) {
+    for (int32_t sum = -400; sum <= 4000; sum += 7) {
+      rt::DecimalField<7, 2> target;
+      ASSERT_EQ(average(sum, count, target), count);
+      const double real = static_cast<double>(sum) / count;
+      EXPECT_EQ(target.Ref().Scaled(2), rt::AsScaled(rt::Cell::OfReal(real), 2, 9999999))
+          << sum << " / " << count;
+    }
+  }
+}
+
+TEST(TotalsTest, WholeNumberTotalsSaturateToTheTargetsRange) {
+  TotalledSection section;
+  rt::Long source;
+  rt::Long sum;
+  rt::Byte byteSum, count;
+  rt::Short shortSum;
+  section.AddTotal("SUM", TotalSum, sum.Ref(), source.Ref());
+  section.AddTotal("BYTE", TotalSum, byteSum.Ref(), source.Ref());
+  section.AddTotal("SHORT", TotalSum, shortSum.Ref(), source.Ref());
+  section.AddTotal("COUNT", TotalCount, count.Ref(), source.Ref());
+  section.TOTALER->ResetAll();
+  for (int32_t value : {2147483647, 1, 2147483647}) {
+    source = value;
+    section.TOTALER->AccumulateAll();
+  }
+  EXPECT_EQ(sum, 2147483647);
+  EXPECT_EQ(byteSum, 255);
+  EXPECT_EQ(shortSum, 32767);
+  for (int row = 0; row < 300; ++row) {
+    source = -2147483647 - 1;
+    section.TOTALER->AccumulateAll();
+  }
+  EXPECT_EQ(sum, -2147483647 - 1);
+  EXPECT_EQ(byteSum, 0);
+  EXPECT_EQ(shortSum, -32768);
+  EXPECT_EQ(count, 255);
 }
 
 TEST(TotalsTest, TotalsRunInNameOrderAndAnEmptyLoadIsOnlyReset) {

@@ -1,6 +1,5 @@
 #include "treelib/totals/tree_totals.h"
 
-#include "runtime/text/text.h"
 #include "treelib/sections/tree_file_section.h"
 
 namespace treelib {
@@ -66,9 +65,10 @@ bool TreeTotals::Find(std::string_view totalName) {
   return TTQ->GetByKey({TTQ->record.ID});
 }
 
-// The hooks get the name as a text of their own: they may look totals up meanwhile.
+// The hooks get the name as a text of their own: they may look totals up meanwhile. The
+// current entry holds it as its buffer shows it, without the blanks that fill ID.
 std::string TreeTotals::CurrentName() const {
-  return std::string(rt::Clip(TTQ->record.ID.View()));
+  return std::string(TTQ->Read(TTQ->Pointer(), 1).text);
 }
 
 void TreeTotals::Reset() {
