@@ -317,6 +317,24 @@ std::string GradeText(int grade) {
   return rt::FormatInteger(grade, kPicture);
 }
 
+const std::string& YearText(int32_t year) {
+  static constexpr char kPicture[] = "n_4";
+  // Rows show a few years over and over: each year of these is formatted once per thread,
+  // when first shown.
+  static constexpr int32_t kFirstKept = 1900;
+  static constexpr size_t kKept = 256;
+  thread_local std::array<std::string, kKept> kept;
+  thread_local std::string other;
+  const auto index = static_cast<size_t>(static_cast<int64_t>(year) - kFirstKept);
+  if (index >= kKept) {
+    other = rt::FormatInteger(year, kPicture);
+    return other;
+  }
+  std::string& text = kept[index];
+  if (text.empty()) text = rt::FormatInteger(year, kPicture);
+  return text;
+}
+
 const std::string& FillerText() {
   static const std::string kText = rt::FormatInteger(0, "N1B");
   return kText;
@@ -376,10 +394,17 @@ void QuillmarkEnrollmentSection::DefineLevel() {
   DDO->AddSortKey(0, 0, "+DDOF4:1");
 }
 
+// The totals are asked about in the same order on every row, so the search starts after
+// the total last asked about.
 int QuillmarkEnrollmentSection::IncludeInTotal(std::string_view totalName) {
-  for (const EnrollmentTotal& total : totals_) {
-    if (total.name == totalName && total.overGrade)
-      return rt::AsInteger(total.source.Read()) > 0 ? 1 : 0;
+  const size_t count = totals_.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = (lastAsked_ + 1 + k) % count;
+    const EnrollmentTotal& total = totals_[i];
+    if (total.name != totalName) continue;
+    lastAsked_ = i;
+    if (total.overGrade) return total.source.Integer() > 0 ? 1 : 0;
+    break;
   }
   return QuillmarkFileSection::IncludeInTotal(totalName);
 }
@@ -387,12 +412,13 @@ int QuillmarkEnrollmentSection::IncludeInTotal(std::string_view totalName) {
 void QuillmarkEnrollmentSection::FormatColumns(int /*leaf*/) {
   const StudentRecord& s = StudentsTableRef->Rec();
   const EnrollmentRecord& e = EnrollmentTableRef->Rec();
-  SetText(rt::Cell::OfText(std::string(rt::Clip(s.FirstName.View())) + " " +
-                           std::string(s.LastName.View())),
-          kColumnText[0], 1);
+  name_.assign(rt::Clip(s.FirstName.View()));
+  name_ += ' ';
+  name_.append(s.LastName.View());
+  SetText(rt::Cell::OfText(name_), kColumnText[0], 1);
   SetText(rt::Cell::OfInteger(s.Number), kColumnText[1], 0);
   SetText(rt::Cell::OfText(MajorsTableRef->Rec().Description.View()), kColumnText[2], 1);
-  SetText(rt::Cell::OfText(rt::FormatInteger(s.GradYear, "n_4")), kColumnText[3], 1);
+  SetText(rt::Cell::OfText(YearText(s.GradYear)), kColumnText[3], 1);
   SetText(rt::Cell::OfText(s.Telephone.View()), kColumnText[4], 1);
   const std::array<int, 3> grades = {e.MidtermExam, e.FinalExam, e.TermPaper};
   for (size_t i = 0; i < grades.size(); ++i)

@@ -5,6 +5,7 @@
 // enrollment level with the grade cells, and the styles.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -296,6 +297,8 @@ class QuillmarkFileSection : public treelib::TreeFileSection {
 int32_t GradeColour(int grade);
 // The grade's text: up to three digits, blank for 0.
 std::string GradeText(int grade);
+// A graduation year's text through "n_4"; valid on this thread until the next call.
+const std::string& YearText(int32_t year);
 // The filler column's text on the rows that fill it: 0 through "N1B", formatted once.
 const std::string& FillerText();
 
@@ -316,7 +319,11 @@ class QuillmarkEnrollmentSection : public QuillmarkFileSection {
  public:
   QuillmarkEnrollmentSection(LevelLook look, EnrollmentLoadQueue& loadRow,
                              std::vector<EnrollmentTotal> totals)
-      : QuillmarkFileSection(std::move(look)), loadRow_(loadRow), totals_(std::move(totals)) {}
+      : QuillmarkFileSection(std::move(look)), loadRow_(loadRow), totals_(std::move(totals)) {
+    // In name order, the order the level asks about them in.
+    std::sort(totals_.begin(), totals_.end(),
+              [](const EnrollmentTotal& a, const EnrollmentTotal& b) { return a.name < b.name; });
+  }
 
   int IncludeInTotal(std::string_view totalName) override;
 
@@ -328,6 +335,8 @@ class QuillmarkEnrollmentSection : public QuillmarkFileSection {
  private:
   EnrollmentLoadQueue& loadRow_;
   std::vector<EnrollmentTotal> totals_;
+  std::string name_;      // the student's name as column 1 shows it, kept to be written over
+  size_t lastAsked_ = 0;  // the total IncludeInTotal found last
 };
 
 // The enrollment level's files and cached fields on this thread.
