@@ -724,7 +724,8 @@ bool ViewInstance::FillNode(int node, FileFailure& failure) {
 }
 
 // Steps up to limit primary records (after point, or from the start) with their folded
-// joins' records into rows, until the batch holds kMaxBatchBytes.
+// joins' records into rows, until the batch holds kMaxBatchBytes. The limit-th row ends
+// the stepping: the statement's LIMIT ends there, and its reset halts it.
 bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
                                 FileFailure& failure) {
   sqlite3_stmt* statement = files_[0]->Attached()->PreparedText(sql, failure);
@@ -737,7 +738,7 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     query_->BindLimit(statement, limit);
   }
   const FileDeclaration& declaration = files_[0]->Declaration();
-  for (;;) {
+  for (const std::size_t end = aheadEnd_ + static_cast<std::size_t>(limit); aheadEnd_ < end;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return true;
     if (rc != SQLITE_ROW) {
@@ -752,6 +753,7 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     aheadBytes_ += ReadFolded(statement, 0, RowColumnCount(declaration), row.joined.data());
     if (aheadBytes_ >= kMaxBatchBytes) return true;
   }
+  return true;
 }
 
 // The matches looked up last for node still hold for parentRow: the same link values,
