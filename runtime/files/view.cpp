@@ -322,7 +322,7 @@ bool ViewInstance::CompileFilter() {
     return true;
   }
   const bool tableKept = !bindings_.empty() && BindingGeneration() == bindingGeneration_;
-  if (tableKept && filter_ && !filterReadsAny_ &&
+  if (filter_ && !filterReadsAny_ && (tableKept || NamesResolveAsCompiled()) &&
       (compiledText_ == filterText_ || filter_->TakeLiterals(filterText_))) {
     compiledText_ = filterText_;
     filterKept_ = true;
@@ -341,6 +341,7 @@ bool ViewInstance::CompileFilter() {
   filterReadsAny_ = false;
   Filter filter = Filter::Compile(filterText_, BindingResolver(&filterReadsAny_));
   bindingGeneration_ = BindingGeneration();
+  namesGeneration_ = bindingGeneration_;
   if (!filter.IsValid()) {
     filterError_ = filter.Error();
     return false;
@@ -350,6 +351,21 @@ bool ViewInstance::CompileFilter() {
   filterNames_.clear();
   CollectNames(filter_->Root(), filterNames_);
   filterOnPrimary_ = FilterOnPrimary();
+  return true;
+}
+
+// Names bound since the filter was compiled (another view's files, set between two of this
+// view's Sets) leave it standing while each name it reads still resolves to the binding
+// it was compiled with: compiled again, it would read the same variables. Checked once per
+// change of the table.
+bool ViewInstance::NamesResolveAsCompiled() {
+  const uint64_t generation = BindingGeneration();
+  if (bindings_.empty()) return false;
+  if (generation == namesGeneration_) return true;
+  for (const OperandNode* name : filter_->Names()) {
+    if (!ResolvesTo(name->name, *name->operand)) return false;
+  }
+  namesGeneration_ = generation;
   return true;
 }
 

@@ -146,6 +146,7 @@ class ViewInstance {
   bool Succeed();
   std::optional<int> ResolveOrder();
   bool CompileFilter();
+  bool NamesResolveAsCompiled();
   void PushFilterTerms();
   bool FilterOnPrimary() const;
   bool JoinsSkippable() const;
@@ -219,6 +220,7 @@ class ViewInstance {
   FilterError filterError_;
   std::vector<BindingGuard> bindings_;
   uint64_t bindingGeneration_ = 0;        // of the thread's binding table when last compiled
+  uint64_t namesGeneration_ = 0;          // when filter_'s names last resolved as compiled
   std::string compiledText_;              // the text filter_ was compiled from
   std::vector<std::string> filterNames_;  // the names filter_ reads
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set

@@ -119,6 +119,7 @@ class BoundOperand : public FilterOperand {
     return converted_;
   }
   bool IsLive() const override { return binding_->live; }
+  const Binding* Bound() const { return binding_.get(); }
 
  private:
   Cell Read() const { return binding_->variable.Read(); }
@@ -128,14 +129,20 @@ class BoundOperand : public FilterOperand {
   mutable std::string converted_;  // an ANY slot's number read as text
 };
 
-std::shared_ptr<const FilterOperand> Resolve(std::string_view name, bool* resolvedAny) {
+// The entry a name resolves to: only the innermost level is visible, and its names are the
+// list's tail (PopBind drops a level's names); within it the latest binding wins.
+const BoundName* Find(std::string_view name) {
   const BindingTable& table = Table();
-  // Only the innermost level is visible, and its names are the list's tail (PopBind drops
-  // a level's names); within it the latest binding wins.
   for (auto entry = table.names.rbegin(); entry != table.names.rend(); ++entry) {
     if (entry->level != table.level) break;
+    if (entry->binding->live && entry->binding->name == name) return &*entry;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const FilterOperand> Resolve(std::string_view name, bool* resolvedAny) {
+  if (const BoundName* entry = Find(name)) {
     const Binding& binding = *entry->binding;
-    if (!binding.live || binding.name != name) continue;
     const bool any = binding.variable.Type().kind == Kind::Any;
     if (any && resolvedAny != nullptr) *resolvedAny = true;
     const bool numeric =
@@ -206,6 +213,13 @@ void PopBind() {
   --table.level;
   ++generation;
   table.DropDead();
+}
+
+bool ResolvesTo(std::string_view name, const FilterOperand& operand) {
+  const auto* bound = dynamic_cast<const BoundOperand*>(&operand);
+  const BoundName* entry = Find(name);
+  return bound != nullptr && entry != nullptr && entry->binding.get() == bound->Bound() &&
+         entry->binding->variable.Type().kind != Kind::Any;
 }
 
 FilterResolver BindingResolver(bool* resolvedAny) {

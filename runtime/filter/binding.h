@@ -51,6 +51,11 @@ void PopBind();
 // set once a name resolves to an ANY slot.
 FilterResolver BindingResolver(bool* resolvedAny = nullptr);
 
+// Whether name resolves, through the calling thread's table, to the very binding operand
+// was resolved to (not an ANY slot, whose kind is read when resolved): a filter compiled
+// now would read the same variable through it.
+bool ResolvesTo(std::string_view name, const FilterOperand& operand);
+
 // Changes whenever the calling thread's binding table does (a name bound or unbound, a
 // level pushed or popped): while it stays, every name resolves as it did, so a filter
 // compiled over no ANY slot may serve again.

@@ -54,6 +54,8 @@ class Filter {
 
   // The compiled tree; valid filters only.
   const ConditionNode& Root() const { return *root_; }
+  // Every name bound, in the order written, with the operand it was bound to.
+  const std::vector<const OperandNode*>& Names() const { return names_; }
 
  private:
   Filter() = default;

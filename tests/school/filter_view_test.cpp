@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,6 +206,62 @@ TEST_F(FilterViewTest, AFilterSetAgainWithOtherLiteralsReadsByThemUnderWhatChang
   EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = 1"), (Rows{"Cole", "Eve"}));
   EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = '1 or so'"), (Rows{"Cole", "Eve"}));
   EXPECT_EQ(rows("STU:GRADYEAR = YEAR AND STU:Major = '2'"), Rows{});
+}
+
+// Two views set in turn (a tree's levels) bind no names again while the names each filter
+// reads resolve as when it was compiled; a name bound anew, hidden by a new level or gone
+// is read as a compile now would read it.
+TEST_F(FilterViewTest, AFilterStandsWhileTheNamesItReadsResolveAsCompiled) {
+  AddMajor(1, "Math");
+  AddMajor(2, "History");
+  AddStudent(1, "Adams", 2009, 1);
+  AddStudent(2, "Baker", 2010, 2);
+  AddStudent(3, "Cole", 2010, 1);
+  rt::Long wanted;
+  rt::Long other;
+  wanted = 2010;
+  other = 2009;
+  std::optional<rt::BindingGuard> year(rt::Bind("WANTED", wanted.Ref()));
+  rt::ViewInstance& students = StudentsView("+STU:LASTNAME");
+  rt::ViewInstance& majors = rt::ThreadView(BrowseMajorsView());
+  ASSERT_TRUE(majors.Open()) << rt::ErrorText();
+  majors.SetOrder("+MAJ:DESCRIPTION");
+  const auto student = [&students](int major) {
+    students.SetFilter("STU:GRADYEAR = WANTED AND STU:Major = " + std::to_string(major));
+    return ReadRows(students, {"STU:LASTNAME"});
+  };
+  const auto major = [&majors](int number) {
+    majors.SetFilter("MAJ:NUMBER = " + std::to_string(number));
+    return ReadRows(majors, {"MAJ:DESCRIPTION"});
+  };
+  EXPECT_EQ(student(1), Rows{"Cole"});
+  EXPECT_EQ(major(1), Rows{"Math"});
+  const uint64_t generation = rt::BindingGeneration();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(student(2), Rows{"Baker"});
+    EXPECT_EQ(major(2), Rows{"History"});
+    EXPECT_EQ(student(1), Rows{"Cole"});
+    EXPECT_EQ(major(1), Rows{"Math"});
+  }
+  EXPECT_EQ(rt::BindingGeneration(), generation) << "a view bound its names again";
+
+  year.emplace(rt::Bind("WANTED", other.Ref()));
+  EXPECT_EQ(student(1), Rows{"Adams"});
+  EXPECT_EQ(major(2), Rows{"History"});
+  rt::PushBind();
+  {
+    const rt::BindingGuard inner = rt::Bind("WANTED", wanted.Ref());
+    EXPECT_EQ(student(1), Rows{"Cole"});
+    EXPECT_EQ(major(1), Rows{"Math"});
+  }
+  rt::PopBind();
+  // The names the views bound inside the level went with it.
+  EXPECT_EQ(student(1), Rows{"Adams"});
+  EXPECT_EQ(major(2), Rows{"History"});
+  year.reset();
+  students.SetFilter("STU:GRADYEAR = WANTED AND STU:Major = 2");
+  EXPECT_FALSE(students.Set());
+  EXPECT_EQ(ErrorCode(), rt::InvalidFilter);
 }
 
 TEST_F(FilterViewTest, BadFiltersGive112AtSetAndOnEveryReadUntilAValidOne) {

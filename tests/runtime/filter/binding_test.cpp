@@ -225,6 +225,41 @@ TEST(BindingLevels, LatestBindingOfANameAnswersUntilItsGuardGoes) {
   EXPECT_EQ(compiled.Evaluate(), FilterResult::Failed);
 }
 
+// A compiled name resolves to its binding until the name is bound anew, hidden by a level,
+// or gone; an ANY slot never counts, its kind being read when resolved.
+TEST(BindingLevels, ANameResolvesToItsBindingUntilTheTableMovesItElsewhere) {
+  Variables v;
+  Any any;
+  any.Slot().Own(Cell::OfInteger(1));
+  const BindingGuard x = Bind("X", v.outer.Ref());
+  const BindingGuard a = Bind("A", any.Ref());
+  const Filter filter = Filter::Compile("X = 1 AND A = 1", BindingResolver());
+  ASSERT_TRUE(filter.IsValid());
+  const OperandNode& name = *filter.Names()[0];
+  ASSERT_EQ(name.name, "X");
+  const auto resolves = [&name] { return ResolvesTo(name.name, *name.operand); };
+  EXPECT_TRUE(resolves());
+  EXPECT_FALSE(ResolvesTo(filter.Names()[1]->name, *filter.Names()[1]->operand));
+  EXPECT_FALSE(ResolvesTo("Y", *name.operand));
+  {
+    const BindingGuard y = Bind("Y", v.other.Ref());
+    EXPECT_TRUE(resolves()) << "another name bound";
+    const BindingGuard again = Bind("X", v.outer.Ref());
+    EXPECT_FALSE(resolves()) << "bound anew: a filter compiled now reads through the new binding";
+  }
+  EXPECT_TRUE(resolves());
+  PushBind();
+  EXPECT_FALSE(resolves()) << "hidden by a level";
+  PopBind();
+  EXPECT_TRUE(resolves());
+  {
+    auto inner = std::make_unique<BindingGuard>(Bind("X", v.inner.Ref()));
+    const Filter later = Filter::Compile("X = 2", BindingResolver());
+    inner.reset();
+    EXPECT_FALSE(ResolvesTo("X", *later.Names()[0]->operand)) << "gone";
+  }
+}
+
 TEST(BindingLevels, PopBindWithoutALevelIsRefused) {
   EXPECT_THROW(PopBind(), std::logic_error);
   PushBind();
