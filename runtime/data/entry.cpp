@@ -617,6 +617,22 @@ bool EntryCodec::ReadInteger(const uint8_t* entry, int number, int64_t& value) c
   return true;
 }
 
+bool EntryCodec::ReadText(const uint8_t* entry, int number, std::string_view& text) const {
+  if (number < 1 || static_cast<std::size_t>(number) > slots_.size()) return false;
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  switch (slots_[index].step) {
+    case Step::Padded:
+    case Step::Terminated:
+    case Step::Bytes:
+      break;
+    default:
+      return false;
+  }
+  const uint8_t* data = FieldAt(entry, index);
+  text = GetText(data);
+  return true;
+}
+
 std::size_t EntryCodec::HeapBytes() const {
   return spaceSize_;
 }

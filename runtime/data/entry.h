@@ -44,6 +44,10 @@ class EntryCodec {
   // For an integer field (as above): the entry's value, as Read gives it, without making
   // a cell. False, value untouched, for any other field.
   bool ReadInteger(const uint8_t* entry, int number, int64_t& value) const;
+  // For a text field (STRING, CSTRING, MEMO, BLOB): the entry's text, as Read gives it
+  // (viewing into the entry), without making a cell. False, text untouched, for any other
+  // field.
+  bool ReadText(const uint8_t* entry, int number, std::string_view& text) const;
 
   // Heap bytes of the encoding space; Release gives them back.
   std::size_t HeapBytes() const;

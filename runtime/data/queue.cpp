@@ -491,10 +491,25 @@ const std::vector<Cell>& Queue::KeyCells(const ResolvedKey& key, const uint8_t* 
 int Queue::CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                         const std::vector<Cell>& keyCells) const {
   for (std::size_t k = 0; k < key.size(); ++k) {
-    const int order = CompareKeyCells(codec_.Read(entry, key[k].number), keyCells[k]);
+    const int order = CompareField(entry, key[k].number, keyCells[k]);
     if (order != 0) return key[k].descending ? -order : order;
   }
   return 0;
+}
+
+int Queue::CompareField(const uint8_t* entry, int number, const Cell& keyCell) const {
+  // A text or an integer against a key cell of its own form compares as their cells would,
+  // read straight from the entry.
+  if (keyCell.form == Cell::Form::Text) {
+    std::string_view text;
+    if (codec_.ReadText(entry, number, text)) return CollateCompare(text, keyCell.text);
+  } else if (keyCell.form == Cell::Form::Integer) {
+    int64_t value = 0;
+    if (codec_.ReadInteger(entry, number, value)) {
+      return value < keyCell.integer ? -1 : (keyCell.integer < value ? 1 : 0);
+    }
+  }
+  return CompareKeyCells(codec_.Read(entry, number), keyCell);
 }
 
 bool Queue::CompareIntegerKey(const uint8_t* entry, const ResolvedKey& key, int& order) const {

@@ -146,6 +146,8 @@ class Queue {
   const std::vector<Cell>& KeyCells(const ResolvedKey& key, const uint8_t* entry) const;
   int CompareEntry(const uint8_t* entry, const ResolvedKey& key,
                    const std::vector<Cell>& keyCells) const;
+  // Field number of the entry against a key cell, as CompareEntry orders one part.
+  int CompareField(const uint8_t* entry, int number, const Cell& keyCell) const;
   // The entry against the buffer as CompareEntry with the buffer's key cells, told without
   // cells when every part of the key is an integer field; false, order untouched, otherwise.
   bool CompareIntegerKey(const uint8_t* entry, const ResolvedKey& key, int& order) const;

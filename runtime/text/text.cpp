@@ -72,9 +72,22 @@ void AppendUpper(std::string& out, std::string_view run) {
 
 }  // namespace
 
+// Keys are compared at every insert and search: eight bytes at a time while they agree,
+// the first byte that differs found in the word that differs.
 int CollateCompare(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  std::size_t i = 0;
+  for (; i + sizeof(uint64_t) <= common; i += sizeof(uint64_t)) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, sizeof(uint64_t));
+    std::memcpy(&y, b.data() + i, sizeof(uint64_t));
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::big) return x < y ? -1 : 1;
+    const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+    return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
+  }
+  for (; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     if (x != y) return x < y ? -1 : 1;

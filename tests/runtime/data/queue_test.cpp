@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/entry.h"
 #include "runtime/data/error.h"
 #include "runtime/data/fields.h"
 #include "runtime/data/queue.h"
@@ -451,6 +452,140 @@ TEST_F(IntegerKeyQueueTest, ReadIntegerReadsWhatReadReadsForIntegerKindsOnly) {
       if (read) {
         EXPECT_EQ(cell.form, Cell::Form::Integer) << position << " field " << number;
       }
+    }
+  }
+}
+
+// Keyed inserts and reads on text keys of every text kind, one past the first eight fields,
+// one beside a REAL, against a model kept by the rule: texts compare byte by byte as
+// unsigned bytes, trailing blanks ignored, case kept; a new entry goes after its equals.
+struct TextKeyRecord : Record {
+  String<12> Text{this, "T:S"};
+  CString<12> Terminated{this, "T:C"};
+  Memo<0> Bytes{this, "T:M"};
+  Long F4{this, "T:F4"};
+  String<3> F5{this, "T:F5"};
+  Real F6{this, "T:F6"};
+  Long F7{this, "T:F7"};
+  String<3> F8{this, "T:F8"};
+  String<6> Late{this, "T:LATE"};
+  Real Number{this, "T:R"};
+  Long Id{this, "T:ID"};
+};
+
+TEST(QueueTextKeyTest, KeyedInsertsAndReadsOrderTextsAsTheRuleSays) {
+  const std::vector<std::string> texts = {
+      "TASK 1000", "TASK 0999", "task 0999", "TASK 0999  ", "TASK 099",  "TASK 0999\t",
+      "",          " ",         "a",         "a\t",         "A",         "ab",
+      "é",         "e",         "\xff",      "\x7f",        "ΣΑΣ",       "TASK 1000x",
+      "abcdefgh",  "abcdefgi",  "abcdefg",   "abcdefgh ",   "abcdefghij"};
+  const int n = static_cast<int>(texts.size());
+  // Orders of arrival: rising, falling (each before the first), scattered, each twice.
+  std::vector<std::vector<int>> orders(4);
+  std::vector<int> rising(texts.size());
+  std::iota(rising.begin(), rising.end(), 0);
+  std::stable_sort(rising.begin(), rising.end(),
+                   [&](int a, int b) { return CollateCompare(texts[a], texts[b]) < 0; });
+  orders[0] = rising;
+  orders[1].assign(rising.rbegin(), rising.rend());
+  for (int i = 0; i < n; ++i)
+    orders[2].push_back(i * 7 % n);
+  for (const int i : orders[2])
+    orders[3].insert(orders[3].end(), {i, i});
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, bool>> parts;  // field number, descending
+  } cases[] = {
+      {"string", {{1, false}}},
+      {"string descending", {{1, true}}},
+      {"cstring", {{2, false}}},
+      {"memo", {{3, false}}},
+      {"string past the first eight, then real", {{9, false}, {10, false}}},
+      {"real descending, then memo", {{10, true}, {3, false}}},
+      {"long then cstring descending", {{4, false}, {2, true}}},
+  };
+  TextKeyRecord buffer;
+  Queue queue(buffer);
+  using Row = std::vector<Value>;
+  const auto compareRows = [](const Row& a, const Row& b, const auto& parts) {
+    for (const auto& [number, descending] : parts) {
+      const int order = Compare(a[number - 1].View(), b[number - 1].View());
+      if (order != 0) return descending ? -order : order;
+    }
+    return 0;
+  };
+  const auto set = [&](int text, int id) {
+    queue.ClearBuffer();
+    for (const int number : {1, 2, 3, 9})
+      queue.Field(number).Assign(Cell::OfText(texts[text]));
+    buffer.F4 = text % 2;
+    buffer.Number = text % 3 * 0.5;
+    buffer.Id = id;
+  };
+  const auto bufferRow = [&] {
+    Row row;
+    for (int number = 1; number <= buffer.Count(); ++number)
+      row.emplace_back(queue.Field(number).Read());
+    return row;
+  };
+  for (const auto& c : cases) {
+    Key key;
+    for (const auto& [number, descending] : c.parts)
+      key.emplace_back(number, descending);
+    for (const std::vector<int>& order : orders) {
+      queue.Free();
+      std::vector<Row> model;
+      int id = 0;
+      for (const int text : order) {
+        set(text, ++id);
+        const Row row = bufferRow();
+        const auto place = std::find_if(model.begin(), model.end(), [&](const Row& entry) {
+          return compareRows(entry, row, c.parts) > 0;
+        });
+        const int64_t expected = place - model.begin() + 1;
+        model.insert(place, row);
+        ASSERT_TRUE(queue.AddByKey(key)) << c.name;
+        ASSERT_EQ(queue.Pointer(), expected) << c.name << " text " << text << " id " << id;
+      }
+      for (std::size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(queue.Read(static_cast<int64_t>(i) + 1, 11).integer, model[i][10].View().integer)
+            << c.name << " entry " << i + 1;
+      // Each text found at its first equal, or not found, as a scan of the model finds it.
+      for (int text = 0; text < n; ++text) {
+        set(text, 0);
+        const Row row = bufferRow();
+        const auto first = std::find_if(model.begin(), model.end(), [&](const Row& entry) {
+          return compareRows(entry, row, c.parts) == 0;
+        });
+        const bool found = queue.GetByKey(key);
+        ASSERT_EQ(found, first != model.end()) << c.name << " text " << text;
+        if (found) {
+          EXPECT_EQ(queue.Pointer(), first - model.begin() + 1) << c.name << " " << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(EntryCodecTest, ReadTextReadsWhatReadReadsForTextKindsOnly) {
+  TextKeyRecord buffer;
+  std::vector<ValueRef> fields;
+  for (int number = 1; number <= buffer.Count(); ++number)
+    fields.push_back(buffer.Field(number));
+  EntryCodec codec(fields);
+  const std::set<int> texts = {1, 2, 3, 5, 8, 9};
+  for (const char* text : {"", "ab  ", "é\t", "abcdefghijkl"}) {
+    for (const int number : texts)
+      buffer.Field(number).Assign(Cell::OfText(text));
+    buffer.Id = 7;
+    const std::string entry(codec.Encode());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(entry.data());
+    for (int number = 0; number <= buffer.Count() + 1; ++number) {
+      std::string_view read = "untouched";
+      const bool isText = codec.ReadText(bytes, number, read);
+      ASSERT_EQ(isText, texts.count(number) == 1) << text << " field " << number;
+      const Cell cell = codec.Read(bytes, number);
+      EXPECT_EQ(read, isText ? cell.text : "untouched") << text << " field " << number;
     }
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace rt {
 namespace {
@@ -36,6 +38,31 @@ TEST(CollateCompare, IsByteWiseWithTheShorterPaddedWithBlanks) {
       const int sign = c < ' ' ? -1 : 1;
       EXPECT_EQ(Sign(CollateCompare(other, "abc")), sign) << at;
       EXPECT_EQ(Sign(CollateCompare("abc", other)), -sign) << at;
+    }
+  }
+}
+
+// Texts agreeing up to a byte at every place across the words compared at once, that
+// byte below or above the other's (signed and unsigned alike), the bytes after it ordered
+// the other way, and texts of other lengths.
+TEST(CollateCompare, DecidesAtTheFirstByteThatDiffersAtEveryPlace) {
+  const std::pair<char, char> lowHigh[] = {{'a', 'b'},  {'\x7f', '\x80'}, {'\x01', '\xff'},
+                                           {'\t', ' '}, {' ', '!'},       {'\0', '\x01'}};
+  for (std::size_t size = 1; size <= 26; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const auto& [low, high] : lowHigh) {
+        std::string a(size, 'm');
+        std::string b(size, 'm');
+        a[at] = low;
+        b[at] = high;
+        std::fill(a.begin() + static_cast<std::ptrdiff_t>(at) + 1, a.end(), 'z');
+        std::fill(b.begin() + static_cast<std::ptrdiff_t>(at) + 1, b.end(), 'a');
+        ASSERT_LT(CollateCompare(a, b), 0) << size << " " << at << " " << int(low);
+        ASSERT_GT(CollateCompare(b, a), 0) << size << " " << at << " " << int(low);
+        ASSERT_LT(CollateCompare(a, b + "  x"), 0) << size << " " << at;
+        ASSERT_GT(CollateCompare(b.substr(0, at + 1), a + "zz"), 0) << size << " " << at;
+        ASSERT_EQ(CollateCompare(a, a + std::string(at, ' ')), 0) << size << " " << at;
+      }
     }
   }
 }
