@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RZ_WIDE_LANES 1
+#endif
 
 namespace rt {
 namespace {
@@ -69,6 +73,30 @@ void AppendUpper(std::string& out, std::string_view run) {
   }
   out.append(bytes.data(), static_cast<std::size_t>(byteLength));
 }
+
+#if defined(RZ_WIDE_LANES)
+// Where the processor has 32-byte lanes, long blank padding is passed over 128 bytes at a
+// time with them (checked once; before that, and elsewhere, the 16-byte lanes do it).
+const bool kWideLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+constexpr std::size_t kWideBlock = 128;
+
+// `end` moved down past every block of kWideBlock blanks in front of it.
+__attribute__((target("avx2"))) std::size_t PassBlanksWide(const char* text, std::size_t end) {
+  const __m256i blanks = _mm256_set1_epi8(' ');
+  while (end >= kWideBlock) {
+    const auto* block = reinterpret_cast<const __m256i*>(text + end - kWideBlock);
+    __m256i blank = _mm256_cmpeq_epi8(_mm256_loadu_si256(block), blanks);
+    for (std::size_t lane = 1; lane < kWideBlock / 32; ++lane)
+      blank = _mm256_and_si256(blank, _mm256_cmpeq_epi8(_mm256_loadu_si256(block + lane), blanks));
+    if (_mm256_movemask_epi8(blank) != -1) break;
+    end -= kWideBlock;
+  }
+  return end;
+}
+#endif
 
 }  // namespace
 
@@ -142,14 +170,17 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 // Fixed-width fields are mostly blank padding (a 1024-character position holds 16), so
-// the padding is passed over 64 bytes at a time, then 16, and the last byte that is not a
-// blank is found in its lanes at once; short texts go eight bytes, then one, at a time.
+// the padding is passed over 128 or 64 bytes at a time, then 16, and the last byte that is
+// not a blank is found in its lanes at once; short texts go eight bytes, then one, at a time.
 std::string_view Clip(std::string_view text) {
   std::size_t end = text.size();
 #if defined(__SSE2__)
   constexpr std::size_t kBlock = 64;
   constexpr std::size_t kLanes = 16;
   const __m128i blanks = _mm_set1_epi8(' ');
+#if defined(RZ_WIDE_LANES)
+  if (end >= kWideBlock && kWideLanes) end = PassBlanksWide(text.data(), end);
+#endif
   while (end >= kBlock) {
     const char* block = text.data() + end - kBlock;
     __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(block)), blanks);

@@ -122,6 +122,20 @@ TEST(Clip, EndsAfterTheLastByteThatIsNotABlankAtEveryPlace) {
   }
 }
 
+// Long fields (a 1024-character position) passed over in wide blocks: the last non-blank
+// byte at every place of texts around the blocks' sizes.
+TEST(Clip, EndsAfterTheLastByteThatIsNotABlankInLongFields) {
+  for (const std::size_t size : {255, 256, 257, 383, 1023, 1024, 1025}) {
+    std::string text(size, ' ');
+    EXPECT_EQ(Clip(text), "") << size;
+    for (std::size_t last = 1; last <= size; ++last) {
+      text[last - 1] = last % 2 == 0 ? 'z' : '\t';
+      ASSERT_EQ(Clip(text).size(), last) << size << " " << last;
+      text[last - 1] = ' ';
+    }
+  }
+}
+
 TEST(FixedLength, NeverSplitsAUtf8Sequence) {
   struct Case {
     const char* text;
