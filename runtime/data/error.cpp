@@ -6,8 +6,11 @@
 namespace rt {
 namespace {
 
+// Every statement sets the state, most to no error or to a code with its standard text:
+// that text is made only when asked for.
 struct ErrorState {
   int code = NoError;
+  bool standardText = true;  // the code's standard text, not yet in `text`
   std::string text;
 };
 
@@ -78,21 +81,29 @@ int ErrorCode() {
 }
 
 const std::string& ErrorText() {
-  return threadError.text;
+  ErrorState& state = threadError;
+  if (state.standardText) {
+    state.text.assign(ErrorMessage(state.code));
+    state.standardText = false;
+  }
+  return state.text;
 }
 
 void SetError(int code) {
-  SetError(code, ErrorMessage(code));
+  ErrorState& state = threadError;
+  state.code = code;
+  state.standardText = true;
 }
 
 void SetError(int code, std::string_view text) {
-  threadError.code = code;
-  threadError.text.assign(text);
+  ErrorState& state = threadError;
+  state.text.assign(text);
+  state.code = code;
+  state.standardText = false;
 }
 
 void ClearError() {
-  threadError.code = NoError;
-  threadError.text.clear();
+  SetError(NoError);
 }
 
 }  // namespace rt
