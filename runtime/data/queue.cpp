@@ -571,9 +571,11 @@ std::size_t Queue::InsertionPoint(const ResolvedKey& key) const {
   if (integers && last <= 0) return count;
   const std::vector<Cell>& keyCells = KeyCells(key);
   if (inOrder) {
+    // Rows read against their sort come one before another: the first entry is asked first.
+    if (frontInserts_ && CompareEntry(entries_[0], key, keyCells) > 0) return 0;
     if (!integers) last = CompareEntry(entries_[count - 1], key, keyCells);
     if (last <= 0) return count;
-    if (CompareEntry(entries_[0], key, keyCells) > 0) return 0;
+    if (!frontInserts_ && CompareEntry(entries_[0], key, keyCells) > 0) return 0;
   }
   return FirstPassing(key, keyCells, [](int order) { return order > 0; });
 }
@@ -586,6 +588,7 @@ void Queue::Insert(std::size_t index, const ResolvedKey* keptOrder) {
   NoteReferences();
   entries_.Insert(index, block);
   current_ = static_cast<int64_t>(index) + 1;
+  frontInserts_ = keptOrder != nullptr && index == 0;
   const bool inKeyOrder = keptOrder != nullptr && InKeyOrder(*keptOrder);
   if (keptOrder != nullptr && (wasEmpty || inKeyOrder)) {
     ordered_ = true;

@@ -194,6 +194,8 @@ class Queue {
   // inserts then search in O(log n).
   bool ordered_ = false;
   ResolvedKey order_;
+  // The last keyed insert went before every entry (a hint: the entries decide).
+  bool frontInserts_ = false;
   // The last order text that parsed, and its parts.
   mutable std::string parsedOrderText_;
   mutable ResolvedKey parsedOrder_;

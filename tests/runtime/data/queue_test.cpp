@@ -480,8 +480,9 @@ TEST(QueueTextKeyTest, KeyedInsertsAndReadsOrderTextsAsTheRuleSays) {
       "é",         "e",         "\xff",      "\x7f",        "ΣΑΣ",       "TASK 1000x",
       "abcdefgh",  "abcdefgi",  "abcdefg",   "abcdefgh ",   "abcdefghij"};
   const int n = static_cast<int>(texts.size());
-  // Orders of arrival: rising, falling (each before the first), scattered, each twice.
-  std::vector<std::vector<int>> orders(4);
+  // Orders of arrival: rising, falling (each before the first), scattered, each twice
+  // scattered and falling.
+  std::vector<std::vector<int>> orders(5);
   std::vector<int> rising(texts.size());
   std::iota(rising.begin(), rising.end(), 0);
   std::stable_sort(rising.begin(), rising.end(),
@@ -492,6 +493,8 @@ TEST(QueueTextKeyTest, KeyedInsertsAndReadsOrderTextsAsTheRuleSays) {
     orders[2].push_back(i * 7 % n);
   for (const int i : orders[2])
     orders[3].insert(orders[3].end(), {i, i});
+  for (const int i : orders[1])
+    orders[4].insert(orders[4].end(), {i, i});
   const struct {
     const char* name;
     std::vector<std::pair<int, bool>> parts;  // field number, descending
