@@ -169,6 +169,18 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     EXPECT_EQ(row(style), Expected({{8, "2"}}));
     EXPECT_EQ(row(picture), Expected({{kCount, "   42"}}));
 
+    // Rows written into another display queue of the same layout, then the tree's again.
+    rt::Queue* other = rt::Queue::New(&w.queue);
+    node.TREEQ = other;
+    other->ClearBuffer();
+    colours();
+    style();
+    EXPECT_EQ(BufferFields(*other), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}, {8, "2"}}));
+    EXPECT_EQ(row(colours), Expected({}));
+    node.TREEQ = &w.queue;
+    rt::Queue::Dispose(other);
+    EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+
     // Colours registered again, and every colour gone.
     node.AddColors(kName, 0, 5, 6, 7, 8);
     EXPECT_EQ(row(colours), Expected({{2, "5"}, {3, "6"}, {4, "7"}, {5, "8"}}));

@@ -1,5 +1,6 @@
 // The setters a section's FormatNode fills a row with: column texts, colours, icons and
 // styles, each written into the attribute field the list format gives the column.
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,8 @@ namespace treelib {
 namespace {
 
 constexpr int kColorFields = 4;
+// The columns whose attribute fields a section keeps, by text field.
+constexpr int32_t kKeptColumns = 256;
 
 }  // namespace
 
@@ -51,8 +54,39 @@ void TreeSection::SetColors(int32_t field, int32_t text, int32_t background, int
   WriteColors(field, text, background, selectedText, selectedBackground);
 }
 
+const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
+  if (field < 1 || field > kKeptColumns) return nullptr;
+  const uint64_t generation = TM->IndexGeneration();
+  if (targetsQueue_ != TREEQ || targetsGeneration_ != generation) {
+    targets_.clear();
+    targetsQueue_ = TREEQ;
+    targetsGeneration_ = generation;
+  }
+  if (targets_.empty()) targets_.resize(kKeptColumns + 1);
+  std::optional<ColumnTargets>& known = targets_[static_cast<std::size_t>(field)];
+  if (!known) {
+    ColumnTargets& targets = known.emplace();
+    if (const int32_t first = ColorField(field, 1); first != 0) {
+      for (int k = 0; k < kColorFields; ++k)
+        targets.colours[static_cast<std::size_t>(k)] = QueueFieldRef(TREEQ, first + k);
+    }
+    if (const int32_t style = StyleField(field); style != 0) {
+      targets.styled = true;
+      targets.style = QueueFieldRef(TREEQ, style);
+    }
+  }
+  return &*known;
+}
+
 void TreeSection::WriteColors(int32_t field, int32_t text, int32_t background, int32_t selectedText,
                               int32_t selectedBackground) {
+  if (const ColumnTargets* targets = TargetsOf(field)) {
+    const std::array<int32_t, kColorFields> values = {text, background, selectedText,
+                                                      selectedBackground};
+    for (std::size_t k = 0; k < values.size(); ++k)
+      targets->colours[k].AssignInteger(values[k]);
+    return;
+  }
   const int32_t first = ColorField(field, 1);
   if (first == 0) return;
   SetQueueIntegers(TREEQ, first, {text, background, selectedText, selectedBackground});
@@ -143,6 +177,10 @@ void TreeSection::SetIcon(int32_t field, int32_t key) {
 
 void TreeSection::SetStyle(int32_t field, const std::string& styleName) {
   if (TM->STYLER == nullptr) return;
+  if (const ColumnTargets* targets = TargetsOf(field)) {
+    if (targets->styled) targets->style.AssignInteger(TM->STYLER->StyleNumber(styleName));
+    return;
+  }
   if (const int32_t target = StyleField(field); target != 0) {
     QueueFieldRef(TREEQ, target).AssignInteger(TM->STYLER->StyleNumber(styleName));
   }

@@ -12,6 +12,7 @@ void TreeSection::SetUp(int sectionId, TreeManager& tree) {
   IQ = std::make_unique<IconQueue>();
   colours_.Follow(CQ.get());
   icons_.Follow(IQ.get());
+  ForgetTargets();
   TM = &tree;
   TREEQ = tree.TREEQ;
   SECTIONID = sectionId;
@@ -44,6 +45,12 @@ void TreeSection::Destruct() {
   }
   FreeQueue(IQ, true);
   icons_.Follow(nullptr);
+  ForgetTargets();
+}
+
+void TreeSection::ForgetTargets() {
+  targets_.clear();
+  targetsQueue_ = nullptr;
 }
 
 void TreeSection::FormatNode(int32_t, int, int, int) {}

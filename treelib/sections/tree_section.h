@@ -4,6 +4,7 @@
 // above a file level's records. Footers are application classes derived from TreeSection.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,6 +106,21 @@ class TreeSection {
   int32_t IconField(int32_t field);
   int32_t StyleField(int32_t field);
   bool ReadColors(int32_t field, int32_t key);
+
+  // The display-queue fields a column's colours and style are written into (null where its
+  // format gives none), worked out once per column and asked for on every row; worked out
+  // again once the columns' formats or the display queue change.
+  struct ColumnTargets {
+    std::array<rt::ValueRef, 4> colours;
+    bool styled = false;  // the format gives a style field, though it may lie past the queue's
+    rt::ValueRef style;
+  };
+  // Null for a column beyond those kept.
+  const ColumnTargets* TargetsOf(int32_t field);
+  void ForgetTargets();
+  std::vector<std::optional<ColumnTargets>> targets_;
+  const rt::Queue* targetsQueue_ = nullptr;
+  uint64_t targetsGeneration_ = 0;
 
   // What a keyed read of one of the section's tables found per (field, key), asked for
   // every cell of every row; forgotten once the table has changed since (its journal mark

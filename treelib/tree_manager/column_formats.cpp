@@ -17,7 +17,7 @@ constexpr int64_t kSampleValue = 280;
 // A date's text may be longer than the sample's.
 constexpr std::size_t kDateAllowance = 2;
 // Display-queue fields above this are looked up by key rather than indexed.
-constexpr int64_t kMaxIndexedField = 4096;
+constexpr int64_t kMaxIndexedField = ColumnFormats::kIndexedFields;
 
 bool StartsWith(std::string_view picture, char kind) {
   return picture.size() >= 2 && picture[0] == '@' &&
@@ -178,6 +178,7 @@ void ColumnFormats::RebuildColumnIndex() {
   }
   indexedQueue_ = FQ.get();
   indexedMark_ = FQ->Mark();
+  ++generation_;
 }
 
 const ColumnAttributes& ColumnFormats::Attributes(int32_t field) {

@@ -68,6 +68,13 @@ class ColumnFormats {
   // The same answers for the setters of every row, read from the index: FQ's buffer and
   // current entry stay as they are.
   const ColumnAttributes& Attributes(int32_t field);
+  // Changes whenever the answers of Attributes may have (FQ changed or replaced); those for
+  // fields 1 .. kIndexedFields come from the index alone.
+  static constexpr int32_t kIndexedFields = 4096;
+  uint64_t IndexGeneration() {
+    RefreshColumnIndex();
+    return generation_;
+  }
 
  protected:
   void MakeColumnQueues();
@@ -95,6 +102,7 @@ class ColumnFormats {
   ColumnAttributes unindexed_;  // a field beyond the index, read by key
   const ColumnFormatQueue* indexedQueue_ = nullptr;
   uint64_t indexedMark_ = 0;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace treelib
