@@ -234,7 +234,6 @@ void Picture::AppendText(std::string& out, std::string_view text) const {
     return;
   }
   const auto [cut, length] = CutWithLength(text);
-  out.reserve(out.size() + cut.size() + (width_ - length));
   out.append(cut).append(width_ - length, ' ');
 }
 

@@ -435,8 +435,12 @@ ListLines::RowTreeLines ListLines::TreeLines(std::size_t block) const {
   RowTreeLines lines;
   std::vector<int> depths;
   depths.reserve(static_cast<std::size_t>(b.shown));
+  std::size_t cells = 0;
   for (const Entry& e : b.entries) {
-    if (e.shown) depths.push_back(std::min(Depth(e.level), kListMaxTreeLevel));
+    if (e.shown) {
+      depths.push_back(std::min(Depth(e.level), kListMaxTreeLevel));
+      cells += static_cast<std::size_t>(depths.back()) + 1;
+    }
   }
   if (depths.empty()) return lines;
   const int deepest = *std::max_element(depths.begin(), depths.end());
@@ -450,18 +454,19 @@ ListLines::RowTreeLines ListLines::TreeLines(std::size_t block) const {
   const int floor = std::max(joinTopLevel_ ? 0 : 1, LeastShownDepth());
   NearestDepths(lastEntry, 1, floor, deepest, nearest);
   for (std::size_t r = depths.size(); r-- > 0;) {
-    std::copy(nearest.begin(), nearest.end(),
-              after.begin() + static_cast<std::ptrdiff_t>(r * width));
+    int* const below = &after[r * width];
+    for (std::size_t k = 0; k < width; ++k)
+      below[k] = nearest[k];
     for (int k = depths[r]; k <= deepest; ++k)
       nearest[static_cast<std::size_t>(k)] = depths[r];
   }
   NearestDepths(firstEntry, -1, floor, deepest, nearest);
+  lines.cells.assign(cells, 0);
   lines.starts.reserve(depths.size() + 1);
   lines.starts.push_back(0);
   for (std::size_t r = 0; r < depths.size(); ++r) {
     const int d = depths[r];
-    const std::size_t first = lines.cells.size();
-    lines.cells.resize(first + static_cast<std::size_t>(d) + 1, 0);
+    const std::size_t first = lines.starts.back();
     const int* const below = &after[r * width];
     for (int k = joinTopLevel_ ? 0 : 1; k <= d; ++k) {
       const auto at = static_cast<std::size_t>(k);
@@ -476,8 +481,9 @@ ListLines::RowTreeLines ListLines::TreeLines(std::size_t block) const {
     }
     for (int k = d; k <= deepest; ++k)
       nearest[static_cast<std::size_t>(k)] = d;
-    lines.starts.push_back(lines.cells.size());
+    lines.starts.push_back(first + static_cast<std::size_t>(d) + 1);
   }
+  assert(lines.starts.back() == lines.cells.size());
   return lines;
 }
 
