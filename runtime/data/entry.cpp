@@ -534,7 +534,8 @@ Cell EntryCodec::Read(const uint8_t* entry, int number) const {
 }
 
 // One walk through the entry while the numbers ascend: a field is reached from the field
-// after the last one read, or from its checkpoint when that saves skipping.
+// after the last one read, or from its checkpoint when that saves skipping. The field right
+// after the last one read (most are: lists read runs of neighbours) needs neither.
 void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, Cell* cells) const {
   const uint8_t* const fields = entry + HeaderSize(entry);
   const uint8_t* data = fields;
@@ -543,17 +544,19 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
   std::size_t at = 0;  // the slot `data` points at
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     const auto index = static_cast<std::size_t>(numbers[k]) - 1;
-    if (index >= count) {  // numbers below 1 wrap past the count too
-      cells[k] = Cell();
-      continue;
+    if (index != at || at == count) {
+      if (index >= count) {  // numbers below 1 wrap past the count too
+        cells[k] = Cell();
+        continue;
+      }
+      if (index < at || index - at >= kStride) {
+        const std::size_t checkpoint = index / kStride;
+        data = fields + (checkpoint > 0 ? CheckpointOffset(entry, checkpoint) : 0);
+        at = checkpoint * kStride;
+      }
+      for (; at < index; ++at)
+        SkipSlot(slots[at], data);
     }
-    if (index < at || index - at >= kStride) {
-      const std::size_t checkpoint = index / kStride;
-      data = fields + (checkpoint > 0 ? CheckpointOffset(entry, checkpoint) : 0);
-      at = checkpoint * kStride;
-    }
-    for (; at < index; ++at)
-      SkipSlot(slots[at], data);
     ReadSlot(slots[index], data, cells[k]);
     ++at;
   }

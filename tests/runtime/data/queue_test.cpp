@@ -937,9 +937,10 @@ TEST(QueueEntryTest, EveryFieldOfAWideRowReadsBack) {
       EXPECT_TRUE(all.empty()) << name;
 
       // Chosen fields read as Read reads each, in one walk or out of order, far apart or
-      // close, and numbers outside the layout as empty.
+      // close, and numbers outside the layout as empty (also right after the last field).
       const std::vector<std::vector<int>> choices = {{1, 2, 3},
                                                      {count},
+                                                     {count - 1, count, count + 1, count + 1},
                                                      {2, 9, 10, 17, 18, 33, 61},
                                                      {7, 8, 9, 16, 17},
                                                      {61, 17, 9, 1, 8},
