@@ -19,24 +19,36 @@ int ListLines::Depth(int level) {
   return std::abs(level);
 }
 
+// Every entry is new: its level read once, in order, decides whether it is shown from the
+// closed row whose run it may be in, with no stale entries or line changes to follow.
 void ListLines::Reset(int64_t count, const LevelReader& read) {
   blocks_.clear();
   entries_ = std::max<int64_t>(count, 0);
   lines_ = 0;
   blocks_.resize(static_cast<std::size_t>((entries_ + kBlockEntries - 1) / kBlockEntries));
-  int64_t left = entries_;
-  for (Block& block : blocks_) {
-    block.entries.resize(static_cast<std::size_t>(std::min<int64_t>(left, kBlockEntries)));
-    left -= kBlockEntries;
-  }
   prefixValid_ = 0;
   shownByDepth_.clear();
   staleBlocks_.clear();
-  for (std::size_t b = 0; b < blocks_.size(); ++b)
-    staleBlocks_.insert(staleBlocks_.end(), b);
   touched_.clear();
-  movedFrom_ = 0;
-  SettleStale(read, false);
+  movedFrom_ = 0;  // no block holds the rows published before
+  int64_t position = 0;
+  int closed = kOpen;
+  for (Block& block : blocks_) {
+    block.entries.resize(
+        static_cast<std::size_t>(std::min<int64_t>(entries_ - position, kBlockEntries)));
+    for (Entry& e : block.entries) {
+      e.level = std::clamp(read(++position), -kDeepest, kDeepest);
+      e.stale = false;
+      e.shown = Depth(e.level) <= closed;
+      if (e.shown) {
+        closed = e.level < 0 ? Depth(e.level) : kOpen;
+        CountShown(e, 1);
+        ++block.shown;
+      }
+      e.closedAfter = closed;
+    }
+    lines_ += block.shown;
+  }
   assert(CountsHold());
 }
 
