@@ -18,11 +18,6 @@
 namespace rt {
 namespace {
 
-// The runtime never asks SQLite how much memory it holds: counting it takes a process-wide
-// lock at each of SQLite's allocations, several a statement run (its cursors). Set before
-// main, so before any thread can have started SQLite.
-[[maybe_unused]] const int kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-
 // Process-wide change counters per physical file; entries live as long as the process.
 std::atomic<uint64_t>& ProcessChanges(const std::string& path) {
   static std::mutex mutex;
