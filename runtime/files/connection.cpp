@@ -192,10 +192,6 @@ void AttachedFile::FinalizeStatements() {
   textStatements_.clear();
 }
 
-ChangeStamp AttachedFile::Stamp() const {
-  return {attachment_, processChanges_.load(std::memory_order_acquire), localChanges_};
-}
-
 void AttachedFile::NoteWrite() {
   ++localChanges_;
   processChanges_.fetch_add(1, std::memory_order_acq_rel);

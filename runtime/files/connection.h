@@ -110,7 +110,10 @@ class AttachedFile {
   sqlite3_stmt* PreparedText(const std::string& sql, FileFailure& failure);
   void FinalizeStatements();
 
-  ChangeStamp Stamp() const;
+  // Read for every row served from what was read ahead: kept inline.
+  ChangeStamp Stamp() const {
+    return {attachment_, processChanges_.load(std::memory_order_acquire), localChanges_};
+  }
   void NoteWrite();
   sqlite3* Handle() const { return db_; }
 

@@ -225,8 +225,7 @@ bool ReadCursor::RunSegment(AttachedFile& file, const FileDeclaration& declarati
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     if (batch_.size() <= batchSize_) batch_.emplace_back();
     StoredRow& row = batch_[batchSize_++];
-    ReadRow(statement, declaration, row);
-    batchBytes_ += row.Bytes();
+    batchBytes_ += ReadRow(statement, declaration, row);
     if (batchBytes_ >= kMaxBatchBytes) break;
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;

@@ -45,33 +45,43 @@ void StoredRow::Swap(StoredRow& other) noexcept {
   std::swap(version, other.version);
   numbers.swap(other.numbers);
   texts.swap(other.texts);
-  memo.swap(other.memo);
-  blob.swap(other.blob);
+  // Most files have no memo or blob: two empty strings need no swap.
+  if (!memo.empty() || !other.memo.empty()) memo.swap(other.memo);
+  if (!blob.empty() || !other.blob.empty()) blob.swap(other.blob);
 }
 
-void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
-             int first) {
+std::size_t ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
+                    int first) {
   const Layout& layout = declaration.RecordLayout();
+  const int count = layout.Count();
   row.id = sqlite3_column_int64(statement, first);
   row.version = sqlite3_column_int64(statement, first + 1);
-  row.numbers.resize(layout.Count());
-  row.texts.resize(layout.Count());
-  for (int n = 1; n <= layout.Count(); ++n) {
-    const int column = first + FileSchema::kFirstFieldColumn + n - 1;
+  row.numbers.resize(static_cast<std::size_t>(count));
+  row.texts.resize(static_cast<std::size_t>(count));
+  int64_t* number = row.numbers.data();
+  std::string* text = row.texts.data();
+  std::size_t bytes = sizeof(StoredRow) + static_cast<std::size_t>(count) * 8;
+  int column = first + FileSchema::kFirstFieldColumn;
+  for (int n = 1; n <= count; ++n, ++column, ++number, ++text) {
     if (layout.Field(n).type.kind == Kind::String) {
-      ReadColumnText(statement, column, row.texts[n - 1]);
+      ReadColumnText(statement, column, *text);
     } else {
-      row.numbers[n - 1] = sqlite3_column_int64(statement, column);
+      *number = sqlite3_column_int64(statement, column);
     }
+    bytes += text->size() + sizeof(std::string);
   }
-  const FileSchema& schema = declaration.Schema();
-  if (declaration.HasMemo()) ReadColumnText(statement, first + schema.MemoColumn(), row.memo);
+  if (declaration.HasMemo()) {
+    ReadColumnText(statement, first + declaration.Schema().MemoColumn(), row.memo);
+    bytes += row.memo.size();
+  }
   if (declaration.HasBlob()) {
-    const int column = first + schema.BlobColumn();
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    row.blob.assign(bytes == nullptr ? "" : bytes, bytes == nullptr ? 0 : size);
+    const int blobColumn = first + declaration.Schema().BlobColumn();
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, blobColumn));
+    const int size = sqlite3_column_bytes(statement, blobColumn);
+    row.blob.assign(data == nullptr ? "" : data, data == nullptr ? 0 : size);
+    bytes += row.blob.size();
   }
+  return bytes;
 }
 
 int RowColumnCount(const FileDeclaration& declaration) {

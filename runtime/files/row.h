@@ -30,9 +30,9 @@ struct StoredRow {
 };
 
 // The row of a statement's result (columns as FileSchema reads them, from column first
-// on, where a join's record follows another's).
-void ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
-             int first = 0);
+// on, where a join's record follows another's); what row.Bytes() then answers.
+std::size_t ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
+                    int first = 0);
 // The columns ReadRow reads for one record.
 int RowColumnCount(const FileDeclaration& declaration);
 // The row the buffer, memo and blob hold.

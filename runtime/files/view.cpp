@@ -674,8 +674,7 @@ std::size_t ViewInstance::ReadFolded(sqlite3_stmt* statement, int root, int colu
     if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
       rows->id = 0;
     } else {
-      ReadRow(statement, joined, *rows, column);
-      bytes += rows->Bytes();
+      bytes += ReadRow(statement, joined, *rows, column);
     }
     column += RowColumnCount(joined);
     ++rows;
@@ -763,8 +762,7 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     }
     if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
     AheadRow& row = ahead_[aheadEnd_++];
-    ReadRow(statement, declaration, row.primary);
-    aheadBytes_ += row.primary.Bytes();
+    aheadBytes_ += ReadRow(statement, declaration, row.primary);
     row.joined.resize(folds_[0].size());
     aheadBytes_ += ReadFolded(statement, 0, RowColumnCount(declaration), row.joined.data());
     if (aheadBytes_ >= kMaxBatchBytes) return true;
