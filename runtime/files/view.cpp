@@ -443,6 +443,7 @@ bool ViewInstance::Set() {
     ahead_.clear();
     aheadFirst_ = 0;
     aheadEnd_ = 0;
+    aheadDone_ = false;
   }
   ForgetLookups();
   state_ = State::Fresh;
@@ -739,27 +740,32 @@ bool ViewInstance::FillNode(int node, FileFailure& failure) {
 }
 
 // Steps up to limit primary records (after point, or from the start) with their folded
-// joins' records into rows, until the batch holds kMaxBatchBytes. The limit-th row ends
-// the stepping: the statement's LIMIT ends there, and its reset halts it.
+// joins' records into rows, until the batch holds kMaxBatchBytes; done: the statement
+// ended before either. The limit-th row ends the stepping (the statement's LIMIT ends
+// there, and its reset halts it), unless probing: a full batch then steps once more to
+// learn whether the range ended there, the row it finds left unread.
 bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
-                                FileFailure& failure) {
+                                bool probe, bool& done, FileFailure& failure) {
+  done = false;
   sqlite3_stmt* statement = files_[0]->Attached()->PreparedText(sql, failure);
   if (statement == nullptr) return false;
   StatementUse use(statement);
   query_->BindTerms(statement);
+  const int bound = probe ? limit + 1 : limit;
   if (point != nullptr) {
-    query_->BindPoint(statement, *point, limit);
+    query_->BindPoint(statement, *point, bound);
   } else {
-    query_->BindLimit(statement, limit);
+    query_->BindLimit(statement, bound);
   }
   const FileDeclaration& declaration = files_[0]->Declaration();
-  for (const std::size_t end = aheadEnd_ + static_cast<std::size_t>(limit); aheadEnd_ < end;) {
+  for (int rows = 0; rows < bound; ++rows) {
     const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) return done = true;
     if (rc != SQLITE_ROW) {
       failure = StatementFailure(statement, rc);
       return false;
     }
+    if (rows == limit) return true;
     if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
     AheadRow& row = ahead_[aheadEnd_++];
     aheadBytes_ += ReadRow(statement, declaration, row.primary);
@@ -924,6 +930,7 @@ bool ViewInstance::StepJoins(bool backward, FileFailure& failure) {
 void ViewInstance::DropAhead() {
   aheadFirst_ = 0;
   aheadEnd_ = 0;
+  aheadDone_ = false;
   aheadLimit_ = 1;
   expected_ = 0;
 }
@@ -949,20 +956,29 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
   const int batch = std::max(aheadLimit_, expected_);
   aheadFirst_ = 0;
   aheadEnd_ = 0;
+  aheadDone_ = false;
+  // A batch of the rows a caller expects probes for the end of the range: the read that
+  // finds no more rows after them is answered without a statement.
+  const bool probe = expected_ >= aheadLimit_;
   bool read = true;
+  bool done = false;
   if (state_ != State::At) {
-    read = FetchPrimary(PrimarySql(backward, -1), nullptr, batch, failure);
+    read = FetchPrimary(PrimarySql(backward, -1), nullptr, batch, probe, done, failure);
+    aheadDone_ = done;
   } else {
     const StoredRow& point = matches_[0][0];
     for (int s = query_->SegmentCount() - 1; read && s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {
       const int limit = batch - static_cast<int>(aheadEnd_);
       if (limit <= 0) break;
-      read = FetchPrimary(PrimarySql(backward, s), &point, limit, failure);
+      // Only the outermost segment ending says that nothing follows the batch.
+      read = FetchPrimary(PrimarySql(backward, s), &point, limit, probe && s == 0, done, failure);
+      aheadDone_ = s == 0 && done;
     }
   }
   // A failed read serves none of what it read.
   if (!read) {
     aheadEnd_ = 0;
+    aheadDone_ = false;
     return false;
   }
   aheadLimit_ = std::min(batch * 2, kMaxBatchRows);
@@ -972,7 +988,8 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
 // The next primary record in the order, after the point or from the start, with its
 // folded joins' records; its joins start at their first (or last) combination.
 bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
-  if (AheadEmpty() && !ReadAhead(backward, failure)) return false;
+  // A batch that reached the end of the range, still fresh, answers that nothing follows.
+  if (AheadEmpty() && (aheadDone_ || !ReadAhead(backward, failure))) return false;
   if (AheadEmpty()) return false;
   // The joins' matches stay: FetchMatches keeps them while they still hold.
   matches_.resize(FileCount());
@@ -1047,6 +1064,7 @@ bool ViewInstance::Read(bool backward) {
   if (!following || !AheadIsFresh(backward)) {
     aheadFirst_ = 0;
     aheadEnd_ = 0;
+    aheadDone_ = false;
     aheadLimit_ = 1;
   }
   FileFailure failure;

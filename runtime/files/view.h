@@ -4,8 +4,9 @@
 // that matches at most one record is read in the statement of the record it links from,
 // unless the primary records read lately mostly repeat its links (the students of one
 // major in a row): it is then looked up once per run of them.
-// What was read ahead (primary records in batches, a join's matches for its parent) serves
-// only while no write has touched its files and it is young; a join's matches going stale
+// What was read ahead (primary records in batches, with whether a batch reached the end of
+// the range; a join's matches for its parent) serves only while no write has touched its
+// files and it is young; a join's matches going stale
 // are read again around the current one, so writes show record by record. Batches double
 // while reads follow each other and start again at one row once stale (a paused reader).
 #pragma once
@@ -176,8 +177,8 @@ class ViewInstance {
   void TakeLocated(int node);
   bool FillNode(int node, FileFailure& failure);
   struct AheadRow;
-  bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit,
-                    FileFailure& failure);
+  bool FetchPrimary(const std::string& sql, const StoredRow* point, int limit, bool probe,
+                    bool& done, FileFailure& failure);
   bool AheadEmpty() const { return aheadFirst_ == aheadEnd_; }
   void CountRepeats(const StoredRow& before, const StoredRow& next);
   void ChooseSeparateJoins();
@@ -300,6 +301,7 @@ class ViewInstance {
   std::vector<AheadRow> ahead_;
   std::size_t aheadFirst_ = 0;
   std::size_t aheadEnd_ = 0;
+  bool aheadDone_ = false;  // the batch reached the end of the order's range
   int aheadLimit_ = 1;
   int expected_ = 0;  // rows the caller still expects to read (ExpectRows)
   bool aheadBackward_ = false;

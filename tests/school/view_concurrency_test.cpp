@@ -96,6 +96,43 @@ TEST_F(ViewThreadsTest, AnotherProcessesCommitShowsInAViewAfterTheBatchAge) {
   EXPECT_EQ(ReadNumbers(view), (std::vector<int>{45, 50, 60, 70, 80}));
 }
 
+// A batch reaching the end of the range answers that nothing follows the last row while
+// it is fresh: a record added after the last row shows as one added inside the batch.
+TEST_F(ViewThreadsTest, ABatchReachingTheEndStillShowsRecordsAddedAfterTheLastRow) {
+  long now = 100000;
+  rt::SetTimeSource([&now] { return rt::LocalTime{{2024, 1, 2}, now}; });
+  const auto elsewhere = [](std::function<void()> work) { return [work] { OnOtherThread(work); }; };
+  const InvalidationCase cases[] = {
+      {"another thread adds after the last", elsewhere([] { AddNumber(60); }), {60}},
+      {"this thread adds after the last", [] { AddNumber(60); }, {60}},
+      {"another thread deletes the last", elsewhere([] { ChangeNumber(50, 0); }), {}},
+      {"another process adds after the last, read after the batch age",
+       [&now] {
+         RawSql("STUDENTS.WXM",
+                "INSERT INTO rz_records(id, version, NUMBER, LASTNAME) VALUES(100, 1, 60, 'X')");
+         now += rt::kBatchAgeHundredths + 1;
+       },
+       {60}},
+  };
+  // Every row expected: the first read reads them all and the end of the range. Read up to
+  // the last row, or up to the one before it.
+  for (const int read : {5, 4}) {
+    for (const InvalidationCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(read) + " rows read before");
+      rt::ViewInstance& view = NumbersView(50);
+      view.ExpectRows(5);
+      ASSERT_EQ(ReadNumbers(view, read).size(), static_cast<std::size_t>(read));
+      c.change();
+      std::vector<int> expected = c.expectedAfter;
+      if (read == 4 && std::string(c.what).find("deletes") == std::string::npos)
+        expected.insert(expected.begin(), 50);
+      EXPECT_EQ(ReadNumbers(view), expected);
+      EXPECT_EQ(rt::ErrorCode(), rt::RecordNotAvailable);
+      rt::CloseThreadFiles();
+    }
+  }
+}
+
 // A reader coming back after a pause past the batch age reads ahead from one row again:
 // a commit made after that row shows at once, not after the rows a full batch would hold.
 TEST_F(ViewThreadsTest, AViewResumingAfterAPauseReadsAheadAgainFromOneRow) {
