@@ -70,15 +70,16 @@ FileSchema::FileSchema(const FileDeclaration& declaration) : declaration_(declar
     }
   }
   // Runs of one direction: a resume compares each run as one row value, so the index
-  // serves it as a range; the row id closes the order, ascending.
+  // serves it as a range. The row id closes the order, ascending, in a run of its own: a
+  // row value ending in it would be checked again on every row the index gives.
   for (int k = 1; k <= declaration.KeyCount(); ++k) {
     std::vector<Run> runs;
-    const auto& components = declaration.Key(k).Components();
-    for (int c = 0; c <= static_cast<int>(components.size()); ++c) {
-      const bool ascending = c == static_cast<int>(components.size()) || components[c].ascending;
+    for (int c = 0; c < static_cast<int>(declaration.Key(k).Components().size()); ++c) {
+      const bool ascending = declaration.Key(k).Components()[c].ascending;
       if (runs.empty() || runs.back().ascending != ascending) runs.push_back({{}, ascending});
-      runs.back().components.push_back(c == static_cast<int>(components.size()) ? -1 : c);
+      runs.back().components.push_back(c);
     }
+    runs.push_back({{-1}, true});
     runs_.push_back(std::move(runs));
   }
   layoutText_ = BuildLayoutText();

@@ -1,7 +1,8 @@
-// A view read in a key's order gives the records in that order, equal key values by row
-// id, whichever way it goes and however its reads ahead are cut: many records share each
-// key value and the ids do not follow the keys, so batches resume inside runs of equal
-// values, after a value, and on descending and case-ignoring components.
+// A view or a file read in a key's order gives the records in that order, equal key
+// values by row id, whichever way it goes and however its reads ahead are cut: many
+// records share each key value and the ids do not follow the keys, so batches resume
+// inside runs of equal values, after a value, and on descending and case-ignoring
+// components.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,37 @@ TEST_F(ViewOrderTest, RunsOfEqualKeysComeInIdOrderHoweverTheReadsAreCut) {
     }
   }
   view.Close();
+}
+
+// The file's own reads by key: the cases without a filter, by the key they order by.
+TEST_F(ViewOrderTest, AFileReadByKeyGivesRunsOfEqualKeysInIdOrder) {
+  FileInstance& file = ThreadFile(Marks());
+  const std::pair<const char*, const char*> keys[] = {{"+MRK:Group,+MRK:Seq", "MRK:KeyGroupSeq"},
+                                                      {"+MRK:Group,-MRK:Seq", "MRK:KeySeqDown"},
+                                                      {"+MRK:Group,+MRK:Name", "MRK:KeyName"},
+                                                      {"+MRK:Points", "MRK:KeyPoints"}};
+  for (const auto& [order, key] : keys) {
+    const OrderCase* c =
+        std::find_if(std::begin(kCases), std::end(kCases), [&](const OrderCase& o) {
+          return std::string(o.order) == order && std::string(o.filter).empty();
+        });
+    ASSERT_NE(c, std::end(kCases));
+    std::vector<Mark> model = marks_;
+    std::sort(model.begin(), model.end(), c->before);
+    std::vector<std::string> expected;
+    for (const Mark& m : model)
+      expected.push_back(m.name);
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (backward ? " | backward" : ""));
+      ASSERT_TRUE(file.Set(file.Key(key))) << ErrorText();
+      std::vector<std::string> names;
+      while (backward ? file.Previous() : file.Next())
+        names.emplace_back(Clip(file.Field("MRK:Name").Text()));
+      EXPECT_EQ(ErrorCode(), RecordNotAvailable) << ErrorText();
+      if (backward) std::reverse(names.begin(), names.end());
+      EXPECT_EQ(names, expected);
+    }
+  }
 }
 
 }  // namespace
