@@ -511,15 +511,27 @@ int64_t FileInstance::Records(const KeyInstance& key) {
 }
 
 std::string FileInstance::Position() {
-  if (!Ready()) return {};
-  if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record"), std::string();
-  Succeed();
-  return PositionText(currentId_);
+  std::string text;
+  AppendPosition(text);
+  return text;
 }
 
 std::string FileInstance::Position(const KeyInstance& key) {
-  if (!ReadKeyForm(key)) return {};
-  return Position();
+  std::string text;
+  AppendPosition(key, text);
+  return text;
+}
+
+bool FileInstance::AppendPosition(std::string& text) {
+  if (!Ready()) return false;
+  if (currentId_ == 0) return Fail(RecordNotAvailable, "no current record");
+  Succeed();
+  AppendPositionText(text, currentId_);
+  return true;
+}
+
+bool FileInstance::AppendPosition(const KeyInstance& key, std::string& text) {
+  return ReadKeyForm(key) && AppendPosition(text);
 }
 
 bool FileInstance::Watch() {

@@ -127,6 +127,9 @@ class FileInstance {
   int64_t Records(const KeyInstance& key);
   std::string Position();
   std::string Position(const KeyInstance& key);
+  // The same appended to text, without a text of its own; false, nothing appended, on failure.
+  bool AppendPosition(std::string& text);
+  bool AppendPosition(const KeyInstance& key, std::string& text);
   bool Watch();
 
   FileState SaveState() const;

@@ -109,6 +109,42 @@ TEST(PositionSnapshotTest, AHeapCopyHoldsItsTextAndGrowsOutOfItsBlock) {
   }
 }
 
+// Positions appended to a text and laid out there make, in one block of a pool, the
+// snapshot Add makes of them; such snapshots, some grown out of their blocks, go back to
+// the pool one by one while others are made, each keeping its own positions.
+TEST(PositionSnapshotTest, OneMadeInABlockHoldsWhatAddKeeps) {
+  const std::string longest(kPositionSize + 10, 'x');
+  const std::vector<Strings> cases = {
+      {}, {""}, {"12   "}, {"0000000000000001", "   ", longest, "7"}, {"A", "B", "C"}};
+  std::pmr::unsynchronized_pool_resource pool;
+  std::vector<std::pair<PositionSnapshot*, Strings>> made;
+  std::string text = "left";
+  for (int round = 0; round < 40; ++round) {
+    const Strings& positions = cases[static_cast<std::size_t>(round) % cases.size()];
+    text.clear();
+    for (const std::string& p : positions) {
+      const std::size_t start = text.size();
+      text.append(PositionSnapshot::kLengthBytes, '?');
+      text += p;
+      PositionSnapshot::LayOutAppended(text, start);
+    }
+    PositionSnapshot* snapshot = PositionSnapshot::Make(&pool, text);
+    ASSERT_TRUE(snapshot->SameAs(*Snapshot(positions))) << round;
+    if (round % 3 == 0) snapshot->Add("grown");
+    made.emplace_back(snapshot, positions);
+    if (round % 3 == 0) made.back().second.push_back("grown");
+    if (round % 4 == 1) {
+      PositionSnapshot::Dispose(made.front().first);
+      made.erase(made.begin());
+    }
+  }
+  for (const auto& [snapshot, positions] : made) {
+    EXPECT_TRUE(snapshot->SameAs(*Snapshot(positions)));
+    EXPECT_EQ(snapshot->Records(), static_cast<int64_t>(positions.size()));
+    PositionSnapshot::Dispose(snapshot);
+  }
+}
+
 // The key counts against a plain map through adds and removals that fill the table, leave
 // it mostly of removed hashes and refill it; hashes that share their low bits too.
 TEST(HashCountsTest, FollowAPlainMapThroughAddsRemovalsAndRebuilds) {

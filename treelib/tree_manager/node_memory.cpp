@@ -24,7 +24,8 @@ std::string Clipped(std::string_view text) {
 }
 
 // A position is at most kPositionSize long, so two bytes hold its length.
-constexpr std::size_t kLengthBytes = 2;
+constexpr std::size_t kLengthBytes = PositionSnapshot::kLengthBytes;
+static_assert(kPositionSize < (1 << (8 * kLengthBytes)));
 
 }  // namespace
 
@@ -37,16 +38,42 @@ PositionSnapshot::PositionSnapshot(const PositionSnapshot& other)
   size_ = other.size_;
 }
 
-PositionSnapshot::PositionSnapshot(const PositionSnapshot& other, InBlock)
-    : memory_(std::pmr::get_default_resource()),
+PositionSnapshot::PositionSnapshot(std::pmr::memory_resource* memory, std::string_view text,
+                                   InBlock)
+    : memory_(memory),
       text_(reinterpret_cast<char*>(this + 1)),
-      size_(other.size_) {
-  if (size_ != 0) std::memcpy(text_, other.text_, size_);
+      size_(static_cast<uint32_t>(text.size())),
+      inBlock_(size_) {
+  if (size_ != 0) std::memcpy(text_, text.data(), size_);
 }
 
 PositionSnapshot* PositionSnapshot::HeapCopy(const PositionSnapshot& other) {
   void* block = ::operator new(sizeof(PositionSnapshot) + other.size_);
-  return ::new (block) PositionSnapshot(other, InBlock{});
+  return ::new (block) PositionSnapshot(std::pmr::get_default_resource(), other.Text(), InBlock{});
+}
+
+PositionSnapshot* PositionSnapshot::Make(std::pmr::memory_resource* memory, std::string_view text) {
+  void* block = memory->allocate(sizeof(PositionSnapshot) + text.size(), alignof(PositionSnapshot));
+  return ::new (block) PositionSnapshot(memory, text, InBlock{});
+}
+
+void PositionSnapshot::Dispose(PositionSnapshot* snapshot) {
+  std::pmr::memory_resource* memory = snapshot->memory_;
+  const std::size_t bytes = sizeof(PositionSnapshot) + snapshot->inBlock_;
+  snapshot->~PositionSnapshot();
+  memory->deallocate(snapshot, bytes, alignof(PositionSnapshot));
+}
+
+std::size_t PositionSnapshot::KeptLength(std::string_view position) {
+  return rt::Clip(position.substr(0, kPositionSize)).size();
+}
+
+void PositionSnapshot::LayOutAppended(std::string& text, std::size_t start) {
+  const std::size_t at = start + kLengthBytes;
+  const std::size_t length = KeptLength(std::string_view(text).substr(at));
+  text.resize(at + length);
+  text[start] = static_cast<char>(length & 0xFF);
+  text[start + 1] = static_cast<char>(length >> 8);
 }
 
 PositionSnapshot::~PositionSnapshot() {
@@ -65,7 +92,7 @@ void PositionSnapshot::Reserve(std::size_t size) {
 }
 
 void PositionSnapshot::Add(std::string_view position) {
-  position = rt::Clip(position.substr(0, kPositionSize));
+  position = position.substr(0, KeptLength(position));
   const auto length = static_cast<uint16_t>(position.size());
   Reserve(size_ + kLengthBytes + position.size());
   text_[size_++] = static_cast<char>(length & 0xFF);
@@ -78,8 +105,8 @@ std::size_t PositionSnapshot::HeapBytes() const {
   const auto block = [](std::size_t bytes) {
     return std::max<std::size_t>(bytes + sizeof(std::size_t), 32);
   };
-  if (capacity_ == 0) return block(sizeof(PositionSnapshot) + size_);
-  return block(sizeof(PositionSnapshot)) + block(capacity_);
+  const std::size_t own = block(sizeof(PositionSnapshot) + inBlock_);
+  return capacity_ == 0 ? own : own + block(capacity_);
 }
 
 int64_t PositionSnapshot::Records() const {
@@ -117,11 +144,21 @@ const rt::Key& SnapshotKey() {
 }
 
 std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row) {
-  if (!viewFiles.GetAt(row)) return {};
+  std::string position;
+  AppendQueueRowPosition(viewFiles, row, position);
+  return position;
+}
+
+void AppendQueueRowPosition(ViewFileQueue& viewFiles, int64_t row, std::string& text) {
+  if (!viewFiles.GetAt(row)) return;
   rt::FileInstance* file = viewFiles.record.F.Get();
-  if (file == nullptr) return {};
+  if (file == nullptr) return;
   rt::KeyInstance* key = viewFiles.record.K.Get();
-  return viewFiles.record.ISKEY != 0 && key != nullptr ? file->Position(*key) : file->Position();
+  if (viewFiles.record.ISKEY != 0 && key != nullptr) {
+    file->AppendPosition(*key, text);
+  } else {
+    file->AppendPosition(text);
+  }
 }
 
 // Life of the memory.
@@ -293,15 +330,21 @@ void NodeMemory::ForgetAllExpanded() {
 
 // Snapshots.
 
+// The positions are laid out in the memory's own text, then the snapshot is made in one
+// block with a copy of it.
 int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
   ++PQITEM;
-  PQL->ClearBuffer();
+  snapshotText_.clear();
+  for (int64_t i = 1; i <= viewFiles.Records(); ++i) {
+    const std::size_t start = snapshotText_.size();
+    snapshotText_.append(kLengthBytes, '\0');
+    AppendQueueRowPosition(viewFiles, i, snapshotText_);
+    PositionSnapshot::LayOutAppended(snapshotText_, start);
+  }
+  // Every field of the buffer written, as a cleared buffer given these would hold them.
   PQL->record.PQITEM = PQITEM;
-  auto* positions = std::pmr::polymorphic_allocator<>(&rowSnapshots_)
-                        .new_object<PositionSnapshot>(&rowSnapshots_);
-  for (int64_t i = 1; i <= viewFiles.Records(); ++i)
-    positions->Add(QueueRowPosition(viewFiles, i));
-  PQL->record.PQ = positions;
+  PQL->record.PQ = PositionSnapshot::Make(&rowSnapshots_, snapshotText_);
+  PQL->record.RRFPC = nullptr;
   PQL->AddByKey(SnapshotKey());
   return PQITEM;
 }
@@ -312,8 +355,7 @@ void NodeMemory::FreePositionSnapshot(int32_t snapshot) {
     if (!PQL->GetByKey(SnapshotKey())) return;
   }
   if (PQL->Pointer() == 0) return;
-  if (PositionSnapshot* positions = PQL->record.PQ.Get())
-    std::pmr::polymorphic_allocator<>(&rowSnapshots_).delete_object(positions);
+  if (PositionSnapshot* positions = PQL->record.PQ.Get()) PositionSnapshot::Dispose(positions);
   PQL->record.PQ = nullptr;
   fw::FieldPairList* pairs = PQL->record.RRFPC.Get();
   DisposeFieldPairList(pairs);

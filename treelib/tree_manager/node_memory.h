@@ -32,6 +32,14 @@ class PositionSnapshot {
   // A copy on the default heap with its text in the same block: one block to free (with
   // delete, as any snapshot made with new).
   static PositionSnapshot* HeapCopy(const PositionSnapshot& other);
+  // A snapshot of the text positions were laid out in by AppendPosition, made in one block
+  // of memory's with its text; given back by Dispose.
+  static PositionSnapshot* Make(std::pmr::memory_resource* memory, std::string_view text);
+  static void Dispose(PositionSnapshot* snapshot);
+  // The position text appended to text after `start` laid out as Add lays it out: the two
+  // bytes it was appended after, left for its length, get it.
+  static void LayOutAppended(std::string& text, std::size_t start);
+  static constexpr std::size_t kLengthBytes = 2;
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void operator delete(void* snapshot) { ::operator delete(snapshot); }
 
@@ -49,12 +57,15 @@ class PositionSnapshot {
   void Reserve(std::size_t size);
 
   struct InBlock {};
-  PositionSnapshot(const PositionSnapshot& other, InBlock);
+  PositionSnapshot(std::pmr::memory_resource* memory, std::string_view text, InBlock);
+  // The clipped length a position is kept at.
+  static std::size_t KeptLength(std::string_view position);
 
   std::pmr::memory_resource* memory_;
   char* text_ = nullptr;
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;  // 0 with a text: the text lies in the snapshot's own block
+  uint32_t inBlock_ = 0;   // the bytes of text room in the snapshot's own block
 };
 
 // ENQ: remembered expanded nodes, in order of section id, then position; an attached
@@ -176,11 +187,15 @@ class NodeMemory {
   KeyHashes keys_;
   // The snapshots of PQL; one node's freed goes back for reuse.
   std::pmr::unsynchronized_pool_resource rowSnapshots_;
+  // A new snapshot's text as it is laid out, kept with its room from one to the next.
+  std::string snapshotText_;
 };
 
 // The position of the current record of the row-th data file (through its primary key
 // when it has one).
 std::string QueueRowPosition(ViewFileQueue& viewFiles, int64_t row);
+// The same appended to text.
+void AppendQueueRowPosition(ViewFileQueue& viewFiles, int64_t row, std::string& text);
 // 1 when both snapshots hold the same positions row by row; a missing one equals nothing.
 int SnapshotsEqual(const PositionSnapshot* a, const PositionSnapshot* b);
 

@@ -120,6 +120,38 @@ TEST_F(OperationsTest, ResetToDeletedRecordFailsInsteadOfReadingNeighbour) {
   EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable);
 }
 
+// A position appended to a text is the one Position answers, after what the text held,
+// with the same error; a failure appends nothing. Through the file and through a key.
+TEST_F(OperationsTest, AppendPositionAppendsWhatPositionAnswers) {
+  AddPeople({{1, "A", "a", 2000}, {2, "B", "b", 2000}});
+  rt::KeyInstance& number = people().Key("PER:KeyNumber");
+  const auto check = [&](const std::string& state) {
+    for (const bool keyed : {false, true}) {
+      const std::string position = keyed ? people().Position(number) : people().Position();
+      const int error = ErrorCode();
+      std::string text = "held";
+      const bool appended =
+          keyed ? people().AppendPosition(number, text) : people().AppendPosition(text);
+      EXPECT_EQ(appended, error == 0) << state << keyed;
+      EXPECT_EQ(text, "held" + position) << state << keyed;
+      EXPECT_EQ(ErrorCode(), error) << state << keyed;
+    }
+  };
+  people().Clear();
+  people().Close();
+  ASSERT_TRUE(people().Open());
+  check("none read");
+  per().Number = 2;
+  ASSERT_TRUE(people().Get(number));
+  check("the second read");
+  EXPECT_EQ(people().Position(), "0000000000000002");
+  ASSERT_TRUE(people().Delete());
+  check("deleted");
+  people().Close();
+  check("closed");
+  EXPECT_EQ(ErrorCode(), rt::FileNotOpen);
+}
+
 TEST_F(OperationsTest, PutMovesRecordAndDeleteContinuesWithFollower) {
   AddPeople({{1, "A", "a", 2000}, {2, "B", "b", 2000}, {3, "C", "c", 2000}});
   rt::KeyInstance& last = people().Key("PER:KeyLastName");
