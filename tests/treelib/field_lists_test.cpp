@@ -161,7 +161,119 @@ const Case kCases[] = {
        return seen + std::to_string(s.root.cacheQueue.Records());
      },
      "Ethics Chemistry Algebra Gone Gone 3"},
+    {"restored as added, or as a keyed read finds it once the queue has moved under it",
+     [](Scene& s) {
+       TreeFieldCache& cache = *s.root.section.CACHEMGR;
+       rt::Queue& queue = s.root.cacheQueue;
+       s.w.tree.FreeCaches();
+       std::string seen;
+       const auto restore = [&](int32_t item) {
+         s.Group().Name = "Gone";
+         cache.Restore(item);
+         seen += std::string(rt::Clip(s.Group().Name.View())) + " ";
+       };
+       s.Group().Name = "Algebra";
+       restore(cache.Add());
+       // The application's entry of the next item: a keyed read finds it first.
+       queue.ClearBuffer();
+       s.root.cacheRow.Number = cache.ITEM + 1;
+       s.root.cacheRow.Name = "Own";
+       queue.AddByKey({s.root.cacheRow.Number});
+       s.Group().Name = "Botany";
+       restore(cache.Add());
+       s.Group().Name = "Chemistry";
+       const int32_t moved = cache.Add();
+       queue.GetAt(1);
+       queue.Delete();
+       restore(moved);
+       s.Group().Name = "Drama";
+       const int32_t rewritten = cache.Add();
+       queue.GetAt(queue.Records());
+       s.root.cacheRow.Number = rewritten + 5;
+       queue.Put();
+       restore(rewritten);
+       return seen + std::to_string(queue.Records());
+     },
+     "Algebra Own Chemistry Gone 4"},
 };
+
+// A cache queue's record: its item, then fields pairs may copy as bytes or convert into,
+// and fields of kinds no pair writes.
+struct CacheRow : rt::Record {
+  rt::Long ITEM{this, "ITEM"};
+  rt::Long Number{this, "Number"};
+  rt::String<8> Name{this, "Name"};
+  rt::String<8> Converted{this, "Converted"};
+  rt::String<8> Other{this, "Other"};
+  rt::Real Amount{this, "Amount"};
+  rt::Any Slot{this, "Slot"};
+};
+struct SourceRow : rt::Record {
+  rt::Long Number{this, "Number"};
+  rt::String<8> Name{this, "Name"};
+  rt::Long Count{this, "Count"};
+};
+
+// Whatever the buffer held before, a new entry holds its item and what the pairs copy,
+// every other field as cleared, through pairs added, taken down and added again and a
+// queue replaced; an ANY referring to a variable is emptied, the variable left alone.
+TEST(TreeFieldCacheTest, ANewEntryHoldsItsItemAndPairsAndEveryOtherFieldCleared) {
+  SourceRow source;
+  source.Number = 7;
+  source.Name = "Ann";
+  source.Count = 3;
+  CacheRow row;
+  rt::Queue queue{row};
+  rt::Queue other{row};
+  rt::String<8> outside;
+  TreeFieldCache cache;
+  cache.SetUp();
+  const auto entry = [&](rt::Queue& q) {
+    std::string fields;
+    for (int n = 1; n <= row.Count(); ++n)
+      fields += std::string(rt::Clip(rt::AsText(q.Read(q.Records(), n)))) + "|";
+    return fields;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    rt::Queue* queue;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {"bytes and a conversion",
+       [&] {
+         cache.AddFieldPair(source.Number.Ref(), row.Number.Ref());
+         cache.AddFieldPair(source.Name.Ref(), row.Name.Ref());
+         cache.AddFieldPair(source.Count.Ref(), row.Converted.Ref());
+       },
+       &queue, "1|7|Ann|3||0||"},
+      {"a pair added", [&] { cache.AddFieldPair(source.Name.Ref(), row.Other.Ref()); }, &queue,
+       "2|7|Ann|3|Ann|0||"},
+      {"pairs taken down", [&] { cache.TearDown(); }, &queue, "3|0||||0||"},
+      {"pairs added again, another queue",
+       [&] {
+         cache.AddFieldPair(source.Number.Ref(), row.Number.Ref());
+         cache.AddFieldPair(source.Count.Ref(), row.Amount.Ref());
+       },
+       &other, "4|7||||3||"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    cache.FIELDCACHE = step.queue;
+    row.ITEM = 99;
+    row.Number = 98;
+    for (rt::String<8>* text : {&row.Name, &row.Converted, &row.Other})
+      *text = "junk";
+    row.Amount = 1.5;
+    outside = "kept";
+    row.Slot.Slot().Refer(outside.Ref());
+    cache.Add();
+    EXPECT_EQ(entry(*step.queue), step.expected) << step.what;
+    EXPECT_EQ(rt::Clip(outside.View()), "kept") << step.what;
+  }
+  cache.TearDown();
+}
 
 TEST_F(TreeTest, SortOrderAndFieldCacheEdgeCases) {
   RunTree({}, [](TreeWindow& w) {

@@ -1,5 +1,7 @@
 #include "treelib/field_lists/tree_field_cache.h"
 
+#include "runtime/data/error.h"
+
 namespace treelib {
 namespace {
 
@@ -14,12 +16,69 @@ const rt::Key& ItemKey() {
 
 int32_t TreeFieldCache::Add() {
   if (FIELDCACHE == nullptr) return 0;
-  FIELDCACHE->ClearBuffer();
+  ClearForEntry();
   ++ITEM;
   FIELDCACHE->Field(kItemField).Assign(rt::Cell::OfInteger(ITEM));
   CopyFirstToSecond();
-  FIELDCACHE->AddByKey(ItemKey());
+  const Added previous = added_;
+  const uint64_t markBefore = FIELDCACHE->Mark();
+  added_ = {};
+  if (FIELDCACHE->AddByKey(ItemKey())) RememberAdded(previous, markBefore);
   return ITEM;
+}
+
+// The entries stand in item order, so a keyed read finds the new entry unless the one
+// before holds the same item (one the application wrote), as the buffer's field keeps it.
+// The one before is most often the entry made last, its item known.
+void TreeFieldCache::RememberAdded(const Added& previous, uint64_t markBefore) {
+  const int64_t at = FIELDCACHE->Pointer();
+  const rt::Cell key = FIELDCACHE->Field(kItemField).Read();
+  if (key.form != rt::Cell::Form::Integer) return;
+  if (at > 1) {
+    int64_t before = 0;
+    if (previous.queue == FIELDCACHE && previous.mark == markBefore &&
+        previous.position == at - 1) {
+      before = previous.key;
+    } else if (!FIELDCACHE->ReadInteger(at - 1, kItemField, before)) {
+      return;
+    }
+    if (before >= key.integer) return;
+  }
+  added_ = {FIELDCACHE, FIELDCACHE->Mark(), at, ITEM, key.integer};
+}
+
+void TreeFieldCache::TearDown() {
+  clearPlan_.known = false;
+  fw::FieldPairList::TearDown();
+}
+
+void TreeFieldCache::AddFieldPair(const rt::ValueRef& left, const rt::ValueRef& right) {
+  clearPlan_.known = false;
+  fw::FieldPairList::AddFieldPair(left, right);
+}
+
+// The item field takes a number whole unless it is a text of another kind or an ANY,
+// which may write through to a variable; a pair writes its field whole when it copies all
+// of its bytes. Every other field is cleared as ClearBuffer clears it.
+void TreeFieldCache::ClearForEntry() {
+  rt::Record& buffer = FIELDCACHE->Buffer();
+  if (!clearPlan_.known || clearPlan_.queue != FIELDCACHE || clearPlan_.buffer != &buffer) {
+    clearPlan_ = {true, FIELDCACHE, &buffer, {}};
+    for (int n = 1; n <= buffer.Count(); ++n) {
+      const rt::ValueRef field = buffer.Field(n);
+      const rt::Kind kind = field.Type().kind;
+      bool whole = n == kItemField && kind != rt::Kind::CString && kind != rt::Kind::Memo &&
+                   kind != rt::Kind::Blob && kind != rt::Kind::Any && kind != rt::Kind::Reference;
+      for (const fw::FieldPair& pair : pairs_) {
+        whole = whole || (pair.right.Data() == field.Data() &&
+                          pair.bytes == rt::StorageSize(field.Type()) && pair.bytes != 0);
+      }
+      if (!whole) clearPlan_.fields.push_back(n);
+    }
+  }
+  for (const int n : clearPlan_.fields)
+    buffer.Field(n).Reset();
+  rt::ClearError();
 }
 
 void TreeFieldCache::Save() {
@@ -37,6 +96,9 @@ void TreeFieldCache::Update(int32_t item) {
 
 bool TreeFieldCache::Find(int32_t item) {
   if (FIELDCACHE == nullptr) return false;
+  // The read fills the buffer, item field included, as a keyed read would.
+  if (item == added_.item && FIELDCACHE == added_.queue && FIELDCACHE->Mark() == added_.mark)
+    return FIELDCACHE->GetAt(added_.position);
   FIELDCACHE->Field(kItemField).Assign(rt::Cell::OfInteger(item));
   if (const int64_t at = GuessedPosition(); at != 0) return FIELDCACHE->GetAt(at);
   return FIELDCACHE->GetByKey(ItemKey());

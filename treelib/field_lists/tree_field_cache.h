@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/data/field_pair_list.h"
 #include "runtime/data/queue.h"
@@ -26,11 +27,37 @@ class TreeFieldCache : public fw::FieldPairList {
   // The record fields into the item's entry; nothing when the item is gone.
   void Update(int32_t item);
 
+  void TearDown() override;
+  void AddFieldPair(const rt::ValueRef& left, const rt::ValueRef& right) override;
+
  private:
   bool Find(int32_t item);
   // The entry a keyed read of the buffer's item would find, told without a search; 0 when
   // it cannot be told so.
   int64_t GuessedPosition() const;
+  // The entry Add made last, where it went: while the queue has not changed since, a keyed
+  // read of its item finds it there (the node just made is formatted from it next).
+  struct Added {
+    const rt::Queue* queue = nullptr;
+    uint64_t mark = 0;
+    int64_t position = 0;
+    int32_t item = 0;
+    int64_t key = 0;  // the item as the entry holds it
+  };
+  // previous: the one made before, and the queue's mark before this one went in.
+  void RememberAdded(const Added& previous, uint64_t markBefore);
+  Added added_;
+
+  // The cache queue's buffer cleared for a new entry: only the fields that neither the item
+  // nor a pair writes whole. Worked out again for another queue or buffer or new pairs.
+  void ClearForEntry();
+  struct ClearPlan {
+    bool known = false;
+    const rt::Queue* queue = nullptr;
+    const rt::Record* buffer = nullptr;
+    std::vector<int> fields;
+  };
+  ClearPlan clearPlan_;
 };
 
 }  // namespace treelib
