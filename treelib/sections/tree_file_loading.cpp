@@ -24,7 +24,7 @@ namespace {
 constexpr int kMaxDepth = 256;
 
 int32_t LoadField(rt::Queue* queue, int field) {
-  return static_cast<int32_t>(QueueFieldRef(queue, field).Real());
+  return QueueFieldWhole(queue, field);
 }
 
 // Opens the tree's progress bar for one read or move and closes it once on every way out;

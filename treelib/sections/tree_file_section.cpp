@@ -172,7 +172,7 @@ bool TreeFileSection::SharesDisplayBuffer() const {
 // Node fields of TREEQ's buffer (the display queue's, or LOADQ's during a read).
 
 int32_t TreeFileSection::RowField(int32_t field) const {
-  return static_cast<int32_t>(std::trunc(QueueFieldRef(TREEQ, field).Real()));
+  return QueueFieldWhole(TREEQ, field);
 }
 
 std::string_view TreeFileSection::RowPosition() const {

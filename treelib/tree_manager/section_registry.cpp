@@ -139,7 +139,7 @@ void TreeManager::FreeCaches() {
 // Node fields.
 
 int32_t TreeManager::NumberField(int32_t field) const {
-  return static_cast<int32_t>(std::trunc(QueueFieldRef(TREEQ, field).Real()));
+  return QueueFieldWhole(TREEQ, field);
 }
 
 int32_t TreeManager::GetLevelField() const {
