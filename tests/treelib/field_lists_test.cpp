@@ -197,6 +197,32 @@ const Case kCases[] = {
      "Algebra Own Chemistry Gone 4"},
 };
 
+// A no-case key field holds the upper-cased record value as it would take it whole,
+// trailing blanks and all: texts shorter, as long as and longer than the key field, cut
+// inside a character, into a STRING and a CSTRING.
+TEST(TreeSortOrderTest, NoCaseKeyFieldsTakeTheUpperCasedValueAsAWhole) {
+  rt::String<12> source;
+  rt::String<6> padded;
+  rt::CString<6> terminated;
+  TreeSortOrder order;
+  order.SetUp();
+  order.AddField(padded.Ref(), source.Ref(), 1);
+  order.AddField(terminated.Ref(), source.Ref(), 1);
+  for (const char* text : {"", "ab", "ab   ", "abc\xc3\xa9", "abcd\xc3\xa9   ", "abcdef", "a  b",
+                           "abcdefgh  ", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xff z "}) {
+    source = text;
+    order.FillKeyFields();
+    rt::String<6> expectedPadded;
+    rt::CString<6> expectedTerminated;
+    const std::string upper = rt::Upper(source.View());
+    expectedPadded.Ref().Assign(rt::Cell::OfText(upper));
+    expectedTerminated.Ref().Assign(rt::Cell::OfText(upper));
+    EXPECT_EQ(padded.View(), expectedPadded.View()) << text;
+    EXPECT_EQ(terminated.View(), expectedTerminated.View()) << text;
+  }
+  order.TearDown();
+}
+
 // A cache queue's record: its item, then fields pairs may copy as bytes or convert into,
 // and fields of kinds no pair writes.
 struct CacheRow : rt::Record {

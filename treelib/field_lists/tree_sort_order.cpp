@@ -63,7 +63,9 @@ void TreeSortOrder::FillKeyFields() const {
   for (const KeyFieldPair& pair : FIELDLIST) {
     const rt::Cell value = pair.RIGHT.Read();
     if (pair.NOCASE == 1 && rt::UfoIsString(value)) {
-      rt::UpperInto(value.text, upper_);
+      // A STRING pads what it takes with blanks: trailing ones need not be upper-cased.
+      const bool padded = pair.LEFT.Type().kind == rt::Kind::String;
+      rt::UpperInto(padded ? rt::Clip(value.text) : value.text, upper_);
       pair.LEFT.Assign(rt::Cell::OfText(upper_));
     } else {
       pair.LEFT.Assign(value);
