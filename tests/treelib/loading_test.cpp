@@ -217,18 +217,24 @@ TEST_F(LoadingTest, RowsStayWholeWhileTheirChildrenAreCheckedRowByRow) {
   });
 }
 
+int64_t Bar(rt::Prop prop) {
+  return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, prop).View());
+}
+
 // Whether the tree's progress bar is hidden now.
 int64_t BarHidden() {
-  return rt::AsInteger(rt::GetControlProperty(TreeProgressControl, rt::Prop::Hide).View());
+  return Bar(rt::Prop::Hide);
 }
 
 // A read that starts after the bar's delay has passed shows the bar from its first row on,
-// and hides it again when it ends.
+// each row's share of the level's records, and hides it again when it ends.
 TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
   WithLevels([](TreeWindow& w, ThreeLevels& l) {
     std::vector<int64_t> seen;
+    std::vector<int64_t> shown;
     l.groups.section.filter = [&] {
       seen.push_back(BarHidden());
+      shown.push_back(Bar(rt::Prop::Progress));
       return 0;
     };
     ASSERT_NE(w.tree.ShowProgress(), 0);
@@ -236,6 +242,8 @@ TEST_F(LoadingTest, AReadPastTheBarsDelayShowsItFromItsFirstRow) {
     w.tree.PROGRESS->CLOCKSTARTTIME = static_cast<int32_t>(rt::Clock()) - 300;
     ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
     EXPECT_EQ(seen, (std::vector<int64_t>{1, 0, 0}));
+    EXPECT_EQ(shown, (std::vector<int64_t>{0, 33, 66}));
+    EXPECT_EQ(Bar(rt::Prop::Progress), 100);
     EXPECT_EQ(BarHidden(), 1);
   });
 }
@@ -275,17 +283,24 @@ TEST_F(LoadingTest, AProgressOfTheApplicationsOwnIsToldOfEveryRow) {
     void Close() override { --ACTIVECOUNT; }
     std::vector<int> told;
   };
-  WithLevels([](TreeWindow& w, ThreeLevels& l) {
-    Counting counting;
-    TreeProgress* own = w.tree.PROGRESS;
-    w.tree.PROGRESS = &counting;
-    l.groups.loader.PAGERANGESIZE = 1000;
-    const int loaded = TreeLoads::LoadRoots(w.tree, l.groups.section);
-    w.tree.PROGRESS = own;
-    ASSERT_EQ(loaded, 0);
-    EXPECT_EQ(counting.told, (std::vector<int>{0, 0, 0, 33, 66, 100}));
-    EXPECT_EQ(counting.ACTIVECOUNT, 0);
-  });
+  // The read's share is of the page, or without one of the level's records.
+  const struct {
+    uint16_t pageSize;
+    std::vector<int> told;
+  } cases[] = {{1000, {0, 0, 0, 33, 66, 100}}, {0, {33, 66, 100, 33, 66, 100}}};
+  for (const auto& c : cases) {
+    WithLevels([&c](TreeWindow& w, ThreeLevels& l) {
+      Counting counting;
+      TreeProgress* own = w.tree.PROGRESS;
+      w.tree.PROGRESS = &counting;
+      l.groups.loader.PAGERANGESIZE = c.pageSize;
+      const int loaded = TreeLoads::LoadRoots(w.tree, l.groups.section);
+      w.tree.PROGRESS = own;
+      ASSERT_EQ(loaded, 0);
+      EXPECT_EQ(counting.told, c.told) << c.pageSize;
+      EXPECT_EQ(counting.ACTIVECOUNT, 0);
+    });
+  }
 }
 
 // Open nodes stay open across a reload on the same records; a node one of whose records

@@ -75,10 +75,19 @@ bool TreeProgress::Unchanged(uint64_t mark, int32_t range, int64_t value) const 
          (seen_.rangeLow == 0 && seen_.rangeHigh == range && value <= seen_.progress);
 }
 
-// A load updates once per row; the window is redisplayed only when the bar changed, since
-// a redisplay publishes every row the list changed meanwhile.
+// Whether the bar already shows the whole range: no fraction can move it.
+bool TreeProgress::Full(int32_t range) const {
+  return range >= 0 && Unchanged(rt::ControlChangeMark(ACTIVECONTROL), range, range);
+}
+
 void TreeProgress::Update(int32_t range, double fraction) {
   if (ACTIVECONTROL == 0 || Waiting()) return;
+  Show(range, fraction);
+}
+
+// A load updates once per row; the window is redisplayed only when the bar changed, since
+// a redisplay publishes every row the list changed meanwhile.
+void TreeProgress::Show(int32_t range, double fraction) {
   // Kept inside the range: a fraction outside 0-1 must not show a bar beyond its ends.
   const int64_t value = static_cast<int64_t>(std::trunc(range * std::clamp(fraction, 0.0, 1.0)));
   const uint64_t mark = rt::ControlChangeMark(ACTIVECONTROL);

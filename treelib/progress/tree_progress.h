@@ -35,6 +35,15 @@ class TreeProgress {
   // Hides and disables the control at the last close; extra closes do nothing.
   virtual void Close();
 
+  // Update as this class makes it, the fraction worked out only when it can move the bar:
+  // a control, the delay passed and the bar not already full as last seen. For a load whose
+  // size costs a count to learn.
+  template <typename Fraction>
+  void UpdateWhenShown(int32_t range, Fraction fraction) {
+    if (ACTIVECONTROL == 0 || Waiting() || Full(range)) return;
+    Show(range, fraction());
+  }
+
   // Removes the control from the window.
   void Destruct();
 
@@ -54,6 +63,9 @@ class TreeProgress {
   int32_t Elapsed() const;
   bool Waiting();
   bool Unchanged(uint64_t mark, int32_t range, int64_t value) const;
+  bool Full(int32_t range) const;
+  // Update once the delay has passed.
+  void Show(int32_t range, double fraction);
 
   // While the delay runs: the monotonic tick before which it cannot be over, worked out
   // for that start and delay; once it is over, it stays over for them.

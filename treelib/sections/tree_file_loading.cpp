@@ -4,8 +4,11 @@
 // queue after the tree's LOADINDEX, each followed by the children of the rows shown open,
 // then the footers, and the header above them.
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "runtime/data/error.h"
 #include "runtime/files/view.h"
@@ -30,6 +33,7 @@ int32_t LoadField(rt::Queue* queue, int field) {
 // Opens the tree's progress bar for one read or move and closes it once on every way out;
 // the bar is updated only when a control was made. Each row is told: the bar shows at the
 // first row past its delay, and a progress object of the application's own sees every row.
+// The library's own bar asks for the fraction only when it can show it.
 class ProgressScope {
  public:
   explicit ProgressScope(TreeManager& tree) : tree_(tree), active_(tree.ShowProgress() != 0) {}
@@ -39,11 +43,22 @@ class ProgressScope {
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
 
-  void Update(double fraction) {
-    if (active_) tree_.PROGRESS->Update(100, fraction);
+  // Whether a fraction may never be asked for, or only once the bar shows.
+  bool AsksLate() const { return !active_ || Plain(); }
+
+  template <typename Fraction>
+  void Update(Fraction fraction) {
+    if (!active_) return;
+    if (Plain()) {
+      tree_.PROGRESS->UpdateWhenShown(100, fraction);
+    } else {
+      tree_.PROGRESS->Update(100, fraction());
+    }
   }
 
  private:
+  bool Plain() const { return typeid(*tree_.PROGRESS) == typeid(TreeProgress); }
+
   TreeManager& tree_;
   bool active_;
 };
@@ -141,13 +156,22 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
   LOADING = 1;
   checksLeaveRowAlone_ = Answer::Unknown;
   std::unique_ptr<ProgressScope> progress;
-  int32_t pageSize = 0;
+  // A page's size is known; a level's otherwise costs a count of its records, which only
+  // the progress needs: asked for once the bar shows, or at once for an application's own.
+  std::optional<int32_t> pageSize;
   if (checkOnly == 0) {
     progress = std::make_unique<ProgressScope>(*TM);
-    pageSize = PageSize();
-    // The level's rows come in one batch of the view's, not in batches doubling from one.
-    if (VIEW != nullptr && pageSize > 0) VIEW->ExpectRows(pageSize);
+    if (VM->PAGERANGESIZE != 0 || !progress->AsksLate()) pageSize = PageSize();
+    // The level's rows come in one batch of the view's, not in batches doubling from one:
+    // a count is never below the rows its level reads, so without one the batch takes as
+    // many as a batch may.
+    if (VIEW != nullptr && pageSize.value_or(1) > 0)
+      VIEW->ExpectRows(pageSize.value_or(std::numeric_limits<int32_t>::max()));
   }
+  const auto fraction = [&] {
+    if (!pageSize) pageSize = PageSize();
+    return *pageSize != 0 ? static_cast<double>(LQ->Records()) / *pageSize : 0;
+  };
   const int32_t sortKeyId = CurrentSortKeyId();
   // A check read stops before its first row is ordered.
   const std::string sortKey = checkOnly == 0 ? DDO->GetSortKey(sortKeyId) : std::string();
@@ -201,9 +225,7 @@ int TreeFileSection::ReadRecords(int32_t level, int checkOnly) {
       LQ->Add();
     }
     RecordLoaded(sortKeyId, columnSort, count, withChildren);
-    if (progress) {
-      progress->Update(pageSize != 0 ? static_cast<double>(LQ->Records()) / pageSize : 0);
-    }
+    if (progress) progress->Update(fraction);
   }
   TREEQ = TM->TREEQ;
   LOADING = 0;
@@ -377,7 +399,7 @@ void TreeFileSection::MoveLoadedNodes(int32_t level) {
       }
       if (expand == 1) LoadLevel(depth);
     }
-    progress.Update(total != 0 ? static_cast<double>(sequence) / total : 0);
+    progress.Update([&] { return total != 0 ? static_cast<double>(sequence) / total : 0; });
   }
   if (lastCopied) {
     display.GetAt(TM->LOADINDEX);
