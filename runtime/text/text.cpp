@@ -28,10 +28,35 @@ const __m128i* Lanes(const char* bytes) {
 #endif
 
 // Byte-wise comparison of a tail against blanks, as if the shorter text were padded. The
-// tail is mostly the padding of a fixed-width field, passed over eight bytes at a time.
+// tail is mostly the padding of a fixed-width field (a 1024-character position holds 16),
+// passed over 64 bytes at a time, then 16, the first byte that is not a blank found in its
+// lanes at once; short tails go eight bytes, then one, at a time.
 int CompareWithBlanks(std::string_view tail, int sign) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  const auto differs = [&tail, sign](std::size_t at) {
+    return static_cast<unsigned char>(tail[at]) < ' ' ? -sign : sign;
+  };
   std::size_t at = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kLanes = 16;
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (at + kBlock <= tail.size()) {
+    const char* block = tail.data() + at;
+    __m128i blank = _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(block)), blanks);
+    for (std::size_t lane = 16; lane < kBlock; lane += 16)
+      blank = _mm_and_si128(blank, _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(block + lane)), blanks));
+    if (_mm_movemask_epi8(blank) != 0xFFFF) break;
+    at += kBlock;
+  }
+  while (at + kLanes <= tail.size()) {
+    const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(
+                              _mm_cmpeq_epi8(_mm_loadu_si128(Lanes(tail.data() + at)), blanks))) &
+                          0xFFFFu;
+    if (kept != 0) return differs(at + static_cast<std::size_t>(std::countr_zero(kept)));
+    at += kLanes;
+  }
+#endif
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   while (at + sizeof(uint64_t) <= tail.size()) {
     uint64_t word;
     std::memcpy(&word, tail.data() + at, sizeof(uint64_t));
@@ -39,8 +64,7 @@ int CompareWithBlanks(std::string_view tail, int sign) {
     at += sizeof(uint64_t);
   }
   for (; at < tail.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(tail[at]);
-    if (byte != ' ') return byte < ' ' ? -sign : sign;
+    if (tail[at] != ' ') return differs(at);
   }
   return 0;
 }

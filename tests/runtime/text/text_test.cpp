@@ -28,16 +28,20 @@ TEST(CollateCompare, IsByteWiseWithTheShorterPaddedWithBlanks) {
     EXPECT_EQ(Sign(CollateCompare(c.a, c.b)), c.sign) << c.a << " / " << c.b;
     EXPECT_EQ(Sign(CollateCompare(c.b, c.a)), -c.sign) << c.b << " / " << c.a;
   }
-  // A long padded tail, with a byte below or above the blank at every place in it.
-  const std::string padded = "abc" + std::string(61, ' ');
+  // A long padded tail, with a byte below or above the blank at every place in it (the
+  // first such byte decides), and texts of one length differing at every place.
+  const std::string padded = "abc" + std::string(197, ' ');
   EXPECT_EQ(CollateCompare("abc", padded), 0);
   for (std::size_t at = 3; at < padded.size(); ++at) {
-    for (const char c : {'\t', 'x'}) {
+    for (const char c : {'\t', 'x', '\xe9'}) {
       std::string other = padded;
       other[at] = c;
-      const int sign = c < ' ' ? -1 : 1;
+      if (at + 1 < other.size()) other.back() = c == '\t' ? 'x' : '\t';
+      const int sign = c < ' ' && c > 0 ? -1 : 1;
       EXPECT_EQ(Sign(CollateCompare(other, "abc")), sign) << at;
       EXPECT_EQ(Sign(CollateCompare("abc", other)), -sign) << at;
+      EXPECT_EQ(Sign(CollateCompare(other, padded)), sign) << at;
+      EXPECT_EQ(Sign(CollateCompare(padded, other)), -sign) << at;
     }
   }
 }
