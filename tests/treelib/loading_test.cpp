@@ -346,6 +346,35 @@ TEST_F(LoadingTest, TheMemoryOpensTheSameNodesAgainOnTheSameRecords) {
   });
 }
 
+// Opening a node shows its parent open, whichever way the parent's row stood, and the
+// node is remembered once, whether it was already or not.
+TEST_F(LoadingTest, OpeningANodeShowsItsParentOpenAndRemembersTheNodeOnce) {
+  for (const bool parentShownClosed : {false, true}) {
+    WithLevels([parentShownClosed](TreeWindow& w, ThreeLevels& l) {
+      TreeManager& t = w.tree;
+      ASSERT_EQ(TreeLoads::LoadRoots(t, l.groups.section), 0);
+      ASSERT_EQ(TreeLoads::ExpandRow(t, 1), 0);  // Alpha
+      if (parentShownClosed) {
+        ASSERT_TRUE(w.queue.GetAt(1));
+        SetQueueField(&w.queue, kLevel, rt::Cell::OfInteger(-1));
+        ASSERT_TRUE(w.queue.Put());
+      }
+      ASSERT_EQ(t.ENQ->Records(), 1);
+      ASSERT_EQ(TreeLoads::ExpandRow(t, 2), 0);  // Ann
+      EXPECT_EQ(rt::AsInteger(w.queue.Read(1, kLevel)), 1) << parentShownClosed;
+      EXPECT_EQ(rt::AsInteger(w.queue.Read(2, kLevel)), 2) << parentShownClosed;
+      EXPECT_EQ(t.ENQ->Records(), 2) << parentShownClosed;
+      // Ann remembered already (as a reload finds her): still one entry.
+      t.ContractRows(2, 0);
+      t.RememberRow(2);
+      ASSERT_EQ(t.ENQ->Records(), 2);
+      ASSERT_EQ(TreeLoads::ExpandRow(t, 2), 0);
+      EXPECT_EQ(t.ENQ->Records(), 2) << parentShownClosed;
+      EXPECT_EQ(Rows(w.queue).size(), 8u) << parentShownClosed;
+    });
+  }
+}
+
 // A header of a child level counts as a child of its own unless it is left out over no
 // records; a suppressed level adds nothing, not even its header.
 TEST_F(LoadingTest, AHeaderOverAnEmptyLevelCountsAsAChildUnlessLeftOut) {

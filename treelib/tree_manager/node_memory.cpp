@@ -283,6 +283,10 @@ int NodeMemory::IsRowRemembered() {
 
 void NodeMemory::RememberExpanded(int sectionId, int32_t snapshot, std::string_view position) {
   if (FindExpanded(sectionId, snapshot, position) != 0) return;
+  AddExpanded(sectionId, snapshot, position);
+}
+
+void NodeMemory::AddExpanded(int sectionId, int32_t snapshot, std::string_view position) {
   ENQ->ClearBuffer();
   ENQ->record.POSITION = rt::Clip(position);
   ENQ->record.SECTIONID = static_cast<uint16_t>(sectionId);
@@ -298,6 +302,11 @@ void NodeMemory::RememberRow(int64_t row) {
   if (!tree_.TREEQ->GetAt(row)) return;
   RememberExpanded(tree_.GetSectionIdField(), tree_.GetPosQField(),
                    Clipped(tree_.GetPositionField()));
+}
+
+void NodeMemory::RememberBufferRow() {
+  if (IsRowRemembered() != 0 || tree_.TREEQ->Pointer() == 0) return;
+  AddExpanded(tree_.GetSectionIdField(), tree_.GetPosQField(), Clipped(tree_.GetPositionField()));
 }
 
 void NodeMemory::ForgetExpandedEntry(int releaseSnapshot) {

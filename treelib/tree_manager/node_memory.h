@@ -129,6 +129,9 @@ class NodeMemory {
   int IsRowRemembered();
   void RememberExpanded(int sectionId, int32_t snapshot, std::string_view position);
   void RememberRow(int64_t row);
+  // IsRowRemembered, and when it is not, RememberRow of the display buffer's row, which is
+  // the row at the display queue's pointer: neither read again nor looked up twice.
+  void RememberBufferRow();
   // The current entry; a live node's snapshot stays with its row unless released.
   void ForgetExpandedEntry(int releaseSnapshot);
   void ForgetAllExpanded();
@@ -156,6 +159,8 @@ class NodeMemory {
   template <typename Matches>
   int FindAmongEqual(int sectionId, std::string_view position, Matches matches);
   bool PathContinuesUpwards();
+  // RememberExpanded of a node its lookup missed.
+  void AddExpanded(int sectionId, int32_t snapshot, std::string_view position);
 
   // The memory's keys as hashes, each with the number of its entries, and the entries of
   // each section: a section or a key hash not there is certainly not remembered, so a row

@@ -65,8 +65,9 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
       return;
     }
     ContractRows(row, 0);
+    ReadRow(row);
   }
-  GetRowSection(row);
+  GetSectionEntry(GetSectionIdField(), 0);
   const int32_t depth = std::abs(GetLevelField());
   const int type = SETQ->record.TYPE;
   const int64_t choice = rt::ListChoice(LISTBOX);
@@ -92,11 +93,14 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
   } else if (TreeFileSection* file = SETQ->record.SB.Get()) {
     // A childless node left out is gone; the selection is still brought back to its node.
     removed = LoadChildren(row, depth, explode, *file);
+    // The parent shown open; ParentRow leaves its row in the buffer, and a row already
+    // open is not written again.
     if (!removed && file->ISCHILD != 0) {
       if (const int64_t parent = RowNavigation::ParentRow(row); parent != 0) {
-        ReadRow(parent);
-        SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(std::abs(GetLevelField())));
-        TREEQ->Put();
+        if (const int32_t level = GetLevelField(); level < 0) {
+          SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(-level));
+          TREEQ->Put();
+        }
       }
     }
   }
@@ -122,7 +126,7 @@ bool TreeManager::LoadChildren(int64_t row, int32_t depth, int explode, TreeFile
   ReadRow(row);
   SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(depth));
   TREEQ->Put();
-  if (IsRowRemembered() == 0) RememberRow(row);
+  RememberBufferRow();
   if (explode != 0) EXPLODE = 1;
   section.TREEQ = TREEQ;
   if (PROGRESS != nullptr) PROGRESS->StartClock();
