@@ -34,8 +34,9 @@ int64_t RowNavigation::ParentRow(int64_t row) {
 
 int64_t RowNavigation::ParentRecordRow(int64_t row) {
   int64_t r = ParentRow(row);
+  // ParentRow leaves the parent's row in the buffer.
   while (r != 0) {
-    tree_.GetRowSection(r);
+    tree_.GetSectionEntry(tree_.GetSectionIdField(), 0);
     const int type = tree_.SETQ->record.TYPE;
     if (type != SectionTypeHeader && type != SectionTypeHeaderLike) break;
     r = ParentRow(r);

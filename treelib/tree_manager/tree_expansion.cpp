@@ -2,6 +2,7 @@
 // dropped when it closes; a header or self-loading node keeps its rows and only the sign
 // of levels changes; a footer neither opens nor closes. The memory of open nodes follows,
 // and the selection stays on its record while rows come and go above it.
+#include <cmath>
 #include <cstdlib>
 
 #include "runtime/files/read_batch.h"
@@ -55,7 +56,11 @@ void TreeManager::RefreshNode(int64_t row) {
 void TreeManager::ExpandRow(int64_t row, int explode) {
   const rt::ReadBatch batch;
   COLLAPSED = 0;
-  if (row < 1 || row > TREEQ->Records() || IsLeaf(row) != 0) return;
+  // A row shown closed is no leaf: only an open one is asked.
+  if (row < 1 || row > TREEQ->Records() ||
+      (std::trunc(rt::AsReal(TREEQ->Read(row, LEVEL))) >= 0 && IsLeaf(row) != 0)) {
+    return;
+  }
   SyncLocator();
   const int64_t saved = TREEQ->Pointer();
   ReadRow(row);
@@ -120,10 +125,9 @@ void TreeManager::ExpandRow(int64_t row, int explode) {
     TOOLBARITEM->ShowCollapseNodeButton();
 }
 
-// Answers whether the node was removed as childless.
+// Answers whether the node was removed as childless. The node's row is in the buffer.
 bool TreeManager::LoadChildren(int64_t row, int32_t depth, int explode, TreeFileSection& section) {
   LOADINDEX = row;
-  ReadRow(row);
   SetQueueField(TREEQ, LEVEL, rt::Cell::OfInteger(depth));
   TREEQ->Put();
   RememberBufferRow();
