@@ -117,8 +117,8 @@ class QMClassesClassSection : public QuillmarkFileSection {
   void FormatColumns(int leaf) override {
     const TeacherRecord& teacher = TeachersTableRef->Rec();
     const ClassRecord& klass = ClassesTableRef->Rec();
-    SetText(rt::Cell::OfText("Instructor: " + std::string(rt::Clip(teacher.FirstName.View())) +
-                             " " + std::string(teacher.LastName.View())),
+    SetText(rt::Cell::OfText(
+                FullName("Instructor: ", teacher.FirstName.View(), teacher.LastName.View())),
             kColumnText[0], 1);
     SetText(rt::Cell::OfText("Room " + klass.RoomNumber.Text()), kColumnText[1], 1);
     SetText(rt::Cell::OfText(klass.ScheduledTime.View()), kColumnText[2], 1);

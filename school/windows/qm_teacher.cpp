@@ -100,8 +100,7 @@ class QMTeacherTeacherSection : public QuillmarkFileSection {
  protected:
   void FormatColumns(int /*leaf*/) override {
     const TeacherRecord& teacher = TeachersTableRef->Rec();
-    SetText(rt::Cell::OfText(std::string(rt::Clip(teacher.FirstName.View())) + " " +
-                             std::string(teacher.LastName.View())),
+    SetText(rt::Cell::OfText(FullName("", teacher.FirstName.View(), teacher.LastName.View())),
             kColumnText[0], 1);
     SetText(rt::Cell::OfText(DeptTableRef->Rec().Description.View()), kColumnText[2], 1);
   }

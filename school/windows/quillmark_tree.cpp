@@ -289,6 +289,15 @@ void QuillmarkFileSection::FormatNode(int32_t level, int expanded, int contracte
     SetStyle(field, StyleOf(field));
 }
 
+std::string_view QuillmarkFileSection::FullName(std::string_view prefix, std::string_view first,
+                                                std::string_view last) {
+  name_.assign(prefix);
+  name_.append(rt::Clip(first));
+  name_ += ' ';
+  name_.append(last);
+  return name_;
+}
+
 int QuillmarkFileSection::UpdateRecord(int request) {
   TreeFileSection::UpdateRecord(request);
   PendingRequest = static_cast<uint8_t>(request);
@@ -412,10 +421,7 @@ int QuillmarkEnrollmentSection::IncludeInTotal(std::string_view totalName) {
 void QuillmarkEnrollmentSection::FormatColumns(int /*leaf*/) {
   const StudentRecord& s = StudentsTableRef->Rec();
   const EnrollmentRecord& e = EnrollmentTableRef->Rec();
-  name_.assign(rt::Clip(s.FirstName.View()));
-  name_ += ' ';
-  name_.append(s.LastName.View());
-  SetText(rt::Cell::OfText(name_), kColumnText[0], 1);
+  SetText(rt::Cell::OfText(FullName("", s.FirstName.View(), s.LastName.View())), kColumnText[0], 1);
   SetText(rt::Cell::OfInteger(s.Number), kColumnText[1], 0);
   SetText(rt::Cell::OfText(MajorsTableRef->Rec().Description.View()), kColumnText[2], 1);
   SetText(rt::Cell::OfText(YearText(s.GradYear)), kColumnText[3], 1);

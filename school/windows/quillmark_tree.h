@@ -285,10 +285,14 @@ class QuillmarkFileSection : public treelib::TreeFileSection {
   // The cells a level colours after its defaults.
   virtual void ColourCells() {}
   virtual std::string StyleOf(int32_t /*field*/) const { return ""; }
+  // The prefix, the first name without its trailing blanks, a blank and the last name, in a
+  // text the section keeps and writes over on the next row.
+  std::string_view FullName(std::string_view prefix, std::string_view first, std::string_view last);
 
  private:
   LevelLook look_;
   int insertChild_ = 0;
+  std::string name_;
 };
 
 // Background of a grade cell: grey for 0 or less, else the colour of its letter ("F" up
@@ -335,7 +339,6 @@ class QuillmarkEnrollmentSection : public QuillmarkFileSection {
  private:
   EnrollmentLoadQueue& loadRow_;
   std::vector<EnrollmentTotal> totals_;
-  std::string name_;      // the student's name as column 1 shows it, kept to be written over
   size_t lastAsked_ = 0;  // the total IncludeInTotal found last
 };
 
