@@ -1,8 +1,29 @@
 #include "runtime/files/position.h"
 
+#include <bit>
+#include <cstring>
+
 #include "runtime/text/text.h"
 
 namespace rt {
+
+namespace {
+
+// The eight upper-case hex digits of a number, most significant first, as the bytes of a
+// word in memory order: each nibble spread into a byte of its own, then made a digit.
+uint64_t HexDigits(uint32_t number) {
+  uint64_t x = number;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  const uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  x += 0x3030303030303030ULL + letters * ('A' - '9' - 1);
+  // The first digit is in the top byte, which comes last in memory on a little-endian machine.
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
+
+}  // namespace
 
 std::string PositionText(int64_t id) {
   std::string text;
@@ -11,14 +32,12 @@ std::string PositionText(int64_t id) {
 }
 
 void AppendPositionText(std::string& text, int64_t id) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  // A byte, two digits, at a time; every row read makes one.
+  // Eight digits at a time: every row read makes one.
+  const auto value = static_cast<uint64_t>(id);
+  const uint64_t halves[2] = {HexDigits(static_cast<uint32_t>(value >> 32)),
+                              HexDigits(static_cast<uint32_t>(value))};
   char digits[kPositionSize];
-  auto value = static_cast<uint64_t>(id);
-  for (std::size_t at = kPositionSize; at > 0; at -= 2, value >>= 8) {
-    digits[at - 1] = kDigits[value & 15];
-    digits[at - 2] = kDigits[(value >> 4) & 15];
-  }
+  std::memcpy(digits, halves, kPositionSize);
   text.append(digits, kPositionSize);
 }
 

@@ -1,12 +1,16 @@
 // Record operations, positions and error codes on the test files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/files/numbering.h"
+#include "runtime/files/position.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/runtime/files/test_files.h"
 
@@ -118,6 +122,30 @@ TEST_F(OperationsTest, ResetToDeletedRecordFailsInsteadOfReadingNeighbour) {
   EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable);
   EXPECT_FALSE(people().Next());
   EXPECT_EQ(ErrorCode(), rt::RecordNotAvailable);
+}
+
+// A position is the row id as 16 upper-case hex digits, appended after what the text held,
+// and read back to the id (a row id is above 0): every digit and letter in every place, the
+// signs' extremes.
+TEST(PositionTextTest, SixteenHexDigitsOfTheRowIdReadBackToIt) {
+  std::mt19937_64 random(3);
+  std::vector<int64_t> ids = {0, 1, 9, 10, 15, 16, 0x0123456789ABCDEF, INT64_MAX, -1, INT64_MIN};
+  for (int shift = 0; shift < 64; shift += 4) {
+    for (const uint64_t nibble : {uint64_t{9}, uint64_t{10}, uint64_t{15}})
+      ids.push_back(static_cast<int64_t>(nibble << shift));
+  }
+  for (int n = 0; n < 20000; ++n)
+    ids.push_back(static_cast<int64_t>(random()));
+  for (const int64_t id : ids) {
+    char expected[17];
+    std::snprintf(expected, sizeof expected, "%016llX", static_cast<unsigned long long>(id));
+    std::string text = "at ";
+    rt::AppendPositionText(text, id);
+    ASSERT_EQ(text, std::string("at ") + expected) << id;
+    ASSERT_EQ(rt::PositionText(id), expected) << id;
+    ASSERT_EQ(rt::ParsePosition(expected), id > 0 ? std::optional<int64_t>(id) : std::nullopt)
+        << id;
+  }
 }
 
 // A position appended to a text is the one Position answers, after what the text held,
