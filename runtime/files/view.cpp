@@ -962,9 +962,14 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
   const bool probe = expected_ >= aheadLimit_;
   bool read = true;
   bool done = false;
-  if (state_ != State::At) {
+  // A row got again whatever the filter may lie outside the values its terms fix: the
+  // range then follows it whole (read from its start) or not at all.
+  const int against = state_ == State::At ? query_->AgainstFixed(matches_[0][0], backward) : -1;
+  if (against < 0) {
     read = FetchPrimary(PrimarySql(backward, -1), nullptr, batch, probe, done, failure);
     aheadDone_ = done;
+  } else if (against > 0) {
+    aheadDone_ = true;
   } else {
     const StoredRow& point = matches_[0][0];
     for (int s = query_->SegmentCount() - 1; read && s >= 0 && aheadBytes_ < kMaxBatchBytes; --s) {

@@ -11,6 +11,7 @@
 #include "runtime/files/declaration.h"
 #include "runtime/files/schema.h"
 #include "runtime/files/sql_text.h"
+#include "runtime/text/text.h"
 
 namespace rt {
 namespace {
@@ -195,6 +196,27 @@ bool ViewQuery::FixedByNumber(int component) const {
   return std::any_of(terms_.begin(), terms_.end(), [&](const PushedTerm& term) {
     return term.compare == CompareKind::Numeric && Fixes(term, component);
   });
+}
+
+int ViewQuery::AgainstFixed(const StoredRow& point, bool backward) const {
+  if (fixed_ == 0) return 0;
+  const KeyDeclaration& key = primary_.Key(order_);
+  for (int c = 0; c < fixed_; ++c) {
+    const KeyComponent& component = key.Components()[c];
+    const auto term = std::find_if(terms_.begin(), terms_.end(),
+                                   [&](const PushedTerm& t) { return Fixes(t, c); });
+    const int field = component.field - 1;
+    int order = 0;
+    if (!component.text) {
+      order = Compare(FilterNumber::Integer(point.numbers[field]), term->number);
+    } else if (key.IgnoresCase(c + 1)) {
+      order = NoCaseKeyCompare(point.texts[field], term->text);
+    } else {
+      order = CollateCompare(point.texts[field], term->text);
+    }
+    if (order != 0) return (order < 0) == (component.ascending != backward) ? -1 : 1;
+  }
+  return 0;
 }
 
 bool ViewQuery::SameStatements(const ViewQuery& other) const {

@@ -65,6 +65,10 @@ class ViewQuery {
   // Resume segments: the order key's runs of one direction after the components a term
   // fixes, then the row id on its own (equal key values, a greater id).
   int SegmentCount() const;
+  // Where point stands against the values the terms fix, in the order read: before them
+  // (-1), at them (0), past them (1). A row got again whatever the filter may lie outside;
+  // the segments resume only from a point at them.
+  int AgainstFixed(const StoredRow& point, bool backward) const;
   // Whether other's statements have the same texts: only the terms' values differ.
   bool SameStatements(const ViewQuery& other) const;
   // Takes the values of terms when they differ from this query's only in them (the

@@ -11,6 +11,7 @@
 
 #include "runtime/data/error.h"
 #include "runtime/data/fields.h"
+#include "runtime/files/position.h"
 #include "runtime/files/view.h"
 #include "runtime/text/text.h"
 #include "tests/runtime/files/temp_dir.h"
@@ -193,6 +194,86 @@ TEST_F(ViewOrderTest, AFileReadByKeyGivesRunsOfEqualKeysInIdOrder) {
       EXPECT_EQ(names, expected);
     }
   }
+}
+
+// A row got again by its position whatever the filter, then read on from in either
+// direction: the rows of the filter's range that follow it in the key's whole order, as
+// when the filter is read record by record. The range fixes leading components to one
+// value (a number, a text ignoring case), and the row got again lies before, inside or
+// after it.
+struct ResumeCase {
+  const char* order;
+  const char* filter;
+  bool (*before)(const Mark&, const Mark&);  // the key's whole order, ids breaking ties
+  bool (*keep)(const Mark&);
+};
+
+const ResumeCase kResumeCases[] = {
+    {"+MRK:Group,+MRK:Seq", "MRK:Group = 1",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return std::pair(m.group, m.seq); });
+     },
+     [](const Mark& m) { return m.group == 1; }},
+    {"+MRK:Group,-MRK:Seq", "MRK:Group = 1 AND MRK:Seq <= 3",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return std::pair(m.group, -m.seq); });
+     },
+     [](const Mark& m) { return m.group == 1 && m.seq <= 3; }},
+    {"+MRK:Group,-MRK:Seq", "MRK:Group = 1 AND MRK:Seq = 2",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return std::pair(m.group, -m.seq); });
+     },
+     [](const Mark& m) { return m.group == 1 && m.seq == 2; }},
+    {"+MRK:Group,+MRK:Name", "MRK:Group = 2",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return std::pair(m.group, Upper(m.name)); });
+     },
+     [](const Mark& m) { return m.group == 2; }},
+    {"+MRK:Group,+MRK:Name", "MRK:Group = 1 AND UPPER(MRK:Name) = 'K1004'",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return std::pair(m.group, Upper(m.name)); });
+     },
+     [](const Mark& m) { return m.group == 1 && Upper(m.name) == "K1004"; }},
+    {"+MRK:Points", "MRK:Points = 2",
+     [](const Mark& a, const Mark& b) {
+       return ByKey(a, b, [](const Mark& m) { return m.points; });
+     },
+     [](const Mark& m) { return m.points == 2; }},
+};
+
+TEST_F(ViewOrderTest, ARowGotAgainOutsideTheRangeReadsOnIntoTheRangeInKeyOrder) {
+  ViewInstance& view = ThreadView(MarksView());
+  ASSERT_TRUE(view.Open()) << ErrorText();
+  for (const ResumeCase& c : kResumeCases) {
+    std::vector<Mark> sorted = marks_;
+    std::sort(sorted.begin(), sorted.end(), c.before);
+    view.SetOrder(c.order);
+    view.SetFilter(c.filter);
+    for (std::size_t at = 0; at < sorted.size(); at += 23) {
+      std::vector<std::string> after;
+      std::vector<std::string> before;
+      for (std::size_t m = 0; m < sorted.size(); ++m) {
+        if (!c.keep(sorted[m])) continue;
+        if (m > at) after.push_back(sorted[m].name);
+        if (m < at) before.insert(before.begin(), sorted[m].name);
+      }
+      for (const bool pushdown : {true, false}) {
+        for (const bool backward : {false, true}) {
+          SCOPED_TRACE(std::string(c.order) + " | " + c.filter + " | from " + sorted[at].name +
+                       (pushdown ? "" : " | unpushed") + (backward ? " | backward" : ""));
+          view.SetPushdown(pushdown);
+          ASSERT_TRUE(view.Set()) << ErrorText();
+          ASSERT_TRUE(view.Reget(PositionText(sorted[at].id))) << ErrorText();
+          std::vector<std::string> names;
+          while (backward ? view.Previous() : view.Next())
+            names.emplace_back(Clip(ThreadFile(Marks()).Field("MRK:Name").Text()));
+          EXPECT_EQ(ErrorCode(), RecordNotAvailable) << ErrorText();
+          EXPECT_EQ(names, backward ? before : after);
+        }
+      }
+    }
+  }
+  view.Close();
 }
 
 }  // namespace
