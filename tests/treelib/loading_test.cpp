@@ -375,6 +375,33 @@ TEST_F(LoadingTest, OpeningANodeShowsItsParentOpenAndRemembersTheNodeOnce) {
   }
 }
 
+// A node opened stays remembered as open when the memory changes while its children load:
+// forgotten by a hook, it is remembered again, also where another node took its entry's
+// place; another node remembered meanwhile keeps it.
+TEST_F(LoadingTest, ANodeForgottenOrJoinedInTheMemoryWhileItsChildrenLoadStaysRemembered) {
+  const struct {
+    bool forget;
+    bool rememberGamma;
+    int64_t entries;
+  } cases[] = {{true, false, 1}, {true, true, 2}, {false, true, 2}};
+  for (const auto& c : cases) {
+    WithLevels([&c](TreeWindow& w, ThreeLevels& l) {
+      TreeManager& t = w.tree;
+      ASSERT_EQ(TreeLoads::LoadRoots(t, l.groups.section), 0);
+      bool once = true;
+      l.members.section.filter = [&] {
+        if (once && c.forget) t.ForgetAllExpanded();
+        if (once && c.rememberGamma) t.RememberRow(3);
+        once = false;
+        return 0;
+      };
+      ASSERT_EQ(TreeLoads::ExpandRow(t, 1), 0);  // Alpha
+      EXPECT_EQ(t.ENQ->Records(), c.entries) << c.forget << c.rememberGamma;
+      EXPECT_EQ(t.IsExpanded(1), 1) << c.forget << c.rememberGamma;
+    });
+  }
+}
+
 // A header of a child level counts as a child of its own unless it is left out over no
 // records; a suppressed level adds nothing, not even its header.
 TEST_F(LoadingTest, AHeaderOverAnEmptyLevelCountsAsAChildUnlessLeftOut) {

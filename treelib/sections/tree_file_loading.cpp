@@ -259,9 +259,10 @@ int TreeFileSection::LoadLevel(int32_t level) {
   };
   int32_t children = 0;
   if (loadsChildren) {
+    const FoundExpansion found = KeepFound(remembered);
     children = LoadChildren(level + 1, LOADING);
     backToKept();
-    remembered = FindChildExpansion();
+    remembered = FindChildExpansionAgain(found);
     if (children == 0) {
       if (remembered != 0) TM->ForgetExpandedEntry(0);
       if (EXCLUDECHILDLESS != 0) return 4;
@@ -312,6 +313,23 @@ int TreeFileSection::FindChildExpansion() {
   // Most rows are of a level with nothing remembered: their snapshot and position go unread.
   if (!TM->MayHoldSection(sectionId)) return TM->NotRemembered();
   return TM->FindExpanded(sectionId, RowField(TM->POSQ), RowPositionField());
+}
+
+TreeFileSection::FoundExpansion TreeFileSection::KeepFound(int remembered) const {
+  if (remembered == 0) return {};
+  return {TM->ENQ->Mark(), TM->ENQ->Pointer(), RowField(TM->SECTIONID), RowField(TM->POSQ),
+          std::string(rt::Clip(RowPositionField()))};
+}
+
+// The entry found before the children loaded is the one a lookup finds again while the
+// memory is as it was and the row names the same node: made current without the search.
+int TreeFileSection::FindChildExpansionAgain(const FoundExpansion& found) {
+  if (found.entry == 0 || TM->ENQ->Mark() != found.mark ||
+      RowField(TM->SECTIONID) != found.sectionId || RowField(TM->POSQ) != found.snapshot ||
+      rt::Clip(RowPositionField()) != found.position || !TM->ENQ->GetAt(found.entry)) {
+    return FindChildExpansion();
+  }
+  return 1;
 }
 
 void TreeFileSection::RememberChildExpansion() {

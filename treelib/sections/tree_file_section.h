@@ -218,6 +218,16 @@ class TreeFileSection : public TreeSection {
   void MoveLoadedNodes(int32_t level);
   void LoadFooters(int32_t level);
   int FindChildExpansion();
+  // A lookup's hit, kept to be found again after the children load.
+  struct FoundExpansion {
+    uint64_t mark = 0;
+    int64_t entry = 0;
+    int32_t sectionId = 0;
+    int32_t snapshot = 0;
+    std::string position;
+  };
+  FoundExpansion KeepFound(int remembered) const;
+  int FindChildExpansionAgain(const FoundExpansion& found);
   // Whether check reads of the child levels leave LOADQ and the display buffer as they are.
   bool ChecksLeaveRowAlone();
   void RememberChildExpansion();
