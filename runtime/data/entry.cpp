@@ -311,8 +311,9 @@ uint8_t* EntryCodec::Space(std::size_t bytes) {
   return space_.get();
 }
 
-// Takes and gives the write position by value, as PutAny.
-inline uint8_t* EntryCodec::EncodeSlot(const Slot& slot, uint8_t* out) {
+// Takes and gives the write position by value, as PutAny. Inlined in both of Encode's loops:
+// a call per field would cost more than most fields' encoding.
+[[gnu::always_inline]] inline uint8_t* EntryCodec::EncodeSlot(const Slot& slot, uint8_t* out) {
   switch (slot.step) {
     case Step::Unsigned8:
       PutSigned(out, Load<uint8_t>(slot.data));
@@ -365,6 +366,12 @@ std::string_view EntryCodec::Encode() {
   uint8_t* out = fields;
   const Slot* const slots = slots_.data();
   const std::size_t count = slots_.size();
+  // Most layouts fit one stride: no offsets to note, no header to write.
+  if (checkpoints_ == 0) {
+    for (const Slot* slot = slots; slot != slots + count; ++slot)
+      out = EncodeSlot(*slot, out);
+    return {reinterpret_cast<const char*>(fields), std::size_t(out - fields)};
+  }
   // Stride by stride: each after the first starts where its checkpoint's offset says.
   for (std::size_t start = 0; start < count; start += kStride) {
     if (start != 0) offsets_[start / kStride - 1] = static_cast<uint64_t>(out - fields);
@@ -372,7 +379,6 @@ std::string_view EntryCodec::Encode() {
     for (std::size_t n = start; n < end; ++n)
       out = EncodeSlot(slots[n], out);
   }
-  if (checkpoints_ == 0) return {reinterpret_cast<const char*>(fields), std::size_t(out - fields)};
   const std::size_t width = OffsetWidth(offsets_.back());
   uint8_t* const header = fields - (1 + checkpoints_ * width);
   header[0] = static_cast<uint8_t>(width);
