@@ -568,13 +568,20 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
   }
 }
 
+// Out of line, so that reading a field first in its stride (keys mostly lead) sets up no
+// frame for the skipping.
+[[gnu::noinline]] const uint8_t* EntryCodec::SkipTo(const uint8_t* data, std::size_t from,
+                                                    std::size_t to) const {
+  for (; from < to; ++from)
+    SkipSlot(slots_[from], data);
+  return data;
+}
+
 inline const uint8_t* EntryCodec::FieldAt(const uint8_t* entry, std::size_t index) const {
   const std::size_t checkpoint = index / kStride;
   const uint8_t* data = entry + HeaderSize(entry);
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
-  for (std::size_t n = checkpoint * kStride; n < index; ++n)
-    SkipSlot(slots_[n], data);
-  return data;
+  return index % kStride == 0 ? data : SkipTo(data, checkpoint * kStride, index);
 }
 
 bool EntryCodec::CompareInteger(const uint8_t* entry, int number, int& order) const {

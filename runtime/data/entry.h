@@ -82,6 +82,8 @@ class EntryCodec {
   uint8_t* Space(std::size_t bytes);
   std::size_t HeaderSize(const uint8_t* entry) const;
   static uint8_t* EncodeSlot(const Slot& slot, uint8_t* out);
+  // Where slot `to` starts, `data` pointing at slot `from` (not after it) of an entry.
+  const uint8_t* SkipTo(const uint8_t* data, std::size_t from, std::size_t to) const;
   // Where field index (from 0) of an entry starts.
   const uint8_t* FieldAt(const uint8_t* entry, std::size_t index) const;
   static void ReadSlot(const Slot& slot, const uint8_t*& data, Cell& cell);
