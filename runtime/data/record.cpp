@@ -150,8 +150,30 @@ int Record::FieldNumber(const FieldBase& member) const {
 }
 
 void Record::Clear() {
-  for (const Registration& field : fields_)
-    field.ref.Reset();
+  if (clearPlan_.fields != fields_.size()) PlanClear();
+  for (void* data : clearPlan_.longs)
+    std::memset(data, 0, sizeof(int32_t));
+  for (const auto& [data, size] : clearPlan_.strings)
+    std::memset(data, ' ', size);
+  for (const ValueRef& ref : clearPlan_.others)
+    ref.Reset();
+}
+
+// As ValueRef::Reset does each field.
+void Record::PlanClear() {
+  clearPlan_ = {};
+  clearPlan_.fields = fields_.size();
+  for (const Registration& field : fields_) {
+    const ValueRef& ref = field.ref;
+    if (ref.IsNull()) continue;
+    if (ref.Type().kind == Kind::Long) {
+      clearPlan_.longs.push_back(ref.Data());
+    } else if (ref.Type().kind == Kind::String) {
+      clearPlan_.strings.emplace_back(ref.Data(), ref.Type().size);
+    } else {
+      clearPlan_.others.push_back(ref);
+    }
+  }
 }
 
 bool Record::CopyFrom(const Record& other) {

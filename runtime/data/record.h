@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/value.h"
@@ -115,9 +116,21 @@ class Record {
   // A member being copy-constructed finds its new record through the copy in progress.
   static void AdoptCopy(const FieldBase* member, const FieldBase& from, const ValueRef& ref);
 
+  // Clear's work, planned once every member has registered (a record's registrations only
+  // grow, and keep their storage): LONG storage zeroed and STRING storage blanked in place,
+  // every other field reset through its reference. A copy plans its own.
+  struct ClearPlan {
+    std::size_t fields = 0;  // the registrations planned for
+    std::vector<void*> longs;
+    std::vector<std::pair<void*, uint32_t>> strings;
+    std::vector<ValueRef> others;
+  };
+  void PlanClear();
+
   std::vector<Registration> fields_;
   mutable LayoutPtr layout_;
   const Record* copySource_ = nullptr;
+  ClearPlan clearPlan_;
 };
 
 // A record made at run time from a layout (a queue's own buffer).

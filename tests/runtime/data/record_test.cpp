@@ -171,6 +171,74 @@ TEST(RecordTest, WholeRecordCopyCarriesEveryKind) {
   EXPECT_EQ(sameShape.Field("REFERS").Integer(), 42);
 }
 
+// Clearing gives every kind its cleared value, in the record cleared only: a copy clears
+// its own fields, the record it was copied from keeps its values, and clearing again works
+// alike.
+TEST(RecordTest, ClearingEmptiesEveryKindOfThatRecordOnly) {
+  const std::vector<FieldDesc> fields = {{"BYTE", SimpleType(Kind::Byte)},
+                                         {"SHORT", SimpleType(Kind::Short)},
+                                         {"USHORT", SimpleType(Kind::UShort)},
+                                         {"LONG", SimpleType(Kind::Long)},
+                                         {"ULONG", SimpleType(Kind::ULong)},
+                                         {"REAL", SimpleType(Kind::Real)},
+                                         {"DEC", DecimalType(9, 2)},
+                                         {"STR", TextType(Kind::String, 12)},
+                                         {"CSTR", TextType(Kind::CString, 12)},
+                                         {"DATE", SimpleType(Kind::Date)},
+                                         {"TIME", SimpleType(Kind::Time)},
+                                         {"MEMO", TextType(Kind::Memo, 0)},
+                                         {"BLOB", SimpleType(Kind::Blob)},
+                                         {"ANY", SimpleType(Kind::Any)},
+                                         {"PTR", SimpleType(Kind::Reference)},
+                                         {"LAST", SimpleType(Kind::Long)}};
+  const auto layout = std::make_shared<const Layout>(fields);
+  const DynamicRecord cleared(layout);
+  Long referred;
+  const auto fill = [&referred](Record& record) {
+    for (int n = 1; n <= 11; ++n)
+      record.Field(n).Assign(Cell::OfText("7"));
+    record.Field("MEMO").Assign(Cell::OfText("memo"));
+    record.Field("BLOB").Assign(Cell::OfText("blob"));
+    record.Field("ANY").Assign(Cell::OfText("any"));
+    record.Field("PTR").Assign(Cell::OfPointer(&referred));
+    record.Field("LAST").Assign(Cell::OfInteger(-1));
+  };
+  const auto isCleared = [&cleared](const Record& record) {
+    for (int n = 1; n <= cleared.Count(); ++n) {
+      if (record.Field(n).Text() != cleared.Field(n).Text()) return false;
+    }
+    return record.Field("ANY").Read().form == Cell::Form::Empty &&
+           record.Field("PTR").Read().pointer == nullptr;
+  };
+  DynamicRecord record(layout);
+  fill(record);
+  record.Clear();
+  EXPECT_TRUE(isCleared(record));
+  EXPECT_EQ(record.Field("STR").Read().text, std::string(12, ' '));
+  fill(record);
+  DynamicRecord copy = record;
+  copy.Clear();
+  EXPECT_TRUE(isCleared(copy));
+  EXPECT_EQ(record.Field("LAST").Integer(), -1);
+  EXPECT_EQ(record.Field("STR").Read().text, "7           ");
+  EXPECT_EQ(record.Field("MEMO").Text(), "memo");
+  fill(copy);
+  record.Clear();
+  EXPECT_TRUE(isCleared(record));
+  EXPECT_EQ(copy.Field("LONG").Integer(), 7);
+  EXPECT_EQ(copy.Field("ANY").Text(), "any");
+
+  StudentRecord student;
+  student.Number = 3;
+  student.FirstName = "Ann";
+  StudentRecord other = student;
+  other.Clear();
+  EXPECT_EQ(other.Number, 0);
+  EXPECT_EQ(other.FirstName.View(), std::string(20, ' '));
+  EXPECT_EQ(student.Number, 3);
+  EXPECT_EQ(Clip(student.FirstName.View()), "Ann");
+}
+
 TEST(RecordTest, DynamicRecordFromALayoutStartsCleared) {
   auto layout =
       std::make_shared<const Layout>(std::vector<FieldDesc>{{"A", TextType(Kind::String, 4)},
