@@ -370,6 +370,7 @@ class QuillmarkStudentHeader : public treelib::TreeHeaderSection {
   explicit QuillmarkStudentHeader(HeaderLook look) : look_(look) {}
   void DefineSection() override;
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
+  bool FormatReadsDisplay() const override { return false; }
 
  private:
   HeaderLook look_;
@@ -400,6 +401,7 @@ class QuillmarkFooter : public treelib::TreeSection {
   explicit QuillmarkFooter(FooterLook look) : look_(std::move(look)) {}
   void DefineSection() override;
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override;
+  bool FormatReadsDisplay() const override { return false; }
 
  private:
   FooterLook look_;

@@ -464,6 +464,65 @@ TEST_F(LoadingTest, EachParentGetsItsChildrenHeaderFootersAndTotals) {
       true, true);
 }
 
+// A header's or footer's FormatNode finds its node in the display queue at its place, as
+// prepared, while it formats, unless the section says it only fills the buffer: the node
+// then goes in once, formatted, and the rows come out the same. Exploded, the header opens
+// and is written before it formats; opened by hand it stays closed.
+TEST_F(LoadingTest, AHeaderOrFooterFormatsInTheQueueUnlessItOnlyFillsTheBuffer) {
+  struct Case {
+    const char* what;
+    bool explode;
+    Strings rows;
+    Strings seenReading;  // each format: the rows, the node's place and its row there
+    Strings seenFilling;
+  };
+  const Case cases[] = {
+      {"exploded",
+       true,
+       {"1 Alpha E", "2 Ann E", "3 Tasks Sum", "4 Read L", "4 Test L", "4 Write L", "4 Count 3",
+        "4 Points 20", "2 Bob L", "1 Beta E", "2 Cid E", "3 Tasks Sum", "4 Plan L", "4 Count 1",
+        "4 Points 7", "1 Gamma L"},
+       {"6 at 6: 4  ", "7 at 7: 4  ", "8 at 3: 3  ", "13 at 13: 4  ", "14 at 14: 4  ",
+        "15 at 12: 3  "},
+       {"5 at 6: -", "6 at 7: -", "8 at 3: 3  ", "12 at 13: -", "13 at 14: -", "15 at 12: 3  "}},
+      {"opened",
+       false,
+       {"1 Alpha E", "2 Ann E", "-3 Tasks Sum", "4 Read L", "4 Test L", "4 Write L", "4 Count 3",
+        "4 Points 20", "2 Bob L", "-1 Beta C", "1 Gamma L"},
+       {"9 at 6: 4  ", "10 at 7: 4  ", "11 at 3: -3  "},
+       {"8 at 6: 2 Bob L", "9 at 7: 2 Bob L", "10 at 3: 4 Read L"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool reads : {true, false}) {
+      WithLevels(
+          [&c, reads](TreeWindow& w, ThreeLevels& l) {
+            Strings seen;
+            const auto look = [&w, &seen](int64_t place) {
+              const Strings rows = Rows(w.queue);
+              const auto n = static_cast<int64_t>(rows.size());
+              seen.push_back(std::to_string(n) + " at " + std::to_string(place) + ": " +
+                             (place <= n ? rows[static_cast<size_t>(place - 1)] : "-"));
+            };
+            l.taskHeader.readsDisplay = reads;
+            l.taskHeader.formatting = [&] { look(l.taskHeader.LOADINDEX); };
+            for (TotalFooter* footer : {&l.taskCount, &l.taskPoints}) {
+              footer->readsDisplay = reads;
+              footer->formatting = [&] { look(w.tree.LOADINDEX); };
+            }
+            w.tree.EXPLODE = c.explode ? 1 : 0;
+            ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+            if (!c.explode) {
+              ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 1), 0);  // Alpha
+              ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 2), 0);  // Ann
+            }
+            EXPECT_EQ(Rows(w.queue), c.rows) << c.what << " " << reads;
+            EXPECT_EQ(seen, reads ? c.seenReading : c.seenFilling) << c.what << " " << reads;
+          },
+          true, true);
+    }
+  }
+}
+
 // The order argument of the links, not their registration, orders a node's child levels.
 TEST_F(LoadingTest, ChildLevelsLoadInTheOrderOfTheirLinks) {
   WithLevels(

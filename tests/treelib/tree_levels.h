@@ -102,7 +102,11 @@ class LevelSection : public TreeFileSection {
 class TitleHeader : public TreeHeaderSection {
  public:
   std::string title;
+  bool readsDisplay = true;
+  std::function<void()> formatting;  // told first thing in FormatNode
+  bool FormatReadsDisplay() const override { return readsDisplay; }
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
+    if (formatting) formatting();
     TreeHeaderSection::FormatNode(level, expanded, contracted, leaf);
     SetText(rt::Cell::OfText(title), kName, 1);
     SetText(rt::Cell::OfText("Sum"), kCount, 1);
@@ -115,7 +119,11 @@ class TotalFooter : public TreeSection {
  public:
   std::string label;
   rt::Long value;
+  bool readsDisplay = true;
+  std::function<void()> formatting;  // told first thing in FormatNode
+  bool FormatReadsDisplay() const override { return readsDisplay; }
   void FormatNode(int32_t level, int expanded, int contracted, int leaf) override {
+    if (formatting) formatting();
     TreeSection::FormatNode(level, expanded, contracted, leaf);
     SetText(rt::Cell::OfText(label), kName, 1);
     SetText(rt::Cell::OfInteger(value), kCount, 1);

@@ -80,6 +80,11 @@ int TreeSection::Load(int32_t level) {
   if (SUPPRESS != 0) return 4;
   PrepareNode(level);
   ++TM->LOADINDEX;
+  if (!FormatReadsDisplay()) {
+    FormatNode(level, 0, 0, 1);
+    TM->TREEQ->AddAt(TM->LOADINDEX);
+    return 0;
+  }
   TM->TREEQ->AddAt(TM->LOADINDEX);
   FormatNode(level, 0, 0, 1);
   TM->TREEQ->Put();
@@ -104,13 +109,20 @@ int TreeHeaderSection::Load(int32_t level) {
   PrepareNode(own);
   int32_t shown = EXPAND == 0 || NOINDENT != 0 || OPENEXPANDED == 1 ? own : -own;
   SetQueueField(TREEQ, TM->LEVEL, rt::Cell::OfInteger(shown));
-  TREEQ->AddAt(LOADINDEX);
+  // Until it is in the queue the node is written once, when formatted.
+  bool added = FormatReadsDisplay();
+  if (added) TREEQ->AddAt(LOADINDEX);
   ++TM->LOADINDEX;
   const int remembered = TM->IsRowRemembered();
   if (shown < 0 && (remembered != 0 || TM->EXPLODE != 0 || TM->LOADDEPTH > own)) {
     shown = own;
     SetQueueField(TREEQ, TM->LEVEL, rt::Cell::OfInteger(shown));
-    TREEQ->Put();
+    if (added) {
+      TREEQ->Put();
+    } else {
+      TREEQ->AddAt(LOADINDEX);
+      added = true;
+    }
     // The header's own row: the tree's load index has already moved past it.
     if (remembered == 0) TM->RememberRow(LOADINDEX);
   }
@@ -118,7 +130,11 @@ int TreeHeaderSection::Load(int32_t level) {
   const int expanded = shown > 0 && EXPAND != 0 ? 1 : 0;
   const int leaf = shown > 0 && EXPAND == 0 ? 1 : 0;
   FormatNode(own, expanded, contracted, leaf);
-  TREEQ->Put();
+  if (added) {
+    TREEQ->Put();
+  } else {
+    TREEQ->AddAt(LOADINDEX);
+  }
   return 0;
 }
 

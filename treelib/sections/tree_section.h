@@ -59,6 +59,11 @@ class TreeSection {
   virtual void Hook1() {}
   // Fills the node's column fields; overrides of headers and footers call this first.
   virtual void FormatNode(int32_t level, int expanded, int contracted, int leaf);
+  // Whether a header's or footer's FormatNode reads the display queue: its node then
+  // stands there at its place, as prepared, while it formats, and is written again after.
+  // A section whose FormatNode only fills the buffer answers false: its node goes into the
+  // queue once, formatted.
+  virtual bool FormatReadsDisplay() const { return true; }
   virtual void SelectionChanged(int64_t row);
   // Adds the section's single node; 4 when suppressed.
   virtual int Load(int32_t level);
