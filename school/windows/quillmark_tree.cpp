@@ -446,6 +446,9 @@ rt::ViewSpec EnrollmentViewSpec() {
       .joins = {{.file = &Students(),
                  .key = "STU:KeyStudentNumber",
                  .links = {"ENR:StudentNumber"},
+                 .fields = {"STU:NUMBER", "STU:FIRSTNAME", "STU:LASTNAME", "STU:ADDRESS",
+                            "STU:ADDRESS2", "STU:CITY", "STU:STATE", "STU:ZIP", "STU:TELEPHONE",
+                            "STU:Major", "STU:GRADYEAR"},
                  .joins = {{.file = &Majors(), .key = "MAJ:KeyNumber", .links = {"STU:Major"}}}}}};
 }
 

@@ -349,7 +349,8 @@ LevelLook EnrollmentLook(EnrollmentCacheQueue& cache);
 std::string RightJustified(std::string_view text, size_t width);
 
 // The view of the enrollment level: each enrollment with its student and the student's
-// major.
+// major; the level shows and caches the student's fields, never the photograph, which
+// is left unread.
 rt::ViewSpec EnrollmentViewSpec();
 
 // A footer's text of a grade total (average, lowest or highest): the value rounded to a

@@ -11,6 +11,7 @@
 #include "runtime/files/view.h"
 #include "runtime/filter/binding.h"
 #include "school/dictionary/files.h"
+#include "school/windows/quillmark_tree.h"
 #include "tests/runtime/files/temp_dir.h"
 #include "tests/school/school_views.h"
 
@@ -404,6 +405,17 @@ TEST_F(ViewTest, MemoAndBlobAreReadOnlyWhenProjectedOrFiltered) {
     EXPECT_EQ(ReadRows(Open(view(), ""), {"STU:NUMBER"}).empty(), false);
     EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
   }
+  // The tree windows' enrollment level reads every field of the student but the photograph.
+  static const rt::ViewDeclaration treeEnrollment(EnrollmentViewSpec());
+  rt::ViewInstance& tree = Open(treeEnrollment, "+ENR:ClassNumber,+ENR:StudentNumber");
+  EXPECT_EQ(ReadRows(tree, {"ENR:ClassNumber", "STU:NUMBER", "STU:LASTNAME", "STU:GRADYEAR",
+                            "MAJ:DESCRIPTION"}),
+            (Rows{"0|4|Davis|2011|Math", "1000|1|Adams|2010|Math", "1000|2|baker|2009|History",
+                  "1001|3|Clark|2010|", "1002|1|Adams|2010|Math", "1002|2|baker|2009|History"}));
+  rt::ThreadFile(Students()).Blob() = "left over";
+  ASSERT_TRUE(tree.Set() && tree.Next() && tree.Next());
+  EXPECT_EQ(Values({"STU:LASTNAME"}), "Adams");
+  EXPECT_EQ(rt::ThreadFile(Students()).Blob(), "");
   for (const auto view : {AttendanceSheetsView, EnrollSummaryView}) {
     EXPECT_EQ(ReadRows(Open(view(), "+COU:DESCRIPTION"), {"COU:CompleteDescription"}).back(), "");
   }
