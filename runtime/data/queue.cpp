@@ -1,6 +1,7 @@
 #include "runtime/data/queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,12 @@ namespace {
 
 // Beyond this many changes since the oldest mark the journal says "everything".
 constexpr std::size_t kJournalLimit = 4096;
+
+// Marks come in ranges of this many, aligned to it; the process has 2^44 ranges to hand out.
+// A queue that uses up its range takes a new one and reports "everything" once.
+constexpr uint64_t kMarkRange = uint64_t{1} << 20;
+// Range 0 is no queue's, so neither a mark nor an identity is ever 0.
+std::atomic<uint64_t> nextMarkRange{kMarkRange};
 
 // A read or write that found no entry to act on.
 bool NoEntry() {
@@ -395,7 +402,7 @@ void Queue::ForgetReferences() {
 
 QueueChanges Queue::ChangesSince(uint64_t mark) const {
   QueueChanges result;
-  if (mark < everythingAt_) {
+  if (mark < everythingAt_ || mark > sequence_) {
     result.everything = true;
     return result;
   }
@@ -645,6 +652,10 @@ bool Queue::InOrderThroughout() const {
 void Queue::Journal(QueueChange::Kind kind, int64_t position) {
   // Lists follow these positions into their own mirrors of the entries.
   assert(position >= 1 && position <= Records() + (kind == QueueChange::Kind::Deleted ? 1 : 0));
+  if (MarkRangeUsedUp()) [[unlikely]] {
+    JournalEverything();
+    return;
+  }
   ++sequence_;
   if (journal_.size() >= kJournalLimit) {
     // The older half is forgotten: marks taken before it see "everything".
@@ -656,8 +667,17 @@ void Queue::Journal(QueueChange::Kind kind, int64_t position) {
 }
 
 void Queue::JournalEverything() {
+  if (MarkRangeUsedUp()) sequence_ = NewMarkRange();
   everythingAt_ = ++sequence_;
   journal_.clear();
+}
+
+uint64_t Queue::NewMarkRange() {
+  return nextMarkRange.fetch_add(kMarkRange, std::memory_order_relaxed);
+}
+
+bool Queue::MarkRangeUsedUp() const {
+  return ((sequence_ + 1) & (kMarkRange - 1)) == 0;
 }
 
 }  // namespace rt

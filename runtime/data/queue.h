@@ -117,9 +117,14 @@ class Queue {
   // what entries point to may skip reading them; true for any other field.
   bool MayHoldPointer(int number) const;
 
-  // The change journal.
+  // The change journal. No other queue of the process, even one made later at the same
+  // address, ever shows a mark of this one: a mark tells which queue and which state, and a
+  // mark of another queue reads as "everything".
   uint64_t Mark() const { return sequence_; }
   QueueChanges ChangesSince(uint64_t mark) const;
+  // Which queue this is, never another queue's, for caches that must tell a queue from one
+  // made later at its address; never 0.
+  uint64_t Identity() const { return identity_; }
 
   // Heap bytes the queue holds for its entries and bookkeeping.
   std::size_t HeapBytes() const;
@@ -173,6 +178,10 @@ class Queue {
   void ForgetReferences();
   void Journal(QueueChange::Kind kind, int64_t position);
   void JournalEverything();
+  // The first of a range of marks no queue has had: a queue starts on one and takes another
+  // when it has used up its own.
+  static uint64_t NewMarkRange();
+  bool MarkRangeUsedUp() const;
 
   LayoutPtr layout_;
   std::unique_ptr<DynamicRecord> ownBuffer_;
@@ -202,9 +211,11 @@ class Queue {
   // Space for keyed statements: the key resolved, and its cells.
   ResolvedKey resolved_;
   mutable std::vector<Cell> keyCells_;
+  // The first mark of the queue's first range.
+  const uint64_t identity_ = NewMarkRange();
   // Journal: every change numbered above everythingAt_ is in journal_.
-  uint64_t sequence_ = 0;
-  uint64_t everythingAt_ = 0;
+  uint64_t sequence_ = identity_;
+  uint64_t everythingAt_ = identity_;
   std::vector<std::pair<uint64_t, QueueChange>> journal_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,26 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     node.TREEQ = &w.queue;
     rt::Queue::Dispose(other);
     EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+
+    // A display queue made again where the last one stood, over another row: the setters
+    // write into the new queue's buffer, not through what they found in the old one's.
+    std::array<TreeRow, 2> rows;
+    std::optional<rt::Queue> again;
+    const rt::Queue* address = nullptr;
+    for (TreeRow& buffer : rows) {
+      again.reset();
+      again.emplace(buffer);
+      if (address != nullptr) {
+        ASSERT_EQ(&*again, address);
+      }
+      address = &*again;
+      node.TREEQ = &*again;
+      colours();
+      style();
+      EXPECT_EQ(BufferFields(*again), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}, {8, "2"}}));
+    }
+    node.TREEQ = &w.queue;
+    again.reset();
 
     // Colours registered again, and every colour gone.
     node.AddColors(kName, 0, 5, 6, 7, 8);

@@ -36,15 +36,14 @@ void TreeFieldCache::RememberAdded(const Added& previous, uint64_t markBefore) {
   if (key.form != rt::Cell::Form::Integer) return;
   if (at > 1) {
     int64_t before = 0;
-    if (previous.queue == FIELDCACHE && previous.mark == markBefore &&
-        previous.position == at - 1) {
+    if (previous.mark == markBefore && previous.position == at - 1) {
       before = previous.key;
     } else if (!FIELDCACHE->ReadInteger(at - 1, kItemField, before)) {
       return;
     }
     if (before >= key.integer) return;
   }
-  added_ = {FIELDCACHE, FIELDCACHE->Mark(), at, ITEM, key.integer};
+  added_ = {FIELDCACHE->Mark(), at, ITEM, key.integer};
 }
 
 void TreeFieldCache::TearDown() {
@@ -62,8 +61,8 @@ void TreeFieldCache::AddFieldPair(const rt::ValueRef& left, const rt::ValueRef& 
 // of its bytes. Every other field is cleared as ClearBuffer clears it.
 void TreeFieldCache::ClearForEntry() {
   rt::Record& buffer = FIELDCACHE->Buffer();
-  if (!clearPlan_.known || clearPlan_.queue != FIELDCACHE || clearPlan_.buffer != &buffer) {
-    clearPlan_ = {true, FIELDCACHE, &buffer, {}};
+  if (!clearPlan_.known || clearPlan_.queue != FIELDCACHE->Identity()) {
+    clearPlan_ = {true, FIELDCACHE->Identity(), {}};
     for (int n = 1; n <= buffer.Count(); ++n) {
       const rt::ValueRef field = buffer.Field(n);
       const rt::Kind kind = field.Type().kind;
@@ -97,7 +96,7 @@ void TreeFieldCache::Update(int32_t item) {
 bool TreeFieldCache::Find(int32_t item) {
   if (FIELDCACHE == nullptr) return false;
   // The read fills the buffer, item field included, as a keyed read would.
-  if (item == added_.item && FIELDCACHE == added_.queue && FIELDCACHE->Mark() == added_.mark)
+  if (item == added_.item && FIELDCACHE->Mark() == added_.mark)
     return FIELDCACHE->GetAt(added_.position);
   FIELDCACHE->Field(kItemField).Assign(rt::Cell::OfInteger(item));
   if (const int64_t at = GuessedPosition(); at != 0) return FIELDCACHE->GetAt(at);

@@ -36,9 +36,9 @@ class TreeFieldCache : public fw::FieldPairList {
   // it cannot be told so.
   int64_t GuessedPosition() const;
   // The entry Add made last, where it went: while the queue has not changed since, a keyed
-  // read of its item finds it there (the node just made is formatted from it next).
+  // read of its item finds it there (the node just made is formatted from it next). The mark
+  // names the queue as well as its state.
   struct Added {
-    const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
     int64_t position = 0;
     int32_t item = 0;
@@ -49,12 +49,12 @@ class TreeFieldCache : public fw::FieldPairList {
   Added added_;
 
   // The cache queue's buffer cleared for a new entry: only the fields that neither the item
-  // nor a pair writes whole. Worked out again for another queue or buffer or new pairs.
+  // nor a pair writes whole. Worked out again for another queue (its buffer is its own for
+  // life) or new pairs.
   void ClearForEntry();
   struct ClearPlan {
     bool known = false;
-    const rt::Queue* queue = nullptr;
-    const rt::Record* buffer = nullptr;
+    uint64_t queue = 0;  // its identity
     std::vector<int> fields;
   };
   ClearPlan clearPlan_;

@@ -57,9 +57,10 @@ void TreeSection::SetColors(int32_t field, int32_t text, int32_t background, int
 const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
   if (field < 1 || field > kKeptColumns) return nullptr;
   const uint64_t generation = TM->IndexGeneration();
-  if (targetsQueue_ != TREEQ || targetsGeneration_ != generation) {
+  const uint64_t queue = TREEQ != nullptr ? TREEQ->Identity() : 0;
+  if (targetsQueue_ != queue || targetsGeneration_ != generation) {
     targets_.clear();
-    targetsQueue_ = TREEQ;
+    targetsQueue_ = queue;
     targetsGeneration_ = generation;
   }
   if (targets_.empty()) targets_.resize(kKeptColumns + 1);

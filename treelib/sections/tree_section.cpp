@@ -50,7 +50,7 @@ void TreeSection::Destruct() {
 
 void TreeSection::ForgetTargets() {
   targets_.clear();
-  targetsQueue_ = nullptr;
+  targetsQueue_ = 0;
 }
 
 void TreeSection::FormatNode(int32_t, int, int, int) {}

@@ -114,7 +114,8 @@ class TreeSection {
 
   // The display-queue fields a column's colours and style are written into (null where its
   // format gives none), worked out once per column and asked for on every row; worked out
-  // again once the columns' formats or the display queue change.
+  // again once the columns' formats change or the display queue is another (told by its
+  // identity: one made later at the old one's address may have another buffer).
   struct ColumnTargets {
     std::array<rt::ValueRef, 4> colours;
     bool styled = false;  // the format gives a style field, though it may lie past the queue's
@@ -124,26 +125,25 @@ class TreeSection {
   const ColumnTargets* TargetsOf(int32_t field);
   void ForgetTargets();
   std::vector<std::optional<ColumnTargets>> targets_;
-  const rt::Queue* targetsQueue_ = nullptr;
+  uint64_t targetsQueue_ = 0;  // the display queue's identity
   uint64_t targetsGeneration_ = 0;
 
   // What a keyed read of one of the section's tables found per (field, key), asked for
-  // every cell of every row; forgotten once the table has changed since (its journal mark
-  // moves with every change) or is another queue.
+  // every cell of every row; forgotten once the table has changed since or is another queue
+  // (its journal mark moves with every change and is no other queue's; 0 is none).
   template <typename Answer>
   struct CellLookups {
     // Rows ask about the same few columns with key 0: those answers are found by index.
     static constexpr int32_t kIndexed = 256;
     std::vector<std::optional<Answer>> byField;  // key 0, fields 0 .. kIndexed - 1
     std::map<std::pair<int32_t, int32_t>, Answer> answers;
-    const rt::Queue* table = nullptr;
     uint64_t mark = 0;
     void Follow(const rt::Queue* current) {
-      if (current == table && (current == nullptr || current->Mark() == mark)) return;
+      const uint64_t now = current != nullptr ? current->Mark() : 0;
+      if (now == mark) return;
       byField.clear();
       answers.clear();
-      table = current;
-      mark = current != nullptr ? current->Mark() : 0;
+      mark = now;
     }
     // The answer for the field and key, worked out by `look` the first time it is asked.
     template <typename Look>

@@ -43,7 +43,7 @@ int32_t TreeStyleManager::MaxFontSize() {
 }
 
 int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
-  if (STYLES && numbered_ == STYLES.get() && numberedMark_ == STYLES->Mark()) {
+  if (STYLES && numberedMark_ == STYLES->Mark()) {
     if (lastNumber_ != nullptr && lastNumber_->first == styleName) return lastNumber_->second;
     if (const auto known = numbers_.find(styleName); known != numbers_.end()) {
       lastNumber_ = &*known;
@@ -54,7 +54,6 @@ int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
   }
   const int32_t number = FindOrAddStyle(styleName);
   lastNumber_ = &*numbers_.emplace(styleName, number).first;
-  numbered_ = STYLES.get();
   numberedMark_ = STYLES->Mark();
   return number;
 }
@@ -62,7 +61,7 @@ int32_t TreeStyleManager::StyleNumber(std::string_view styleName) {
 void TreeStyleManager::ForgetNumbers() {
   numbers_.clear();
   lastNumber_ = nullptr;
-  numbered_ = nullptr;
+  numberedMark_ = 0;
 }
 
 int32_t TreeStyleManager::FindOrAddStyle(std::string_view styleName) {

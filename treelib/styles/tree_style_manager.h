@@ -97,11 +97,11 @@ class TreeStyleManager : public QMStyleManager {
   void ForgetNumbers();
 
   // Every cell of every row asks for its style's number: the numbers given out, by name,
-  // forgotten once STYLES has changed since (its journal mark moves with every change).
+  // forgotten once STYLES has changed since or is another queue (its journal mark moves with
+  // every change and is no other queue's; 0 is none).
   // The cells of a row mostly ask for the name the cell before asked for: the last answer.
   std::map<std::string, int32_t, std::less<>> numbers_;
   const std::pair<const std::string, int32_t>* lastNumber_ = nullptr;
-  const StyleQueue* numbered_ = nullptr;
   uint64_t numberedMark_ = 0;
 };
 

@@ -42,13 +42,13 @@ std::string ShownPicture(const std::string& picture) {
 void ColumnFormats::MakeColumnQueues() {
   FQ = std::make_unique<ColumnFormatQueue>();
   IQ = std::make_unique<IconQueue>();
-  indexedQueue_ = nullptr;
+  indexedMark_ = 0;
 }
 
 void ColumnFormats::DisposeColumnQueues() {
   FreeQueue(FQ, true);
   FreeQueue(IQ, true);
-  indexedQueue_ = nullptr;
+  indexedMark_ = 0;
 }
 
 void ColumnFormats::RegisterColumn(int32_t column, int32_t field) {
@@ -150,7 +150,7 @@ int64_t ColumnFormats::IndexedPosition(int32_t field) {
 }
 
 void ColumnFormats::RefreshColumnIndex() {
-  if (indexedQueue_ != FQ.get() || indexedMark_ != FQ->Mark()) RebuildColumnIndex();
+  if (indexedMark_ != FQ->Mark()) RebuildColumnIndex();
 }
 
 // From the last entry back, so that a field registered twice keeps its first entry.
@@ -176,7 +176,6 @@ void ColumnFormats::RebuildColumnIndex() {
                     {flag(i, colours), flag(i, icon), flag(i, tree), flag(i, style),
                      std::string(rt::Clip(FQ->Read(i, picture).text))}};
   }
-  indexedQueue_ = FQ.get();
   indexedMark_ = FQ->Mark();
   ++generation_;
 }

@@ -97,10 +97,10 @@ class ColumnFormats {
   void RefreshColumnIndex();
 
   // Each row's setters look their columns up many times a row: FQ's positions and answers
-  // by field, rebuilt once FQ has changed since (its journal mark moves with every change).
+  // by field, rebuilt once FQ has changed since or is another queue (its journal mark moves
+  // with every change and is no other queue's; 0 is none).
   std::vector<IndexedColumn> columns_;
   ColumnAttributes unindexed_;  // a field beyond the index, read by key
-  const ColumnFormatQueue* indexedQueue_ = nullptr;
   uint64_t indexedMark_ = 0;
   uint64_t generation_ = 0;
 };

@@ -210,7 +210,7 @@ NodeMemory::Key NodeMemory::KeyOf(int sectionId, std::string_view position) {
 }
 
 bool NodeMemory::KeyHashesCurrent() const {
-  return keys_.queue == ENQ.get() && keys_.mark == ENQ->Mark();
+  return keys_.mark == ENQ->Mark();
 }
 
 int NodeMemory::NotRemembered() {
@@ -220,7 +220,7 @@ int NodeMemory::NotRemembered() {
 
 bool NodeMemory::MayHoldSection(int sectionId) {
   if (!KeyHashesCurrent()) {
-    keys_ = {ENQ.get(), ENQ->Mark(), {}, {}};
+    keys_ = {ENQ->Mark(), {}, {}};
     for (int64_t i = 1; i <= ENQ->Records(); ++i)
       CountKey(EntryKey(i), 1);
   }
@@ -334,7 +334,7 @@ void NodeMemory::ForgetAllExpanded() {
     delete static_cast<const PositionSnapshot*>(ENQ->Read(i, snapshots).pointer);
   ENQ->Free();
   ENQ->ClearBuffer();
-  keys_ = {ENQ.get(), ENQ->Mark(), {}, {}};
+  keys_ = {ENQ->Mark(), {}, {}};
 }
 
 // Snapshots.

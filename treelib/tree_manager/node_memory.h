@@ -165,14 +165,13 @@ class NodeMemory {
   // The memory's keys as hashes, each with the number of its entries, and the entries of
   // each section: a section or a key hash not there is certainly not remembered, so a row
   // of a level is told so without a keyed search (an equal hash still searches). They
-  // follow the memory's own changes of ENQ; any other change of ENQ (its mark moved) has
-  // them counted again from its entries.
+  // follow the memory's own changes of ENQ; any other change of ENQ, or another queue (its
+  // mark moved: a mark is no other queue's), has them counted again from its entries.
   struct Key {
     uint16_t section = 0;
     uint64_t hash = 0;
   };
   struct KeyHashes {
-    const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
     HashCounts counts;
     std::unordered_map<uint16_t, int32_t> sections;

@@ -64,8 +64,7 @@ void TreeManager::GetSectionEntry(int sectionId, int type) {
 bool TreeManager::GetSectionAtItsNumber(int64_t id) {
   if (id < 1 || id > SETQ->Records()) return false;
   EntriesAtNumbers& at = atNumbers_;
-  if (at.queue != SETQ.get() || at.mark != SETQ->Mark()) {
-    at.queue = SETQ.get();
+  if (at.mark != SETQ->Mark()) {
     at.mark = SETQ->Mark();
     at.known.assign(at.known.size(), 0);
   }

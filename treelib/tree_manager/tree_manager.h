@@ -455,10 +455,9 @@ class TreeManager : public fw::WindowComponent,
   LoadedSectionEntry LoadedEntry() const;
   bool EntryStillLoaded(int sectionId) const;
   LoadedSectionEntry loadedEntry_;
-  // Per id, whether its entry stands at its number, as of the registry's change mark: the
-  // check read of each row switches between two sections' entries.
+  // Per id, whether its entry stands at its number, as of the registry's change mark (which
+  // names the queue too): the check read of each row switches between two sections' entries.
   struct EntriesAtNumbers {
-    const rt::Queue* queue = nullptr;
     uint64_t mark = 0;
     std::vector<int8_t> known;  // 1 at its number, -1 not, 0 not asked yet
   };

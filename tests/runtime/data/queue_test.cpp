@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -626,6 +627,63 @@ TEST(QueueJournalTest, ReportsChangesSinceAMark) {
     queue.Add();
     EXPECT_EQ(queue.ChangesSince(queue.Mark() - 1).changes.size(), 1u);
   }
+}
+
+// A queue made again in the same storage, after as many changes as the one before it, is
+// told apart by its marks and identity: caches keyed on them must not take it for the old one.
+TEST(QueueJournalTest, AQueueRemadeAtTheSameAddressSharesNoMarkOrIdentityWithTheOld) {
+  NameQueueRecord buffer;
+  std::optional<Queue> queue;
+  std::vector<uint64_t> marks;
+  const Queue* address = nullptr;
+  uint64_t identity = 0;
+  for (const char* how : {"emplace", "emplace again"}) {
+    queue.emplace(buffer);
+    if (address != nullptr) {
+      ASSERT_EQ(&*queue, address) << how;
+      EXPECT_NE(queue->Identity(), identity) << how;
+      EXPECT_TRUE(queue->ChangesSince(marks.back()).everything) << how;
+    }
+    address = &*queue;
+    identity = queue->Identity();
+    EXPECT_NE(identity, 0u) << how;
+    marks.push_back(queue->Mark());
+    for (const char* name : {"A", "B"}) {
+      buffer.Name = name;
+      queue->Add();
+      marks.push_back(queue->Mark());
+    }
+    queue->Free();
+    marks.push_back(queue->Mark());
+    EXPECT_EQ(queue->Identity(), identity) << how;
+    queue.reset();
+  }
+  EXPECT_EQ(std::set<uint64_t>(marks.begin(), marks.end()).size(), marks.size());
+}
+
+// A queue that has used up its range of marks goes on in a range of its own, never in a
+// later queue's; a mark taken before reads as "everything".
+TEST(QueueJournalTest, AQueueThatUsesUpItsMarksTakesMarksNoOtherQueueHas) {
+  NameQueueRecord buffer, otherBuffer;
+  Queue queue(buffer);
+  const Queue later(otherBuffer);
+  const uint64_t identity = queue.Identity();
+  uint64_t before = 0;
+  do {
+    before = queue.Mark();
+    queue.Free();
+    ASSERT_NE(queue.Mark(), later.Mark());
+  } while (queue.Mark() == before + 1);
+  EXPECT_GT(queue.Mark(), later.Mark());
+  EXPECT_EQ(queue.Identity(), identity);
+  EXPECT_TRUE(queue.ChangesSince(before).everything);
+  EXPECT_TRUE(queue.ChangesSince(later.Mark()).everything);
+  const uint64_t mark = queue.Mark();
+  queue.Add();
+  const QueueChanges changes = queue.ChangesSince(mark);
+  ASSERT_FALSE(changes.everything);
+  ASSERT_EQ(changes.changes.size(), 1u);
+  EXPECT_EQ(changes.changes[0].kind, QueueChange::Kind::Inserted);
 }
 
 TEST(QueueReadTest, ReadsEntriesWithoutTouchingBufferPointerOrError) {

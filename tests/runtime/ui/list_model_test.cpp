@@ -74,6 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelCase{{-2, 3, 1, 2}, {1, 3, 4}},  // a shallower row ends the run
                     LevelCase{{}, {}}));
 
+// A queue made again where the list's queue stood, after as many changes as the old one
+// had, is read afresh: the list does not take it for the old queue unchanged.
+TEST(ListLines, AQueueMadeAgainAtTheSameAddressIsReadAfresh) {
+  const ListFormat format = ParsedFormat(ProgramFormatText("ClassTree"));
+  std::optional<test::ListQueue> queue(std::in_place, format);
+  for (int i = 0; i < 3; ++i)
+    queue->Set(kText, "old").Set(kLevel, 1).Add();
+  ListModel model(format);
+  model.SetQueue(&queue->Get());
+  model.SetSize(400, 200);
+  ASSERT_EQ(model.Lines(), 3);
+  const Queue* address = &queue->Get();
+  queue.reset();
+  queue.emplace(format);
+  ASSERT_EQ(&queue->Get(), address);
+  queue->Set(kText, "new").Set(kLevel, 1).Add();
+  queue->Add();
+  queue->Delete(2);
+  EXPECT_EQ(model.Lines(), 1);
+  EXPECT_EQ(model.Publish()->Row(1).entry, 1);
+}
+
 TEST(ListLines, BoxesFollowTheSignAndTheNextEntry) {
   TreeList list({1, -1, 2, 1, 2, 3, 2, 0});
   const ListBox expected[] = {ListBox::None, ListBox::Closed, ListBox::None, ListBox::Open,
