@@ -170,6 +170,27 @@ bool IsAscii(std::string_view text) {
   return AsciiPrefix(text, text.size()) == text.size();
 }
 
+// ASCII bytes upper-cased eight at a time: a byte's top bit, clear in ASCII, is set by
+// adding the distance to 0x80 from 'a' and from past 'z', which no byte carries beyond
+// itself; a lower-case letter loses its 0x20 bit.
+void UpperAscii(const char* from, char* to, std::size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kTops = kOnes * 0x80;
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + at, 8);
+    const uint64_t fromA = word + kOnes * (0x80 - 'a');
+    const uint64_t pastZ = word + kOnes * (0x80 - 'z' - 1);
+    word ^= ((fromA & ~pastZ) & kTops) >> 2;
+    std::memcpy(to + at, &word, 8);
+  }
+  for (; at < size; ++at) {
+    const char c = from[at];
+    to[at] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
 unsigned char FoldAscii(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
@@ -270,11 +291,9 @@ std::string Upper(std::string_view text) {
 
 void UpperInto(std::string_view text, std::string& out) {
   // Plain ASCII (most keys) upper-cases letter by letter as the full mapping does.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
-    out.assign(text);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+  if (IsAscii(text)) {
+    out.resize(text.size());
+    UpperAscii(text.data(), out.data(), text.size());
     return;
   }
   out.clear();

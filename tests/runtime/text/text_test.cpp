@@ -176,6 +176,26 @@ TEST(Upper, IntoStorageKeptBetweenTextsGivesEachTextsUpperCase) {
   }
 }
 
+// Plain ASCII goes eight bytes at a time: every byte at every place of a word and of the
+// tail after the last whole word, against the letter-by-letter rule.
+TEST(Upper, AsciiEveryByteAtEveryPlaceOfAWordAndOfTheTail) {
+  std::string out;
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int c = 0; c < 0x80; ++c) {
+        std::string text(length, 'q');
+        text[at] = static_cast<char>(c);
+        std::string expected = text;
+        for (char& e : expected) {
+          if (e >= 'a' && e <= 'z') e = static_cast<char>(e - 'a' + 'A');
+        }
+        UpperInto(text, out);
+        ASSERT_EQ(out, expected) << length << " " << at << " " << c;
+      }
+    }
+  }
+}
+
 TEST(Upper, UsesFullUpperCasingAndKeepsInvalidBytes) {
   EXPECT_EQ(Upper("straße"), "STRASSE");
   EXPECT_EQ(Upper("Zoë smith"), "ZOË SMITH");
