@@ -224,7 +224,8 @@ bool NodeMemory::MayHoldSection(int sectionId) {
     for (int64_t i = 1; i <= ENQ->Records(); ++i)
       CountKey(EntryKey(i), 1);
   }
-  return keys_.sections.contains(static_cast<uint16_t>(sectionId));
+  const auto section = static_cast<uint16_t>(sectionId);
+  return section < keys_.sections.size() && keys_.sections[section] > 0;
 }
 
 bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
@@ -233,9 +234,9 @@ bool NodeMemory::MayHoldKey(int sectionId, std::string_view position) {
 
 void NodeMemory::CountKey(const Key& key, int32_t change) {
   keys_.counts.Add(key.hash, change);
-  const auto section = keys_.sections.try_emplace(key.section, 0).first;
-  section->second += change;
-  if (section->second <= 0) keys_.sections.erase(section);
+  if (key.section >= keys_.sections.size()) keys_.sections.resize(key.section + 1u, 0);
+  int32_t& entries = keys_.sections[key.section];
+  entries = std::max(entries + change, 0);
   keys_.mark = ENQ->Mark();
 }
 

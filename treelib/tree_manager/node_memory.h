@@ -9,7 +9,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "treelib/queues/tree_queues.h"
 #include "treelib/tree_manager/hash_counts.h"
@@ -174,7 +174,8 @@ class NodeMemory {
   struct KeyHashes {
     uint64_t mark = 0;
     HashCounts counts;
-    std::unordered_map<uint16_t, int32_t> sections;
+    // Entries per section id, indexed by the id (ids are registration numbers: small).
+    std::vector<int32_t> sections;
   };
   static Key KeyOf(int sectionId, std::string_view position);
   // Whether the key may be remembered: false only when it certainly is not. The position
