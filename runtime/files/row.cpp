@@ -84,6 +84,29 @@ std::size_t ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration,
   return bytes;
 }
 
+std::size_t ReadKeyRow(sqlite3_stmt* statement, const FileDeclaration& declaration, int key,
+                       StoredRow& row) {
+  const std::size_t count = static_cast<std::size_t>(declaration.RecordLayout().Count());
+  row.id = sqlite3_column_int64(statement, 0);
+  row.numbers.resize(count);
+  row.texts.resize(count);
+  std::size_t bytes = sizeof(StoredRow);
+  if (key == 0) return bytes;
+  int column = 1;
+  for (const KeyComponent& component : declaration.Key(key).Components()) {
+    const std::size_t field = static_cast<std::size_t>(component.field) - 1;
+    if (component.text) {
+      ReadColumnText(statement, column, row.texts[field]);
+      bytes += row.texts[field].size() + sizeof(std::string);
+    } else {
+      row.numbers[field] = sqlite3_column_int64(statement, column);
+      bytes += 8;
+    }
+    ++column;
+  }
+  return bytes;
+}
+
 int RowColumnCount(const FileDeclaration& declaration) {
   return FileSchema::kFirstFieldColumn + declaration.RecordLayout().Count() +
          (declaration.HasMemo() ? 1 : 0) + (declaration.HasBlob() ? 1 : 0);

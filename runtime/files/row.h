@@ -33,6 +33,11 @@ struct StoredRow {
 // on, where a join's record follows another's); what row.Bytes() then answers.
 std::size_t ReadRow(sqlite3_stmt* statement, const FileDeclaration& declaration, StoredRow& row,
                     int first = 0);
+// Of a row read from a key's index alone: the row id (column 0), then the components of
+// the key numbered key (none for 0) in order into their fields; the row's other fields keep
+// what they held.
+std::size_t ReadKeyRow(sqlite3_stmt* statement, const FileDeclaration& declaration, int key,
+                       StoredRow& row);
 // The columns ReadRow reads for one record.
 int RowColumnCount(const FileDeclaration& declaration);
 // The row the buffer, memo and blob hold.

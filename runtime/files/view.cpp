@@ -424,6 +424,8 @@ bool ViewInstance::Set() {
   }
   PushFilterTerms();
   joinsSkippable_ = JoinsSkippable();
+  filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql(pushed_);
+  recordsSkippable_ = joinsSkippable_ && (!filter_ || filterAnswered_);
   ChooseSeparateJoins();
   const bool replanned = PlanFolds(folding_ && !JoinsSkipped());
   // A view set again the same way (each check read of a tree level) keeps its query and
@@ -436,7 +438,6 @@ bool ViewInstance::Set() {
     query_ = std::move(query);
   }
   if (!sameColumns || replanned) joinSql_.clear();
-  filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql();
   // Rows read ahead before keep their storage for the next batch while the folded joins
   // they hold stay the same; none of them is served after a new plan.
   if (replanned) {
@@ -616,19 +617,21 @@ std::vector<std::string> ViewInstance::Schemas(int root) const {
   return schemas;
 }
 
-// primarySql_ holds per direction and segment the reads, then by id out of and in range,
-// then the count.
+// primarySql_ holds per direction and segment the reads of whole records, then those of
+// the order key alone, then by id out of and in range, then the count.
 std::size_t ViewInstance::PrimarySqlSlots() const {
-  return 2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1) + 3;
+  return 4 * (static_cast<std::size_t>(query_->SegmentCount()) + 1) + 3;
 }
 
-const std::string& ViewInstance::PrimarySql(bool backward, int segment) {
+const std::string& ViewInstance::PrimarySql(bool backward, int segment, bool keys) {
   primarySql_.resize(PrimarySqlSlots());
-  CachedSql& cached = primarySql_[2 * static_cast<std::size_t>(segment + 1) + backward];
+  const std::size_t reads = 2 * (static_cast<std::size_t>(query_->SegmentCount()) + 1);
+  CachedSql& cached =
+      primarySql_[(keys ? reads : 0) + 2 * static_cast<std::size_t>(segment + 1) + backward];
   if (!SchemasHold(cached, 0)) {
     cached.schemas = Schemas(0);
-    cached.sql = segment < 0 ? query_->First(cached.schemas, backward)
-                             : query_->After(cached.schemas, backward, segment);
+    cached.sql = segment < 0 ? query_->First(cached.schemas, backward, keys)
+                             : query_->After(cached.schemas, backward, segment, keys);
   }
   return cached.sql;
 }
@@ -768,9 +771,15 @@ bool ViewInstance::FetchPrimary(const std::string& sql, const StoredRow* point, 
     if (rows == limit) return true;
     if (aheadEnd_ == ahead_.size()) ahead_.emplace_back();
     AheadRow& row = ahead_[aheadEnd_++];
-    aheadBytes_ += ReadRow(statement, declaration, row.primary);
     row.joined.resize(folds_[0].size());
-    aheadBytes_ += ReadFolded(statement, 0, RowColumnCount(declaration), row.joined.data());
+    if (aheadKeys_) {
+      aheadBytes_ += ReadKeyRow(statement, declaration, query_->Order(), row.primary);
+      for (StoredRow& joined : row.joined)
+        joined.id = 0;
+    } else {
+      aheadBytes_ += ReadRow(statement, declaration, row.primary);
+      aheadBytes_ += ReadFolded(statement, 0, RowColumnCount(declaration), row.joined.data());
+    }
     if (aheadBytes_ >= kMaxBatchBytes) return true;
   }
   return true;
@@ -951,6 +960,7 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
     aheadStamps_.push_back(file->Stamp());
   aheadTick_ = MonotonicHundredths();
   aheadBackward_ = backward;
+  aheadKeys_ = RecordsSkipped();
   aheadBytes_ = 0;
   // A caller expecting rows gets them in one batch; a filter refusing some goes on doubling.
   const int batch = std::max(aheadLimit_, expected_);
@@ -966,7 +976,7 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
   // range then follows it whole (read from its start) or not at all.
   const int against = state_ == State::At ? query_->AgainstFixed(matches_[0][0], backward) : -1;
   if (against < 0) {
-    read = FetchPrimary(PrimarySql(backward, -1), nullptr, batch, probe, done, failure);
+    read = FetchPrimary(PrimarySql(backward, -1, aheadKeys_), nullptr, batch, probe, done, failure);
     aheadDone_ = done;
   } else if (against > 0) {
     aheadDone_ = true;
@@ -976,7 +986,8 @@ bool ViewInstance::ReadAhead(bool backward, FileFailure& failure) {
       const int limit = batch - static_cast<int>(aheadEnd_);
       if (limit <= 0) break;
       // Only the outermost segment ending says that nothing follows the batch.
-      read = FetchPrimary(PrimarySql(backward, s), &point, limit, probe && s == 0, done, failure);
+      read = FetchPrimary(PrimarySql(backward, s, aheadKeys_), &point, limit, probe && s == 0, done,
+                          failure);
       aheadDone_ = s == 0 && done;
     }
   }
@@ -1000,8 +1011,11 @@ bool ViewInstance::NextPrimary(bool backward, FileFailure& failure) {
   matches_.resize(FileCount());
   index_.assign(FileCount(), -1);
   AheadRow& next = ahead_[aheadFirst_++];
-  if (state_ == State::At) CountRepeats(matches_[0][0], next.primary);
+  // A record read by its key alone has no links to count.
+  if (state_ == State::At && !currentKeys_ && !aheadKeys_)
+    CountRepeats(matches_[0][0], next.primary);
   Take(matches_[0], next.primary);
+  currentKeys_ = aheadKeys_;
   for (std::size_t j = 0; j < folds_[0].size(); ++j) {
     const int n = folds_[0][j];
     lookups_[n].valid = false;
@@ -1034,7 +1048,7 @@ void ViewInstance::Restore() {
 
 void ViewInstance::Deliver() {
   for (int n = 0; n < FileCount(); ++n)
-    files_[n]->TakeViewRow(index_[n] < 0 ? nullptr : &matches_[n][index_[n]]);
+    files_[n]->TakeViewRow(index_[n] < 0 || currentKeys_ ? nullptr : &matches_[n][index_[n]]);
 }
 
 // The current row's ids, into current_'s own storage.
@@ -1066,7 +1080,7 @@ bool ViewInstance::Read(bool backward) {
   // write touched its files) how far the reader goes on is unknown again: the next batch
   // starts at one row rather than reading a full one for a slice that takes a few.
   const bool following = state_ == State::At && aheadBackward_ == backward;
-  if (!following || !AheadIsFresh(backward)) {
+  if (!following || !AheadIsFresh(backward) || aheadKeys_ != RecordsSkipped()) {
     aheadFirst_ = 0;
     aheadEnd_ = 0;
     aheadDone_ = false;
@@ -1129,6 +1143,7 @@ bool ViewInstance::Locate(const std::vector<int64_t>& ids, bool inRange, FileFai
   index_.assign(FileCount(), -1);
   matches_[0].clear();
   matches_[0].push_back(std::move(point));
+  currentKeys_ = false;
   index_[0] = 0;
   for (int n = 1; n < FileCount(); ++n) {
     const ViewNode& node = declaration_.Nodes()[n];
@@ -1215,11 +1230,13 @@ bool ViewInstance::Reget(std::string_view position) {
   auto carried = std::move(carried_);
   carried_.assign(files_.size(), {});
   auto index = std::move(index_);
+  const bool keys = currentKeys_;
   FileFailure failure;
   if (!Locate(*ids, false, failure)) {
     matches_ = std::move(matches);
     carried_ = std::move(carried);
     index_ = std::move(index);
+    currentKeys_ = keys;
     if (failure) return Fail(failure);
     return Fail(RecordNotFound, "no row at " + std::string(position));
   }
@@ -1262,20 +1279,20 @@ std::string ViewInstance::Position() {
 // filter is nothing but the terms, and each compares a number field with an integer,
 // which SQL compares exactly as the filter does the buffer's value (stored numbers fit
 // their field: every write binds them from a buffer). A text term is evaluated still.
-bool ViewInstance::FilterAnsweredBySql() const {
+bool ViewInstance::FilterAnsweredBySql(const std::vector<PushedTerm>& terms) const {
   if (filterReadsAny_) return false;
   const Layout& layout = files_[0]->Declaration().RecordLayout();
-  for (const PushedTerm& term : query_->Terms()) {
+  for (const PushedTerm& term : terms) {
     if (term.compare != CompareKind::Numeric ||
         layout.Field(term.field).type.kind == Kind::String || !BindsAsInteger(term.number))
       return false;
   }
-  return FullyPushed();
+  return FullyPushed(terms.size());
 }
 
-// Every leaf of the top-level AND is a comparison answered by SQL.
-bool ViewInstance::FullyPushed() const {
-  return CompareLeaves(filter_->Root()) == static_cast<int>(query_->Terms().size());
+// Every leaf of the top-level AND is a comparison answered by SQL, one of terms.
+bool ViewInstance::FullyPushed(std::size_t terms) const {
+  return CompareLeaves(filter_->Root()) == static_cast<int>(terms);
 }
 
 int64_t ViewInstance::Records() {
@@ -1283,7 +1300,8 @@ int64_t ViewInstance::Records() {
   for (const ViewNode& node : declaration_.Nodes()) {
     if (node.parent >= 0 && node.identifying) return Succeed(), -1;
   }
-  if (!set_ || !filterError_.reason.empty() || (filter_ && !FullyPushed())) return Succeed(), -1;
+  if (!set_ || !filterError_.reason.empty() || (filter_ && !FullyPushed(query_->Terms().size())))
+    return Succeed(), -1;
   FileFailure failure;
   AttachedFile& primary = *files_[0]->Attached();
   sqlite3_stmt* statement = primary.PreparedText(CountSql(), failure);
@@ -1311,9 +1329,9 @@ std::vector<std::string> ViewInstance::StatementTexts() const {
   if (!query_) return texts;
   const std::vector<std::string> schemas = Schemas(0);
   for (const bool backward : {false, true}) {
-    texts.push_back(query_->First(schemas, backward));
+    texts.push_back(query_->First(schemas, backward, RecordsSkipped()));
     for (int s = 0; s < query_->SegmentCount(); ++s)
-      texts.push_back(query_->After(schemas, backward, s));
+      texts.push_back(query_->After(schemas, backward, s, RecordsSkipped()));
   }
   texts.push_back(query_->Count(schemas[0]));
   for (int n = 1; n < FileCount(); ++n) {

@@ -111,6 +111,15 @@ class ViewInstance {
   // primary's fields, else the joins are read. Taken at the next Set; turned off, the reads
   // that follow read the joins again. Reset's row and Reget read them always.
   void SkipJoins(bool on) { skipJoins_ = on; }
+  // For a caller asking only whether a row exists, that reads none of its records (a
+  // tree's check for a first child whose hooks read nothing): Next and Previous read the
+  // row id and the order key's values, which the key's index holds, and leave every file
+  // of the view cleared with no current record, as an outer join that found nothing. Only
+  // where the rows are the same either way: where SkipJoins could skip the joins and the
+  // SQL answers the whole filter; else the records are read. Taken at the next Set;
+  // turned off, the reads that follow read the records again. Reset's row and Reget read
+  // them always.
+  void SkipRecords(bool on) { skipRecords_ = on; }
 
   // Binds every field of the view's files by label (and each memo), compiles the filter
   // (112 with its position and reason), fixes the order (80) and positions at the start.
@@ -151,7 +160,8 @@ class ViewInstance {
   void PushFilterTerms();
   bool FilterOnPrimary() const;
   bool JoinsSkippable() const;
-  bool JoinsSkipped() const { return skipJoins_ && joinsSkippable_; }
+  bool JoinsSkipped() const { return (skipJoins_ || RecordsSkipped()) && joinsSkippable_; }
+  bool RecordsSkipped() const { return skipRecords_ && recordsSkippable_; }
   bool Read(bool backward);
   bool StepJoins(bool backward, FileFailure& failure);
   void DropAhead();
@@ -192,15 +202,15 @@ class ViewInstance {
   bool SchemasHold(const CachedSql& cached, int root) const;
   std::vector<std::string> Schemas(int root) const;
   std::size_t ReadFolded(sqlite3_stmt* statement, int root, int column, StoredRow* rows) const;
-  const std::string& PrimarySql(bool backward, int segment);
+  const std::string& PrimarySql(bool backward, int segment, bool keys);
   const std::string& ByIdSql(bool inRange);
   const std::string& CountSql();
   std::size_t PrimarySqlSlots() const;
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
-  bool FilterAnsweredBySql() const;
-  bool FullyPushed() const;
+  bool FilterAnsweredBySql(const std::vector<PushedTerm>& terms) const;
+  bool FullyPushed(std::size_t terms) const;
   void KeepRowIds();
   bool ReadPrimaryWhole();
 
@@ -214,6 +224,7 @@ class ViewInstance {
   bool pushdown_ = true;
   bool folding_ = true;
   bool skipJoins_ = false;
+  bool skipRecords_ = false;
 
   // Fixed by Set.
   bool set_ = false;
@@ -227,6 +238,7 @@ class ViewInstance {
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   bool filterOnPrimary_ = false;          // filter_ reads only the primary's fields
   bool joinsSkippable_ = false;           // SkipJoins leaves the rows as they are
+  bool recordsSkippable_ = false;         // SkipRecords leaves the rows as they are
   bool filterAnswered_ = false;           // the statements' terms are the filter, exactly
   std::unique_ptr<ViewQuery> query_;
   bool filterKept_ = false;                // Set kept filter_, only its literals taken anew
@@ -289,6 +301,7 @@ class ViewInstance {
   std::vector<int64_t> pending_;     // Reset: the row's ids per node
   std::vector<StoredRow> located_;   // Locate: the primary's folded joins' records
   std::vector<int64_t> current_;     // the current row's ids; empty: none
+  bool currentKeys_ = false;         // matches_[0]'s record holds only its order key
   // Primary records read ahead, after the current one, each with its folded joins'
   // records (id 0: no match); served while fresh (the file cursor's rule for every file
   // read: its ChangeStamp unchanged, younger than kBatchAgeHundredths).
@@ -305,6 +318,7 @@ class ViewInstance {
   int aheadLimit_ = 1;
   int expected_ = 0;  // rows the caller still expects to read (ExpectRows)
   bool aheadBackward_ = false;
+  bool aheadKeys_ = false;  // the rows read ahead hold only the order key (SkipRecords)
   std::vector<const AttachedFile*> aheadFiles_;  // the primary's, then the folded joins'
   std::vector<ChangeStamp> aheadStamps_;
   long aheadTick_ = 0;

@@ -310,16 +310,29 @@ std::string ViewQuery::SegmentCondition(bool backward, int segment) const {
   return Join(terms, " AND ");
 }
 
-std::string ViewQuery::First(const std::vector<std::string>& schemas, bool backward) const {
-  return SelectFolded(primary_, order_, columns_, folded_, schemas) + Conditions("") +
-         OrderBy(backward) + " LIMIT " + Param(static_cast<int>(terms_.size()) + 1);
-}
-
-std::string ViewQuery::After(const std::vector<std::string>& schemas, bool backward,
-                             int segment) const {
+std::string ViewQuery::Select(const std::vector<std::string>& schemas, bool keys) const {
+  if (!keys) return SelectFolded(primary_, order_, columns_, folded_, schemas);
+  std::string columns = std::string(kPrimary) + "id";
   const int components =
       order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
-  return SelectFolded(primary_, order_, columns_, folded_, schemas) +
+  for (int c = 0; c < components; ++c)
+    columns += ", " + ComponentColumn(primary_, order_, c);
+  std::string select = "SELECT " + columns + " FROM " + Table(schemas[0]) + " AS p";
+  if (order_ > 0) select += " INDEXED BY " + IndexName(primary_, order_);
+  return select;
+}
+
+std::string ViewQuery::First(const std::vector<std::string>& schemas, bool backward,
+                             bool keys) const {
+  return Select(schemas, keys) + Conditions("") + OrderBy(backward) + " LIMIT " +
+         Param(static_cast<int>(terms_.size()) + 1);
+}
+
+std::string ViewQuery::After(const std::vector<std::string>& schemas, bool backward, int segment,
+                             bool keys) const {
+  const int components =
+      order_ > 0 ? static_cast<int>(primary_.Key(order_).Components().size()) : 0;
+  return Select(schemas, keys) +
          Conditions(SegmentCondition(backward, segment), backward, segment) + OrderBy(backward) +
          " LIMIT " + Param(static_cast<int>(terms_.size()) + components + 2);
 }

@@ -78,9 +78,12 @@ class ViewQuery {
   // Primary reads. First: terms, then the limit. After: terms, the point's key values,
   // its row id, the limit. ById: the terms when in range, then the row id. Each reads the
   // folded joins' records after the primary's (all NULL: no match); schemas holds the
-  // primary's schema, then each folded join's.
-  std::string First(const std::vector<std::string>& schemas, bool backward) const;
-  std::string After(const std::vector<std::string>& schemas, bool backward, int segment) const;
+  // primary's schema, then each folded join's. First and After with keys read only the row
+  // id and the order key's components (ReadKeyRow), which the key's index holds, and no
+  // join.
+  std::string First(const std::vector<std::string>& schemas, bool backward, bool keys) const;
+  std::string After(const std::vector<std::string>& schemas, bool backward, int segment,
+                    bool keys) const;
   std::string ById(const std::vector<std::string>& schemas, bool inRange) const;
   std::string Count(const std::string& schema) const;
 
@@ -94,6 +97,7 @@ class ViewQuery {
   bool BoundsStart(const PushedTerm& term, bool backward, int segment) const;
   std::string Conditions(const std::string& extra, bool backward = false, int segment = -1) const;
   std::string OrderBy(bool backward) const;
+  std::string Select(const std::vector<std::string>& schemas, bool keys) const;
   std::string SegmentCondition(bool backward, int segment) const;
 
   const FileDeclaration& primary_;

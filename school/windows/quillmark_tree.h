@@ -273,6 +273,9 @@ class QuillmarkFileSection : public treelib::TreeFileSection {
   int InsertChildSection() override { return insertChild_; }
   // The levels filter through their views alone.
   bool FilterReadsJoins() const override { return false; }
+  // Nor do their hooks read a record at its check, and no row shows a field of a level
+  // below it.
+  bool CheckReadsRecord() const override { return false; }
 
   // The level an insert on one of this level's nodes adds to (0, unless set: a sibling).
   void SetInsertChild(int sectionId) { insertChild_ = sectionId; }

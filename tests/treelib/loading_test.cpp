@@ -3,6 +3,7 @@
 // reloads, and the failures of a read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,20 +136,99 @@ TEST_F(LoadingTest, ACheckReadReadsTheJoinedFilesItsFilterReads) {
 
 // A check read reads a join of a file an ancestor level shows: the groups' rows, formatted
 // after their members' check from the group's buffer (the name not cached), keep their
-// names under members joined to their group.
+// names under members joined to their group, also where nothing reads the members' records.
 TEST_F(LoadingTest, ACheckReadLeavesTheFileOfTheRowAboveAsItWas) {
   WithLevels(
       [](TreeWindow& w, ThreeLevels& l) {
         // The members' filter hook reads no joined file: the group's does not go unread.
         l.members.section.filterReadsJoins = false;
-        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
-        EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"}));
+        for (const bool readsRecord : {true, false}) {
+          l.members.section.checkReadsRecord = readsRecord;
+          w.tree.ClearTree(1);
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          EXPECT_EQ(Rows(w.queue), (Strings{"-1 Alpha C", "-1 Beta C", "1 Gamma L"}))
+              << readsRecord;
+        }
       },
       true, false,
       [](ThreeLevels& l) {
         l.memberView = &MemberGroupView();
         l.groupNameCached = false;
       });
+}
+
+// A check of a level that says nothing reads the record it finds decides alike, and then
+// leaves the level's files cleared where the view can tell without the record (the filter
+// answered by SQL alone); a group's row, formatted after its members' check, shows the
+// member the check found, or nothing.
+TEST_F(LoadingTest, ACheckNothingReadsLeavesTheRecordUnread) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    struct RecordCase {
+      bool readsRecord;
+      const char* filter;
+      Strings roots;      // the count column: the member in the buffer after the group's check
+      const char* first;  // Alpha's first member, opened
+    };
+    const RecordCase cases[] = {
+        {true, "", {"-1 Alpha Ann", "-1 Beta Cid", "1 Gamma "}, "-2 Ann C"},
+        {false, "", {"-1 Alpha ", "-1 Beta ", "1 Gamma "}, "-2 Ann C"},
+        {false, "MEM:NUMBER > 10", {"-1 Alpha ", "-1 Beta ", "1 Gamma "}, "2 Bob L"},
+        {false, "MEM:NUMBER > 15", {"1 Alpha ", "-1 Beta ", "1 Gamma "}, ""},
+        {false, "UPPER(MEM:Name) = 'BOB'", {"-1 Alpha Bob", "1 Beta ", "1 Gamma "}, "2 Bob L"},
+        {false, "BDG:Title = 'Captain'", {"-1 Alpha Ann", "1 Beta ", "1 Gamma "}, "-2 Ann C"},
+    };
+    l.members.section.filterReadsJoins = false;
+    l.groups.section.count = [&w] {
+      return std::string(rt::Clip(w.Files().members.Rec().Name.View()));
+    };
+    for (const RecordCase& c : cases) {
+      SCOPED_TRACE(std::string(c.filter) + (c.readsRecord ? " read" : ""));
+      l.members.section.checkReadsRecord = c.readsRecord;
+      l.members.loader.DefineFilter(c.filter);
+      w.tree.ClearTree(1);
+      l.members.section.read = 0;
+      ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+      Strings roots = Rows(w.queue);
+      EXPECT_EQ(roots, c.roots);
+      // The hook is told of every record the checks find.
+      EXPECT_EQ(l.members.section.read,
+                std::count_if(roots.begin(), roots.end(),
+                              [](const std::string& r) { return r.starts_with("-1"); }));
+      // Opened, a group reads its members whole.
+      if (roots[0].starts_with("-1 ")) {
+        ASSERT_EQ(TreeLoads::ExpandRow(w.tree, 1), 0);
+        EXPECT_EQ(Rows(w.queue)[1], c.first);
+      }
+    }
+  });
+}
+
+// A check sees a child added a moment ago, through this thread's files or another
+// thread's, where it reads the record and where it does not.
+TEST_F(LoadingTest, ACheckSeesAChildAddedAMomentAgo) {
+  WithLevels([](TreeWindow& w, ThreeLevels& l) {
+    int number = 30;
+    for (const bool readsRecord : {true, false}) {
+      for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(std::string(readsRecord ? "read " : "") + (elsewhere ? "elsewhere" : "here"));
+        l.members.section.checkReadsRecord = readsRecord;
+        w.tree.ClearTree(1);
+        ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+        EXPECT_EQ(Rows(w.queue).back(), "1 Gamma L");
+        const auto add = [number](TreeFiles& f) { f.AddMember(number, 3, "Gil"); };
+        if (elsewhere) {
+          OnOtherThread(add);
+        } else {
+          add(w.Files());
+        }
+        ASSERT_EQ(TreeLoads::Reload(w.tree, l.groups.section), 0);
+        EXPECT_EQ(Rows(w.queue).back(), "-1 Gamma C");
+        w.Files().members.Rec().Number = number++;
+        ASSERT_TRUE(w.Files().members.FILE->Get(w.Files().members.FILE->Key("MEM:KeyNumber")));
+        ASSERT_TRUE(w.Files().members.FILE->Delete());
+      }
+    }
+  });
 }
 
 // A filter hook reading a joined file (the members' badges) decides alike at the check

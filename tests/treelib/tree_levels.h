@@ -67,6 +67,7 @@ class LevelSection : public TreeFileSection {
   std::vector<std::string> loaded;       // "key column count withChildren" per row read
   int selected = 0;                      // selections completed on a node
   bool filterReadsJoins = true;          // `filter` may read a joined file
+  bool checkReadsRecord = true;          // anything may read the record a check finds
 
   void DefineSection() override {
     if (define) define(*this);
@@ -76,6 +77,7 @@ class LevelSection : public TreeFileSection {
     return filter ? filter() : 0;
   }
   bool FilterReadsJoins() const override { return filterReadsJoins; }
+  bool CheckReadsRecord() const override { return checkReadsRecord; }
   void TotalCompleted(std::string_view) override {
     ++completed;
     completedAt.emplace_back(rt::Clip(QueueFieldRef(TM->TREEQ, kName).Read().text));

@@ -96,13 +96,16 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   // A check read that ends at the first record that counts uses nothing of it but whether
   // it is there: the joined files stay unread where that changes no row, where none of
   // them holds the record of an ancestor's row, which is formatted after the check, and
-  // unless the hooks deciding whether a record counts may read them.
-  VIEW->SkipJoins(checkOnly != 0 && EXCLUDECHILDLESS == 0 && !JoinsAnAncestorsFile() &&
-                  !FilterReadsJoins());
+  // unless the hooks deciding whether a record counts may read them; the records too where
+  // nothing reads them at all.
+  const bool firstCounts = checkOnly != 0 && EXCLUDECHILDLESS == 0;
+  VIEW->SkipJoins(firstCounts && !ReadsAnAncestorsFile(2) && !FilterReadsJoins());
+  VIEW->SkipRecords(firstCounts && !ReadsAnAncestorsFile(1) && !CheckReadsRecord());
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {
     VIEW->SkipJoins(false);
+    VIEW->SkipRecords(false);
     LQ->Free();
     return status;
   }
@@ -125,13 +128,13 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   return status;
 }
 
-bool TreeFileSection::JoinsAnAncestorsFile() const {
+bool TreeFileSection::ReadsAnAncestorsFile(int from) const {
   // Links that lead back round (a level linked to itself) end the walk.
   int depth = 0;
   for (const TreeFileSection* up = MYPARENT; up != nullptr && up != this && depth < kMaxDepth;
        up = up->MYPARENT, ++depth) {
     if (up->VIEW == nullptr) continue;
-    for (int joined = 2; joined <= VIEW->FileCount(); ++joined) {
+    for (int joined = from; joined <= VIEW->FileCount(); ++joined) {
       for (int file = 1; file <= up->VIEW->FileCount(); ++file) {
         if (&VIEW->File(joined) == &up->VIEW->File(file)) return true;
       }

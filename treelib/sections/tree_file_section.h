@@ -124,6 +124,14 @@ class TreeFileSection : public TreeSection {
   // library's answer is the safe one: a level whose hooks read only the primary's record
   // says so, and a class overriding FilterRecord answers for its override.
   virtual bool FilterReadsJoins() const { return true; }
+  // Whether anything reads the record a check read finds: FilterRecord or the page loader's
+  // CheckRecord, or, after the check, a hook of a level above (the parent's FormatNode,
+  // RecordLoaded, its totals) reading this level's files, which then hold the first
+  // record that counts. Where nothing does, such a check reads only the order's index and
+  // leaves the view's files cleared with no current record (rt::ViewInstance::SkipRecords),
+  // unless one of them is an ancestor level's file. The library's answer is the safe one:
+  // a level whose hooks read nothing of it says so.
+  virtual bool CheckReadsRecord() const { return true; }
   virtual void RecordRead() {}
   virtual int TaggingAllowed() { return 1; }
   // Insert (1) primes a new record with the range's values; every request answers 1.
@@ -211,8 +219,9 @@ class TreeFileSection : public TreeSection {
 
   // Whether LOADQ's buffer is the display queue's.
   bool SharesDisplayBuffer() const;
-  // Whether the view joins a file of an ancestor level's view.
-  bool JoinsAnAncestorsFile() const;
+  // Whether a file of the view from its file `from` on (2: the joins) is a file of an
+  // ancestor level's view.
+  bool ReadsAnAncestorsFile(int from) const;
   int LoadFileSection(int32_t level, int mode);
   int ReadRecords(int32_t level, int checkOnly);
   void MoveLoadedNodes(int32_t level);

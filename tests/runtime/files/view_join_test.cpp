@@ -486,6 +486,154 @@ TEST_F(ViewJoinTest, JoinsSkippedNoLongerAreReadAgain) {
   EXPECT_EQ(CodeNames(), "4|Charlie|North|g|second");
 }
 
+const ViewDeclaration& TagsView() {
+  static const ViewDeclaration view(ViewSpec{.primary = &Tags()});
+  return view;
+}
+
+const ViewDeclaration& LinesView() {
+  static const ViewDeclaration view(ViewSpec{.primary = &Lines()});
+  return view;
+}
+
+// Every field of the view's files, as their buffers hold them.
+std::string ViewRow(ViewInstance& view) {
+  std::string text;
+  for (int n = 1; n <= view.FileCount(); ++n) {
+    FileInstance& file = view.File(n);
+    for (int f = 1; f <= file.Buffer().GetLayout()->Count(); ++f)
+      text += std::string(Clip(file.Field(f).Text())) + "|";
+  }
+  return text;
+}
+
+// The plan of the statement text.
+std::string Plan(const std::string& text) {
+  sqlite3* db = ThreadConnection()->Handle();
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + text).c_str(), -1, &statement, nullptr) !=
+      SQLITE_OK)
+    return sqlite3_errmsg(db);
+  std::string plan;
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    plan += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 3))) + ";";
+  sqlite3_finalize(statement);
+  return plan;
+}
+
+// Skipping the records gives the same rows, in order, at the same positions (the joins' parts
+// blank, as SkipJoins leaves them), with every file
+// of the view cleared, read from the order's index alone where the filter needs no other
+// column; where that could change the rows (a filter SQL does not answer wholly, a filter
+// reading a joined file, a join giving several records) the records are read all the same.
+TEST_F(ViewJoinTest, SkippedRecordsLeaveTheRowsAsTheyAre) {
+  struct SkipCase {
+    const ViewDeclaration* view;
+    const char* order;
+    const char* filter;
+    bool skipped;
+    bool indexOnly;  // the statement reads the key's index alone
+  };
+  const SkipCase cases[] = {
+      {&OrderCodesView(), "+ORD:NUMBER", "", true, true},
+      {&OrderCodesView(), "", "ORD:Kind <> 0", true, false},
+      {&OrderCodesView(), "+ORD:NUMBER", "ORD:Kind > 7", true, false},
+      {&OrderCodesView(), "+ORD:NUMBER", "ORD:NUMBER > 1 AND ORD:NUMBER < 4", true, true},
+      {&OrderCodesView(), "+ORD:NUMBER", "UPPER(ORD:Tag) <> 'RED'", false, false},
+      {&OrderCodesView(), "+ORD:NUMBER", "ORD:Code = 'ab'", false, false},
+      {&OrderCodesView(), "+ORD:NUMBER", "COD:NAME <> 'Blank'", false, false},
+      {&OrdersView(), "+ORD:NUMBER", "", false, false},
+      {&TagsView(), "+TAG:Tag", "", true, true},
+      {&LinesView(), "+LIN:Order,+LIN:LINE", "", true, true},
+      {&LinesView(), "+LIN:Order,+LIN:LINE", "LIN:Order = 1", true, true},
+  };
+  for (const SkipCase& c : cases) {
+    ViewInstance& view = ThreadView(*c.view);
+    ASSERT_TRUE(view.Open()) << ErrorText();
+    view.SetOrder(c.order);
+    view.SetFilter(c.filter);
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(std::string(c.order) + " " + c.filter + (backward ? " backwards" : ""));
+      std::vector<std::string> whole;
+      std::vector<std::string> positions;
+      ASSERT_TRUE(view.Set()) << ErrorText();
+      while (backward ? view.Previous() : view.Next()) {
+        whole.push_back(ViewRow(view));
+        positions.push_back(view.Position().substr(0, kPositionSize));
+      }
+      ASSERT_FALSE(whole.empty());
+      for (int n = 1; n <= view.FileCount(); ++n)
+        view.File(n).Clear();
+      const std::string cleared = ViewRow(view);
+      view.SkipRecords(true);
+      ASSERT_TRUE(view.Set()) << ErrorText();
+      EXPECT_EQ(Plan(view.StatementTexts()[backward ? view.StatementTexts().size() / 2 : 0])
+                        .find("COVERING INDEX") != std::string::npos,
+                c.indexOnly);
+      std::vector<std::string> read;
+      std::vector<std::string> readPositions;
+      while (backward ? view.Previous() : view.Next()) {
+        read.push_back(ViewRow(view));
+        readPositions.push_back(view.Position().substr(0, kPositionSize));
+      }
+      EXPECT_EQ(ErrorCode(), RecordNotAvailable) << ErrorText();
+      view.SkipRecords(false);
+      EXPECT_EQ(readPositions, positions);
+      EXPECT_EQ(read, c.skipped ? std::vector<std::string>(whole.size(), cleared) : whole);
+    }
+  }
+}
+
+// Turned off in the middle of a read, the next rows have their records again; a row found
+// again by position always has them; a row added meanwhile, through this thread's files or
+// another thread's, is read like any other.
+TEST_F(ViewJoinTest, RecordsSkippedNoLongerAreReadAgain) {
+  ViewInstance& view = ThreadView(OrderCodesView());
+  ASSERT_TRUE(view.Open());
+  view.SetOrder("+ORD:NUMBER");
+  view.SkipRecords(true);
+  ASSERT_TRUE(view.Set()) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "0||||");
+  const std::string first = view.Position();
+  ASSERT_TRUE(view.Reget(first)) << ErrorText();
+  EXPECT_EQ(CodeNames(), "1|Alpha||r|first");
+  ASSERT_TRUE(view.Reset(first)) << ErrorText();
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "1|Alpha||r|first");
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "0||||");
+  view.SkipRecords(false);
+  ASSERT_TRUE(view.Next()) << ErrorText();
+  EXPECT_EQ(CodeNames(), "3|Blank|||");
+  const auto add = [](int number) {
+    Add<OrderRecord>(Orders(), [number](OrderRecord& r, FileInstance&) { r.Number = number; });
+  };
+  const auto elsewhere = [&add](int number) {
+    std::thread([&add, number] {
+      for (const FileDeclaration* file : kFiles)
+        ASSERT_TRUE(ThreadFile(*file).Open()) << ErrorText();
+      add(number);
+      CloseThreadFiles();
+    }).join();
+  };
+  const std::pair<int, std::function<void(int)>> changes[] = {{5, add}, {6, elsewhere}};
+  for (const auto& [number, change] : changes) {
+    SCOPED_TRACE(number);
+    view.SetFilter("ORD:NUMBER >= " + std::to_string(number));
+    view.SkipRecords(true);
+    ASSERT_TRUE(view.Set()) << ErrorText();
+    EXPECT_FALSE(view.Next());
+    change(number);
+    ASSERT_TRUE(view.Set()) << ErrorText();
+    ASSERT_TRUE(view.Next()) << ErrorText();
+    EXPECT_EQ(CodeNames(), "0||||");
+    view.SkipRecords(false);
+    ASSERT_TRUE(view.Reget(view.Position())) << ErrorText();
+    EXPECT_EQ(CodeNames(), std::to_string(number) + "|Blank|||");
+  }
+}
+
 // Every statement the view reads with prepares, searches its index and never sorts.
 TEST_F(ViewJoinTest, FoldedStatementsSearchTheirIndexes) {
   ViewInstance& view = ThreadView(OrdersView());
