@@ -222,6 +222,11 @@ std::string_view Picture::Cut(std::string_view text) const {
   return CutWithLength(text).first;
 }
 
+std::pair<std::string_view, std::size_t> Picture::PaddedCut(std::string_view text) const {
+  const auto [cut, length] = CutWithLength(text);
+  return {cut, width_ - length};
+}
+
 std::string Picture::FormatString(std::string_view text) const {
   std::string out;
   AppendText(out, text);

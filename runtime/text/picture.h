@@ -62,6 +62,9 @@ class Picture {
   void AppendText(std::string& out, std::string_view text) const;
   // An S picture's cut of a text: FormatText's output before the blanks that pad it.
   std::string_view Cut(std::string_view text) const;
+  // An S picture's cut of a text and how many blanks pad it: FormatText's output is the
+  // one followed by the other.
+  std::pair<std::string_view, std::size_t> PaddedCut(std::string_view text) const;
 
   // The value a formatted text stands for: plain number text for number, pattern, date
   // and time pictures; the text itself for S pictures and malformed ones.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -31,30 +32,6 @@ const ListSystemColor* FindSystemColor(int64_t color) {
   return nullptr;
 }
 
-// A text field keeps the blanks that pad it to its size; they would push a right-aligned
-// or centred text away from its edge, so only a left-aligned column shows them. Appended
-// to the chunk's texts: a cell's text is never a string of its own.
-void AppendShownText(std::string& out, const Cell& value, const Picture& picture, ListAlign align) {
-  if (value.form != Cell::Form::Text) {
-    out += FormatValue(value, picture);
-    return;
-  }
-  const bool trimmed = align != ListAlign::Left;
-  if (picture.GetKind() == Picture::Kind::String) {
-    if (!trimmed) {
-      picture.AppendText(out, value.text);
-      return;
-    }
-    // The picture pads with blanks: without them, only the cut's own are left to drop.
-    const std::string_view cut = picture.Cut(value.text);
-    out.append(cut.substr(0, cut.find_last_not_of(' ') + 1));
-    return;
-  }
-  const std::string shown = FormatValue(value, picture);
-  out.append(trimmed ? std::string_view(shown).substr(0, shown.find_last_not_of(' ') + 1)
-                     : std::string_view(shown));
-}
-
 // A field the column has not reads the empty cell: 0 without a call.
 int64_t Number(const Cell& cell) {
   if (cell.form == Cell::Form::Integer) return cell.integer;
@@ -81,11 +58,19 @@ bool operator==(const ListRow& a, const ListRow& b) {
          std::ranges::equal(a.treeLines, b.treeLines) && std::ranges::equal(a.cells, b.cells);
 }
 
+void ListChunkBuilder::Texts::Grow(std::size_t more) {
+  const std::size_t capacity = std::max(size_ + more, 2 * capacity_);
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
+
 void ListChunkBuilder::Start(std::size_t rows, int columns) {
   const std::size_t cells = rows * static_cast<std::size_t>(std::max(columns, 0));
   rows_.clear();
   cells_.clear();
-  texts_.clear();
+  texts_.Clear();
   treeCells_.clear();
   placed_.clear();
   textPlaces_.clear();
@@ -162,6 +147,30 @@ void ListChunkBuilder::BuildRow(const Queue& queue, int64_t entry, int offset,
     BuildCell(columns[c], pictures[c], context);
 }
 
+// A text field keeps the blanks that pad it to its size; they would push a right-aligned
+// or centred text away from its edge, so only a left-aligned column shows them. Appended
+// to the chunk's texts: a cell's text is never a string of its own.
+void ListChunkBuilder::AppendShownText(const Cell& value, const Picture& picture, ListAlign align) {
+  if (value.form != Cell::Form::Text) {
+    texts_.Append(FormatValue(value, picture));
+    return;
+  }
+  const bool trimmed = align != ListAlign::Left;
+  if (picture.GetKind() == Picture::Kind::String) {
+    const auto [cut, blanks] = picture.PaddedCut(value.text);
+    // Without the picture's blanks, only the cut's own are left to drop.
+    if (trimmed) {
+      texts_.Append(cut.substr(0, cut.find_last_not_of(' ') + 1));
+    } else {
+      texts_.AppendPadded(cut, blanks);
+    }
+    return;
+  }
+  const std::string shown = FormatValue(value, picture);
+  texts_.Append(trimmed ? std::string_view(shown).substr(0, shown.find_last_not_of(' ') + 1)
+                        : std::string_view(shown));
+}
+
 void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
                                  const ListCellContext& context) {
   const Cell* const values = values_.data();
@@ -170,14 +179,13 @@ void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Pictu
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
 
-  std::string& texts = texts_;
   TextPlace& place = textPlaces_.emplace_back();
-  place.text = texts.size();
-  AppendShownText(texts, values[planned.text], picture, planned.align);
-  place.textSize = texts.size() - place.text;
-  place.tip = texts.size();
-  if (planned.tipped) texts += AsText(values[planned.tip]);
-  place.tipSize = texts.size() - place.tip;
+  place.text = texts_.Size();
+  AppendShownText(values[planned.text], picture, planned.align);
+  place.textSize = texts_.Size() - place.text;
+  place.tip = texts_.Size();
+  if (planned.tipped) texts_.Append(AsText(values[planned.tip]));
+  place.tipSize = texts_.Size() - place.tip;
 
   ListCell& cell = cells_.emplace_back();
   // The style's colour, else the field's, else the list's.
@@ -198,8 +206,8 @@ void ListChunkBuilder::CopyRow(const ListRow& row, int offset, ListBox box) {
   const char* const first = row.cells.front().text.data();
   const std::size_t size =
       static_cast<std::size_t>(row.cells.back().tip.data() + row.cells.back().tip.size() - first);
-  const std::size_t at = texts_.size();
-  texts_.append(first, size);
+  const std::size_t at = texts_.Size();
+  texts_.Append(std::string_view(first, size));
   for (const ListCell& cell : row.cells) {
     const auto text = static_cast<std::size_t>(cell.text.data() - first);
     const auto tip = static_cast<std::size_t>(cell.tip.data() - first);
@@ -212,12 +220,12 @@ void ListChunkBuilder::CopyRow(const ListRow& row, int offset, ListBox box) {
 void ListChunkBuilder::AddCell(std::string_view text, const ListColors& colors, int icon, int style,
                                std::string_view tip) {
   TextPlace& place = textPlaces_.emplace_back();
-  place.text = texts_.size();
+  place.text = texts_.Size();
   place.textSize = text.size();
-  texts_.append(text);
-  place.tip = texts_.size();
+  texts_.Append(text);
+  place.tip = texts_.Size();
   place.tipSize = tip.size();
-  texts_.append(tip);
+  texts_.Append(tip);
   ListCell& cell = cells_.emplace_back();
   cell.colors = colors;
   cell.icon = icon;
@@ -229,6 +237,15 @@ void ListChunkBuilder::SetTreeLines(std::span<const uint8_t> cells) {
   placed.firstTreeCell = treeCells_.size();
   placed.treeCells = cells.size();
   treeCells_.insert(treeCells_.end(), cells.begin(), cells.end());
+}
+
+void ListChunkBuilder::TakeTreeLines(ListLines::RowTreeLines&& lines) {
+  assert(lines.Rows() == placed_.size() && treeCells_.empty());
+  for (std::size_t r = 0; r < placed_.size(); ++r) {
+    placed_[r].firstTreeCell = lines.starts[r];
+    placed_[r].treeCells = lines.starts[r + 1] - lines.starts[r];
+  }
+  treeCells_.swap(lines.cells);
 }
 
 // The block: the chunk, its rows, its cells, then the tree cells and texts as bytes. Every
@@ -243,7 +260,7 @@ std::shared_ptr<const ListRowChunk> ListChunkBuilder::Finish() {
   const std::size_t cellsAt = aligned(rowsAt + rows_.size() * sizeof(ListRow), alignof(ListCell));
   const std::size_t treeAt = cellsAt + cells_.size() * sizeof(ListCell);
   const std::size_t textsAt = treeAt + treeCells_.size();
-  const std::size_t size = textsAt + texts_.size();
+  const std::size_t size = textsAt + texts_.Size();
   std::shared_ptr<Unit[]> block =
       std::make_shared_for_overwrite<Unit[]>((size + sizeof(Unit) - 1) / sizeof(Unit));
   auto* const base = reinterpret_cast<std::byte*>(block.get());
@@ -251,14 +268,14 @@ std::shared_ptr<const ListRowChunk> ListChunkBuilder::Finish() {
   auto* const tree = reinterpret_cast<uint8_t*>(base + treeAt);
   std::copy(treeCells_.begin(), treeCells_.end(), tree);
   auto* const textBytes = reinterpret_cast<char*>(base + textsAt);
-  std::copy(texts_.begin(), texts_.end(), textBytes);
-  const std::string_view texts(textBytes, texts_.size());
+  if (texts_.Size() != 0) std::memcpy(textBytes, texts_.View().data(), texts_.Size());
+  const char* const texts = textBytes;
   auto* const cells = std::uninitialized_copy(cells_.begin(), cells_.end(),
                                               reinterpret_cast<ListCell*>(base + cellsAt)) -
                       cells_.size();
   for (std::size_t k = 0; k < cells_.size(); ++k) {
-    cells[k].text = texts.substr(textPlaces_[k].text, textPlaces_[k].textSize);
-    cells[k].tip = texts.substr(textPlaces_[k].tip, textPlaces_[k].tipSize);
+    cells[k].text = std::string_view(texts + textPlaces_[k].text, textPlaces_[k].textSize);
+    cells[k].tip = std::string_view(texts + textPlaces_[k].tip, textPlaces_[k].tipSize);
   }
   auto* const rows = std::uninitialized_copy(rows_.begin(), rows_.end(),
                                              reinterpret_cast<ListRow*>(base + rowsAt)) -

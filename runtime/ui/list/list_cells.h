@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -164,6 +165,9 @@ class ListChunkBuilder {
   void AddCell(std::string_view text, const ListColors& colors, int icon, int style,
                std::string_view tip);
   void SetTreeLines(std::span<const uint8_t> cells);
+  // Every row's tree lines at once, row r's being lines.Row(r), taken over whole: for rows
+  // drawn at their own depths, the block's lines are the chunk's tree cells as they are.
+  void TakeTreeLines(ListLines::RowTreeLines&& lines);
   // The chunk, in a block of its own; the builder is ready for the next.
   std::shared_ptr<const ListRowChunk> Finish();
 
@@ -180,14 +184,47 @@ class ListChunkBuilder {
     std::size_t tipSize = 0;
   };
 
+  // The chunk's texts: bytes appended at the end, the room kept from chunk to chunk.
+  class Texts {
+   public:
+    std::size_t Size() const { return size_; }
+    std::string_view View() const { return {bytes_.get(), size_}; }
+    void Clear() { size_ = 0; }
+    void Append(std::string_view text) {
+      if (!text.empty()) std::memcpy(Extend(text.size()), text.data(), text.size());
+    }
+    // The text followed by that many blanks.
+    void AppendPadded(std::string_view text, std::size_t blanks) {
+      if (text.size() + blanks == 0) return;
+      char* const at = Extend(text.size() + blanks);
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      std::memset(at + text.size(), ' ', blanks);
+    }
+
+   private:
+    // Room for `more` bytes at the end, which the caller writes.
+    char* Extend(std::size_t more) {
+      if (more > capacity_ - size_) Grow(more);
+      char* const at = bytes_.get() + size_;
+      size_ += more;
+      return at;
+    }
+    void Grow(std::size_t more);
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   // A cell of the row being built, from the fields read into values_.
   void BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
                  const ListCellContext& context);
+  void AppendShownText(const Cell& value, const Picture& picture, ListAlign align);
 
   // The chunk being built, its views set only once its block is laid out.
   std::vector<ListRow> rows_;
   std::vector<ListCell> cells_;
-  std::string texts_;
+  Texts texts_;
   std::vector<uint8_t> treeCells_;
   std::vector<Placed> placed_;         // by row
   std::vector<TextPlace> textPlaces_;  // by cell: where its text and tip start

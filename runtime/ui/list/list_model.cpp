@@ -362,8 +362,9 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
                                                           const ListCellContext& context,
                                                           ListChunkBuilder& builder) const {
   const ListLines::BlockSpan span = lines_.Span(block);
-  const ListLines::RowTreeLines treeLines =
+  ListLines::RowTreeLines treeLines =
       treeColumn_ != 0 ? lines_.TreeLines(block) : ListLines::RowTreeLines();
+  const bool ownDepths = context.treeLevelOffset == 0;
   ListTreeCells drawn;
   const std::vector<ListLines::ShownEntry> shown = lines_.ShownEntries(block);
   const ListRowChunk* previous = lines_.Chunk(block).get();
@@ -376,9 +377,10 @@ std::shared_ptr<const ListRowChunk> ListModel::BuildChunk(std::size_t block,
     } else {
       builder.BuildRow(*queue_, span.firstEntry + entry.index, entry.index, context, entry.box);
     }
-    if (treeLines.Rows() != 0)
+    if (treeLines.Rows() != 0 && !ownDepths)
       builder.SetTreeLines(DrawnTreeLines(treeLines.Row(r), context.treeLevelOffset, drawn));
   }
+  if (treeLines.Rows() != 0 && ownDepths) builder.TakeTreeLines(std::move(treeLines));
   std::shared_ptr<const ListRowChunk> chunk = builder.Finish();
   assert(static_cast<int64_t>(chunk->rows.size()) == span.lines);
   return chunk;

@@ -141,6 +141,9 @@ TEST_P(PictureFormat, WritesTheTableValue) {
     const std::string_view cut = picture.Cut(std::get<std::string>(c.value));
     EXPECT_EQ(expected.substr(0, cut.size()), cut);
     EXPECT_EQ(expected.find_first_not_of(' ', cut.size()), std::string::npos);
+    // The same cut and its padding rebuild the output exactly.
+    const auto [padded, blanks] = picture.PaddedCut(std::get<std::string>(c.value));
+    EXPECT_EQ(std::string(padded) + std::string(blanks, ' '), expected);
   }
 }
 
