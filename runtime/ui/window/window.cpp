@@ -88,7 +88,16 @@ int Window::NextFocus(int from, bool backwards) const {
   return 0;
 }
 
+namespace {
+
+// The thread's windows once found in its data, which every property read and write asks
+// for; forgotten when they go, so a later call finds (or makes) them there again.
+thread_local ThreadWindows* currentWindows = nullptr;
+
+}  // namespace
+
 ThreadWindows::~ThreadWindows() {
+  if (currentWindows == this) currentWindows = nullptr;
   Display* display = CurrentDisplay();
   for (auto& window : windows) {
     WindowRegistry::Instance().Remove(window->id);
@@ -111,7 +120,8 @@ Window* ThreadWindows::FindWindow(int64_t id) const {
 }
 
 ThreadWindows& CurrentThreadWindows() {
-  return ThreadData<ThreadWindows>();
+  if (currentWindows == nullptr) currentWindows = &ThreadData<ThreadWindows>();
+  return *currentWindows;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "tests/runtime/ui/window_test_support.h"
+
+#include "runtime/threads/thread_data.h"
+#include "runtime/ui/window/window.h"
 
 namespace rt::test {
 namespace {
@@ -275,6 +279,21 @@ TEST_F(WindowStateTest, AControlsChangeMarkChangesWithEveryChangeOfItsOwnPropert
   ASSERT_TRUE(driver.WaitIdle());
   EXPECT_NE(typed, before);
   End();
+}
+
+// A thread's windows let go with its data (as a runtime thread's end lets them go) are
+// made afresh on the next call, never the ones let go.
+TEST(ThreadWindowsTest, LetGoWithTheThreadsDataTheyAreMadeAfresh) {
+  std::thread([] {
+    ThreadWindows& first = CurrentThreadWindows();
+    first.keyCode = 7;
+    EXPECT_EQ(&CurrentThreadWindows(), &first);
+    detail::CurrentThreadData().Clear();
+    ThreadWindows& again = CurrentThreadWindows();
+    EXPECT_EQ(again.keyCode, 0);
+    EXPECT_EQ(&again, &ThreadData<ThreadWindows>());
+    EXPECT_EQ(&CurrentThreadWindows(), &again);
+  }).join();
 }
 
 // A test reads what it holds while the program goes on publishing: each publication may
