@@ -15,9 +15,11 @@ namespace {
 // Into text's own storage: rows read ahead are reused, so most reads allocate nothing.
 void ReadColumnText(sqlite3_stmt* statement, int column, std::string& text) {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  const int size = sqlite3_column_bytes(statement, column);
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
   if (data == nullptr) return text.clear();
-  text.assign(Clip(std::string_view(data, static_cast<std::size_t>(size))));
+  // Texts are stored clipped: only one ending in a blank needs its end searched.
+  const std::string_view stored(data, size);
+  text.assign(size != 0 && data[size - 1] == ' ' ? Clip(stored) : stored);
 }
 
 void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
@@ -26,7 +28,7 @@ void BindText(sqlite3_stmt* statement, int parameter, const std::string& text) {
 }
 
 void PutFixed(void* data, std::size_t size, std::string_view text) {
-  const std::size_t fit = FitBytes(text, size);
+  const std::size_t fit = text.size() <= size ? text.size() : FitBytes(text, size);
   std::memcpy(data, text.data(), fit);
   std::memset(static_cast<char*>(data) + fit, ' ', size - fit);
 }
