@@ -1,11 +1,16 @@
 #include "runtime/data/entry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "runtime/text/text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rt {
 namespace {
@@ -86,6 +91,86 @@ std::string_view GetText(const uint8_t*& data) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   data += size;
   return text;
+}
+
+// A STRING field of fewer than kShortText bytes has a one-byte length: it is clipped and
+// copied here, in a few moves, as calls to Clip and memcpy would cost more than the work.
+constexpr std::size_t kShortText = 0x80;
+constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
+
+// Length of a short text without its trailing blanks.
+[[gnu::always_inline]] inline std::size_t ClippedSize(const char* text, std::size_t size) {
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    // Bit i set: byte i of the 16 at `at` is not a blank.
+    const auto kept = [&blanks, text](std::size_t at) {
+      const auto* lanes = reinterpret_cast<const __m128i*>(text + at);
+      return ~static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(lanes), blanks))) &
+             0xFFFFu;
+    };
+    std::size_t end = size;
+    for (; end >= 16; end -= 16) {
+      if (const unsigned bits = kept(end - 16); bits != 0)
+        return end - 16 + static_cast<std::size_t>(std::bit_width(bits));
+    }
+    return static_cast<std::size_t>(std::bit_width(kept(0) & ((1u << end) - 1)));
+  }
+#endif
+  std::size_t end = size;
+  for (; end >= sizeof(uint64_t); end -= sizeof(uint64_t)) {
+    const uint64_t other = Load<uint64_t>(text + end - sizeof(uint64_t)) ^ kBlankWord;
+    if (other == 0) continue;
+    // The blanks ending the word are its high bytes on a little-endian machine.
+    const int blanks = std::endian::native == std::endian::little ? std::countl_zero(other)
+                                                                  : std::countr_zero(other);
+    return end - static_cast<std::size_t>(blanks) / 8;
+  }
+  while (end > 0 && text[end - 1] == ' ')
+    --end;
+  return end;
+}
+
+// Copies fewer than kShortText bytes in overlapping moves of 16, 8, 4 or 1 byte.
+[[gnu::always_inline]] inline void CopyShort(uint8_t* to, const void* source, std::size_t size) {
+  const auto* from = static_cast<const uint8_t*>(source);
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 < size; at += 16)
+      std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+// Blanks over fewer than kShortText bytes, in the same kind of moves.
+[[gnu::always_inline]] inline void BlankShort(uint8_t* to, std::size_t size) {
+  const uint64_t blanks[2] = {kBlankWord, kBlankWord};
+  if (size < sizeof(blanks)) return CopyShort(to, blanks, size);
+  for (std::size_t at = 0; at + sizeof(blanks) < size; at += sizeof(blanks))
+    std::memcpy(to + at, blanks, sizeof(blanks));
+  std::memcpy(to + size - sizeof(blanks), blanks, sizeof(blanks));
+}
+
+// A STRING field clipped, as PutText(Clip(...)) writes it.
+[[gnu::always_inline]] inline uint8_t* PutPadded(uint8_t* out, const char* text, std::size_t size) {
+  if (size >= kShortText) {
+    PutText(out, Clip(std::string_view(text, size)));
+    return out;
+  }
+  const std::size_t length = ClippedSize(text, size);
+  *out++ = static_cast<uint8_t>(length);
+  CopyShort(out, text, length);
+  return out + length;
 }
 
 void PutReal(uint8_t*& out, double value) {
@@ -238,7 +323,7 @@ EntryCodec::EntryCodec(const std::vector<ValueRef>& fields) {
   slots_.reserve(fields.size());
   for (const ValueRef& field : fields) {
     const FieldType& type = field.Type();
-    Slot slot{Step::Signed32, type.scale, type.size, field.Data(), field};
+    Slot slot{Step::Signed32, type.scale, 0, 0, type.size, field.Data(), field};
     std::size_t bound = kMaxVarint;
     switch (type.kind) {
       case Kind::Byte:
@@ -290,6 +375,13 @@ EntryCodec::EntryCodec(const std::vector<ValueRef>& fields) {
     fixedBound_ += bound;
     slots_.push_back(slot);
   }
+  // Runs counted from the back, each ending at its stride's end.
+  for (std::size_t n = slots_.size(); n-- > 0;) {
+    Slot& slot = slots_[n];
+    const Slot* next = (n + 1) % kStride != 0 && n + 1 < slots_.size() ? &slots_[n + 1] : nullptr;
+    if (slot.step == Step::Signed32) slot.longs = 1 + (next ? next->longs : 0);
+    if (IsNumber(slot.step)) slot.numbers = 1 + (next ? next->numbers : 0);
+  }
   checkpoints_ = slots_.empty() ? 0 : (slots_.size() - 1) / kStride;
   offsets_.resize(checkpoints_);
   fixedBound_ += checkpoints_ == 0 ? 0 : 1 + checkpoints_ * sizeof(uint64_t);
@@ -313,7 +405,8 @@ uint8_t* EntryCodec::Space(std::size_t bytes) {
 
 // Takes and gives the write position by value, as PutAny. Inlined in both of Encode's loops:
 // a call per field would cost more than most fields' encoding.
-[[gnu::always_inline]] inline uint8_t* EntryCodec::EncodeSlot(const Slot& slot, uint8_t* out) {
+[[gnu::always_inline]] inline uint8_t* EntryCodec::EncodeSlot(const Slot*& next, uint8_t* out) {
+  const Slot& slot = *next;
   switch (slot.step) {
     case Step::Unsigned8:
       PutSigned(out, Load<uint8_t>(slot.data));
@@ -325,7 +418,11 @@ uint8_t* EntryCodec::Space(std::size_t bytes) {
       PutSigned(out, Load<uint16_t>(slot.data));
       break;
     case Step::Signed32:
-      PutSigned(out, Load<int32_t>(slot.data));
+      // With the LONGs that follow in its stride (most of a display row), without a
+      // dispatch each.
+      for (std::size_t run = slot.longs; run != 0; --run, ++next)
+        PutSigned(out, Load<int32_t>(next->data));
+      --next;
       break;
     case Step::Unsigned32:
       PutSigned(out, Load<uint32_t>(slot.data));
@@ -337,7 +434,7 @@ uint8_t* EntryCodec::Space(std::size_t bytes) {
       PutSigned(out, Load<int64_t>(slot.data));
       break;
     case Step::Padded:
-      PutText(out, Clip(std::string_view(static_cast<const char*>(slot.data), slot.size)));
+      out = PutPadded(out, static_cast<const char*>(slot.data), slot.size);
       break;
     case Step::Terminated: {
       const char* text = static_cast<const char*>(slot.data);
@@ -369,15 +466,15 @@ std::string_view EntryCodec::Encode() {
   // Most layouts fit one stride: no offsets to note, no header to write.
   if (checkpoints_ == 0) {
     for (const Slot* slot = slots; slot != slots + count; ++slot)
-      out = EncodeSlot(*slot, out);
+      out = EncodeSlot(slot, out);
     return {reinterpret_cast<const char*>(fields), std::size_t(out - fields)};
   }
   // Stride by stride: each after the first starts where its checkpoint's offset says.
   for (std::size_t start = 0; start < count; start += kStride) {
     if (start != 0) offsets_[start / kStride - 1] = static_cast<uint64_t>(out - fields);
-    const std::size_t end = std::min(start + kStride, count);
-    for (std::size_t n = start; n < end; ++n)
-      out = EncodeSlot(slots[n], out);
+    const Slot* const end = slots + std::min(start + kStride, count);
+    for (const Slot* slot = slots + start; slot != end; ++slot)
+      out = EncodeSlot(slot, out);
   }
   const std::size_t width = OffsetWidth(offsets_.back());
   uint8_t* const header = fields - (1 + checkpoints_ * width);
@@ -452,7 +549,9 @@ std::size_t EntryCodec::HeaderSize(const uint8_t* entry) const {
 
 void EntryCodec::Decode(const uint8_t* entry) const {
   entry += HeaderSize(entry);
-  for (const Slot& slot : slots_) {
+  const Slot* const end = slots_.data() + slots_.size();
+  for (const Slot* next = slots_.data(); next != end; ++next) {
+    const Slot& slot = *next;
     switch (slot.step) {
       case Step::Unsigned8:
         StoreNumber<uint8_t>(slot.data, GetSigned(entry));
@@ -464,7 +563,10 @@ void EntryCodec::Decode(const uint8_t* entry) const {
         StoreNumber<uint16_t>(slot.data, GetSigned(entry));
         break;
       case Step::Signed32:
-        StoreNumber<int32_t>(slot.data, GetSigned(entry));
+        // With the LONGs that follow in its stride, without a dispatch each.
+        for (std::size_t run = slot.longs; run != 0; --run, ++next)
+          StoreNumber<int32_t>(next->data, GetSigned(entry));
+        --next;
         break;
       case Step::Unsigned32:
         StoreNumber<uint32_t>(slot.data, GetSigned(entry));
@@ -479,6 +581,11 @@ void EntryCodec::Decode(const uint8_t* entry) const {
         // Written from a field of this size, clipped: it fits, the rest is padding.
         const std::string_view text = GetText(entry);
         char* target = static_cast<char*>(slot.data);
+        if (slot.size < kShortText) {
+          BlankShort(reinterpret_cast<uint8_t*>(target), slot.size);
+          CopyShort(reinterpret_cast<uint8_t*>(target), text.data(), text.size());
+          break;
+        }
         std::memcpy(target, text.data(), text.size());
         std::memset(target + text.size(), ' ', slot.size - text.size());
         break;
@@ -532,8 +639,7 @@ Cell EntryCodec::Read(const uint8_t* entry, int number) const {
   const std::size_t checkpoint = index / kStride;
   const uint8_t* data = entry + HeaderSize(entry);
   if (checkpoint > 0) data += CheckpointOffset(entry, checkpoint);
-  for (std::size_t n = checkpoint * kStride; n < index; ++n)
-    SkipSlot(slots_[n], data);
+  data = SkipTo(data, checkpoint * kStride, index);
   Cell cell;
   ReadSlot(slots_[index], data, cell);
   return cell;
@@ -560,8 +666,8 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
         data = fields + (checkpoint > 0 ? CheckpointOffset(entry, checkpoint) : 0);
         at = checkpoint * kStride;
       }
-      for (; at < index; ++at)
-        SkipSlot(slots[at], data);
+      data = SkipTo(data, at, index);
+      at = index;
     }
     ReadSlot(slots[index], data, cells[k]);
     ++at;
@@ -572,8 +678,21 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
 // frame for the skipping.
 [[gnu::noinline]] const uint8_t* EntryCodec::SkipTo(const uint8_t* data, std::size_t from,
                                                     std::size_t to) const {
-  for (; from < to; ++from)
-    SkipSlot(slots_[from], data);
+  while (from < to) {
+    const Slot& slot = slots_[from];
+    if (slot.numbers == 0) {
+      SkipSlot(slot, data);
+      ++from;
+      continue;
+    }
+    // A run of numbers, each ending at its first byte below 0x80.
+    std::size_t count = std::min<std::size_t>(slot.numbers, to - from);
+    from += count;
+    for (; count != 0; --count) {
+      while (*data++ & 0x80) {
+      }
+    }
+  }
   return data;
 }
 

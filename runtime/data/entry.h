@@ -54,6 +54,7 @@ class EntryCodec {
   void Release();
 
  private:
+  // The integer steps first: IsNumber tells them by their place.
   enum class Step : uint8_t {
     Unsigned8,
     Signed16,
@@ -71,17 +72,24 @@ class EntryCodec {
   struct Slot {
     Step step;
     uint8_t scale;
+    // Slots from this one on, within its stride, that are LONGs (Signed32) and that are
+    // each one variable-length number (every integer step): walked without a dispatch each.
+    uint8_t longs;
+    uint8_t numbers;
     uint32_t size;
     void* data;
     ValueRef field;
   };
 
+  // Steps whose encoding is one variable-length number.
+  static bool IsNumber(Step step) { return step <= Step::Unsigned32 || step == Step::Scaled; }
   // Bytes Encode may write for the fields' present values.
   std::size_t Bound() const;
   // Encoding space for at least that many bytes.
   uint8_t* Space(std::size_t bytes);
   std::size_t HeaderSize(const uint8_t* entry) const;
-  static uint8_t* EncodeSlot(const Slot& slot, uint8_t* out);
+  // Encodes the slot, and with a run the slots after it, leaving `slot` at the last done.
+  static uint8_t* EncodeSlot(const Slot*& slot, uint8_t* out);
   // Where slot `to` starts, `data` pointing at slot `from` (not after it) of an entry.
   const uint8_t* SkipTo(const uint8_t* data, std::size_t from, std::size_t to) const;
   // Where field index (from 0) of an entry starts.

@@ -594,6 +594,129 @@ TEST(EntryCodecTest, ReadTextReadsWhatReadReadsForTextKindsOnly) {
   }
 }
 
+// Runs of numbers (LONGs among other integer kinds, across the points where an entry keeps
+// a field offset) and STRING fields of every size around the short-text limits read back
+// as written: through Read, GetAt into the buffer (padding included), ReadFields and
+// ReadInteger, from the entry's start and skipped over.
+TEST(EntryCodecTest, NumberRunsAndStringsOfEverySizeReadBackAsWritten) {
+  struct LayoutCase {
+    const char* name;
+    std::vector<FieldType> types;
+  };
+  const FieldType kLong = SimpleType(Kind::Long);
+  const auto strings = [](std::initializer_list<uint32_t> sizes) {
+    std::vector<FieldType> types;
+    for (const uint32_t size : sizes)
+      types.push_back(TextType(Kind::String, size));
+    return types;
+  };
+  std::vector<LayoutCase> layouts = {
+      {"18 LONGs", std::vector<FieldType>(18, kLong)},
+      {"a display row",
+       {TextType(Kind::String, 30), kLong, kLong, kLong, kLong, kLong, kLong, kLong,
+        TextType(Kind::String, 10), kLong, kLong, kLong, kLong, kLong, SimpleType(Kind::UShort),
+        SimpleType(Kind::Short), TextType(Kind::String, 1024), kLong, kLong}},
+      {"integer kinds mixed",
+       {kLong, SimpleType(Kind::Byte), kLong, kLong, SimpleType(Kind::Short), kLong,
+        SimpleType(Kind::UShort), kLong, kLong, kLong, SimpleType(Kind::ULong), DecimalType(9, 2),
+        kLong, kLong, SimpleType(Kind::Date), SimpleType(Kind::Time), kLong}},
+      {"runs after a REAL and a MEMO",
+       {SimpleType(Kind::Real), kLong, kLong, kLong, TextType(Kind::Memo, 0), kLong, kLong, kLong,
+        kLong, kLong, kLong, kLong, kLong, kLong}},
+      {"short strings", strings({1, 2, 3, 4, 7, 8, 9, 15, 16, 17})},
+      {"longer strings", strings({31, 32, 33, 40, 48, 57, 100, 126, 127, 128, 129, 300})},
+  };
+  const std::array<int64_t, 12> numbers = {
+      0, -1, 63, -64, 64, -65, 127, 128, -8192, 2147483647, -2147483647 - 1, 300000};
+  // A text of `length` bytes for a field: its last byte not a blank, blanks and unusual
+  // bytes inside.
+  const auto textOf = [](std::size_t length, int seed) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t pick = (i * 7 + static_cast<std::size_t>(seed)) % 6;
+      text.push_back(pick == 0 ? ' ' : pick == 1 ? '\xff' : pick == 2 ? '\0' : "!ab"[pick - 3]);
+    }
+    if (!text.empty() && text.back() == ' ') text.back() = 'z';
+    return text;
+  };
+  for (const LayoutCase& c : layouts) {
+    std::vector<FieldDesc> fields;
+    for (std::size_t n = 0; n < c.types.size(); ++n)
+      fields.push_back({"F" + std::to_string(n + 1), c.types[n]});
+    const int count = static_cast<int>(c.types.size());
+    Queue queue(std::make_shared<const Layout>(std::move(fields)));
+    std::size_t longest = 0;
+    for (const FieldType& type : c.types)
+      longest = std::max<std::size_t>(longest, type.kind == Kind::String ? type.size : 0);
+    // Every text length of the longest field, 0 to full; the other fields cycle through theirs.
+    const int rows = static_cast<int>(std::max<std::size_t>(longest + 1, numbers.size()));
+    std::vector<std::vector<std::string>> written(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+      for (int n = 1; n <= count; ++n) {
+        const ValueRef field = queue.Field(n);
+        std::string& text = written[static_cast<std::size_t>(row)].emplace_back();
+        switch (field.Type().kind) {
+          case Kind::String:
+            text = textOf(static_cast<std::size_t>(row) % (field.Type().size + 1), row + n);
+            field.Assign(Cell::OfText(text));
+            break;
+          case Kind::Memo:
+            text = textOf(static_cast<std::size_t>(row) * 3, n);
+            field.Assign(Cell::OfText(text));
+            break;
+          case Kind::Real:
+            field.Assign(Cell::OfReal(row * 1.5));
+            text = AsText(field.Read());
+            break;
+          default:
+            field.Assign(
+                Cell::OfInteger(numbers[static_cast<std::size_t>(row + n) % numbers.size()]));
+            text = AsText(field.Read());
+            break;
+        }
+      }
+      queue.Add();
+    }
+    const auto readAs = [](const Cell& cell) {
+      return cell.form == Cell::Form::Text ? std::string(cell.text) : AsText(cell);
+    };
+    std::vector<int> all(static_cast<std::size_t>(count));
+    std::iota(all.begin(), all.end(), 1);
+    std::vector<Cell> cells(all.size());
+    for (int row = 0; row < rows; ++row) {
+      const int64_t position = row + 1;
+      const std::vector<std::string>& expected = written[static_cast<std::size_t>(row)];
+      // The buffer full of other bytes: a read leaves none of them behind.
+      for (int n = 1; n <= count; ++n) {
+        const ValueRef field = queue.Field(n);
+        if (field.Type().kind == Kind::String) std::memset(field.Data(), 'x', field.Type().size);
+      }
+      ASSERT_TRUE(queue.GetAt(position));
+      queue.ReadFields(position, all, cells.data());
+      for (int n = 1; n <= count; ++n) {
+        const std::string name =
+            std::string(c.name) + ", row " + std::to_string(row) + ", field " + std::to_string(n);
+        const std::string& want = expected[static_cast<std::size_t>(n - 1)];
+        const ValueRef field = queue.Field(n);
+        EXPECT_EQ(readAs(queue.Read(position, n)), want) << name;
+        EXPECT_EQ(readAs(cells[static_cast<std::size_t>(n - 1)]), want) << name;
+        if (field.Type().kind == Kind::String) {
+          std::string padded = want;
+          padded.resize(field.Type().size, ' ');
+          EXPECT_EQ(std::string(static_cast<const char*>(field.Data()), field.Type().size), padded)
+              << name;
+        } else {
+          EXPECT_EQ(readAs(field.Read()), want) << name;
+        }
+        int64_t integer = 0;
+        if (queue.ReadInteger(position, n, integer)) {
+          EXPECT_EQ(AsText(Cell::OfInteger(integer)), want) << name;
+        }
+      }
+    }
+  }
+}
+
 TEST(QueueJournalTest, ReportsChangesSinceAMark) {
   NameQueueRecord buffer;
   Queue queue(buffer);
