@@ -3,6 +3,7 @@
 // write every field through these.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -132,6 +133,26 @@ class ValueRef {
   Cell Read() const;
   int64_t Integer() const { return AsInteger(Read()); }
   double Real() const { return AsReal(Read()); }
+  // The value as a whole number, as its REAL cut to 32 bits gives it; a BYTE, SHORT, USHORT
+  // or LONG, whose numbers a REAL holds exactly, read straight from its storage (a tree
+  // reads its rows' node fields this way several times per node). 0 for a null reference.
+  int32_t Whole() const {
+    if (data_ != nullptr) {
+      switch (type_.kind) {
+        case Kind::Byte:
+          return *static_cast<const uint8_t*>(data_);
+        case Kind::Short:
+          return Stored<int16_t>();
+        case Kind::UShort:
+          return Stored<uint16_t>();
+        case Kind::Long:
+          return Stored<int32_t>();
+        default:
+          break;
+      }
+    }
+    return static_cast<int32_t>(std::trunc(Real()));
+  }
   int64_t Scaled(int scale) const;  // DECIMAL with that scale, saturated to 18 digits
   std::string Text() const { return AsText(Read()); }
 
@@ -176,6 +197,12 @@ class ValueRef {
   void Convert(const Cell& value) const;
   void ConvertInteger(int64_t value) const;
   void ResetStorage() const;
+  template <typename T>
+  T Stored() const {
+    T value;
+    std::memcpy(&value, data_, sizeof value);
+    return value;
+  }
   void StoreLong(int64_t value) const {
     const auto low = static_cast<int32_t>(static_cast<uint64_t>(value));
     std::memcpy(data_, &low, sizeof low);

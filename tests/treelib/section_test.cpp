@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -543,44 +542,6 @@ TEST_F(TreeTest, FootersAndHeadersFetchTheRecordTheyStandFor) {
     EXPECT_EQ(w.queue.Pointer(), 1);
     t.TearDown();
   });
-}
-
-// Node fields of every kind read as whole numbers: each as its value as a REAL cut to 32
-// bits, the kinds read straight from storage at their limits and signs included.
-struct NodeNumbers : rt::Record {
-  rt::Byte byte{this, "BYTE"};
-  rt::Short shortNumber{this, "SHORT"};
-  rt::UShort ushortNumber{this, "USHORT"};
-  rt::Long longNumber{this, "LONG"};
-  rt::ULong ulongNumber{this, "ULONG"};
-  rt::Real real{this, "REAL"};
-  rt::DecimalField<9, 2> decimal{this, "DECIMAL"};
-  rt::String<8> text{this, "TEXT"};
-};
-
-TEST(QueueFieldWholeTest, ReadsEveryKindAsItsValueCutToAWholeNumber) {
-  NodeNumbers row;
-  rt::Queue queue{row};
-  const std::vector<std::vector<rt::Cell>> rows = {
-      {rt::Cell::OfInteger(0), rt::Cell::OfInteger(0), rt::Cell::OfInteger(0),
-       rt::Cell::OfInteger(0), rt::Cell::OfInteger(0), rt::Cell::OfReal(0), rt::Cell::OfInteger(0),
-       rt::Cell::OfText("")},
-      {rt::Cell::OfInteger(255), rt::Cell::OfInteger(-32768), rt::Cell::OfInteger(65535),
-       rt::Cell::OfInteger(INT32_MIN), rt::Cell::OfInteger(4000000), rt::Cell::OfReal(-2.75),
-       rt::Cell::OfText("-12.99"), rt::Cell::OfText("41.9")},
-      {rt::Cell::OfInteger(7), rt::Cell::OfInteger(32767), rt::Cell::OfInteger(1),
-       rt::Cell::OfInteger(INT32_MAX), rt::Cell::OfInteger(7), rt::Cell::OfReal(2.75),
-       rt::Cell::OfText("3.5"), rt::Cell::OfText("x")},
-  };
-  for (const std::vector<rt::Cell>& values : rows) {
-    for (int n = 1; n <= row.Count(); ++n)
-      queue.Field(n).Assign(values[static_cast<std::size_t>(n) - 1]);
-    for (int n = 0; n <= row.Count() + 1; ++n) {
-      const int32_t expected = static_cast<int32_t>(std::trunc(QueueFieldRef(&queue, n).Real()));
-      EXPECT_EQ(QueueFieldWhole(&queue, n), expected) << n << " " << rt::AsText(values[1]);
-    }
-  }
-  EXPECT_EQ(QueueFieldWhole(nullptr, 1), 0);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // the small helpers that reach display-queue fields by number and release queues.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -35,36 +33,6 @@ class RecordQueue : public QueueRecordHolder<R>, public rt::Queue {
 // field (or no queue is given).
 inline rt::ValueRef QueueFieldRef(const rt::Queue* queue, int fieldNumber) {
   return queue != nullptr ? queue->Field(fieldNumber) : rt::ValueRef();
-}
-// The field's value as a whole number, as a REAL cut to 32 bits gives it; a BYTE, SHORT,
-// USHORT or LONG, whose numbers a REAL holds exactly, read straight from its storage (a
-// row's node fields are read this way several times per node).
-inline int32_t QueueFieldWhole(const rt::Queue* queue, int fieldNumber) {
-  const rt::ValueRef field = QueueFieldRef(queue, fieldNumber);
-  if (const void* data = field.Data()) {
-    switch (field.Type().kind) {
-      case rt::Kind::Byte:
-        return *static_cast<const uint8_t*>(data);
-      case rt::Kind::Short: {
-        int16_t value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-      }
-      case rt::Kind::UShort: {
-        uint16_t value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-      }
-      case rt::Kind::Long: {
-        int32_t value;
-        std::memcpy(&value, data, sizeof value);
-        return value;
-      }
-      default:
-        break;
-    }
-  }
-  return static_cast<int32_t>(std::trunc(field.Real()));
 }
 // The value converted to the field's type; nothing for a field the queue lacks. Inline: a
 // row's formatting writes a few dozen fields.

@@ -27,7 +27,7 @@ namespace {
 constexpr int kMaxDepth = 256;
 
 int32_t LoadField(rt::Queue* queue, int field) {
-  return QueueFieldWhole(queue, field);
+  return QueueFieldRef(queue, field).Whole();
 }
 
 // Opens the tree's progress bar for one read or move and closes it once on every way out;

@@ -172,7 +172,7 @@ bool TreeFileSection::SharesDisplayBuffer() const {
 // Node fields of TREEQ's buffer (the display queue's, or LOADQ's during a read).
 
 int32_t TreeFileSection::RowField(int32_t field) const {
-  return QueueFieldWhole(TREEQ, field);
+  return QueueFieldRef(TREEQ, field).Whole();
 }
 
 std::string_view TreeFileSection::RowPosition() const {

@@ -138,7 +138,7 @@ void TreeManager::FreeCaches() {
 // Node fields.
 
 int32_t TreeManager::NumberField(int32_t field) const {
-  return QueueFieldWhole(TREEQ, field);
+  return QueueFieldRef(TREEQ, field).Whole();
 }
 
 int32_t TreeManager::GetLevelField() const {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/data/fields.h"
 #include "runtime/data/record.h"
@@ -232,6 +235,41 @@ TEST(AnyTest, RefusesToReferToItself) {
   EXPECT_TRUE(any.Slot().IsEmpty());
   any.Assign(Cell::OfInteger(5));
   EXPECT_EQ(AsInteger(any.Read()), 5);
+}
+
+// Fields of every kind read as whole numbers: each as its value as a REAL cut to 32 bits,
+// the kinds read straight from storage at their limits and signs included.
+struct WholeNumbers : Record {
+  Byte byte{this, "BYTE"};
+  Short shortNumber{this, "SHORT"};
+  UShort ushortNumber{this, "USHORT"};
+  Long longNumber{this, "LONG"};
+  ULong ulongNumber{this, "ULONG"};
+  Real real{this, "REAL"};
+  DecimalField<9, 2> decimal{this, "DECIMAL"};
+  String<8> text{this, "TEXT"};
+};
+
+TEST(WholeTest, ReadsEveryKindAsItsValueCutToAWholeNumber) {
+  WholeNumbers row;
+  const std::vector<std::vector<Cell>> rows = {
+      {Cell::OfInteger(0), Cell::OfInteger(0), Cell::OfInteger(0), Cell::OfInteger(0),
+       Cell::OfInteger(0), Cell::OfReal(0), Cell::OfInteger(0), Cell::OfText("")},
+      {Cell::OfInteger(255), Cell::OfInteger(-32768), Cell::OfInteger(65535),
+       Cell::OfInteger(INT32_MIN), Cell::OfInteger(4000000), Cell::OfReal(-2.75),
+       Cell::OfText("-12.99"), Cell::OfText("41.9")},
+      {Cell::OfInteger(7), Cell::OfInteger(32767), Cell::OfInteger(1), Cell::OfInteger(INT32_MAX),
+       Cell::OfInteger(7), Cell::OfReal(2.75), Cell::OfText("3.5"), Cell::OfText("x")},
+  };
+  for (const std::vector<Cell>& values : rows) {
+    for (int n = 1; n <= row.Count(); ++n)
+      row.Field(n).Assign(values[static_cast<std::size_t>(n) - 1]);
+    for (int n = 0; n <= row.Count() + 1; ++n) {
+      const int32_t expected = static_cast<int32_t>(std::trunc(row.Field(n).Real()));
+      EXPECT_EQ(row.Field(n).Whole(), expected) << n << " " << AsText(values[1]);
+    }
+  }
+  EXPECT_EQ(ValueRef().Whole(), 0);
 }
 
 TEST(NullReferenceTest, ReadsZeroAndIgnoresWrites) {
