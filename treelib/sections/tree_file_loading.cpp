@@ -99,8 +99,9 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   // unless the hooks deciding whether a record counts may read them; the records too where
   // nothing reads them at all.
   const bool firstCounts = checkOnly != 0 && EXCLUDECHILDLESS == 0;
-  VIEW->SkipJoins(firstCounts && !ReadsAnAncestorsFile(2) && !FilterReadsJoins());
-  VIEW->SkipRecords(firstCounts && !ReadsAnAncestorsFile(1) && !CheckReadsRecord());
+  const AncestorsFiles shared = firstCounts ? SharedWithAncestors() : AncestorsFiles{};
+  VIEW->SkipJoins(firstCounts && !shared.joined && !FilterReadsJoins());
+  VIEW->SkipRecords(firstCounts && !shared.primary && !shared.joined && !CheckReadsRecord());
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {
@@ -128,19 +129,23 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   return status;
 }
 
-bool TreeFileSection::ReadsAnAncestorsFile(int from) const {
+TreeFileSection::AncestorsFiles TreeFileSection::SharedWithAncestors() const {
+  AncestorsFiles shared;
   // Links that lead back round (a level linked to itself) end the walk.
   int depth = 0;
   for (const TreeFileSection* up = MYPARENT; up != nullptr && up != this && depth < kMaxDepth;
        up = up->MYPARENT, ++depth) {
     if (up->VIEW == nullptr) continue;
-    for (int joined = from; joined <= VIEW->FileCount(); ++joined) {
+    for (int n = 1; n <= VIEW->FileCount(); ++n) {
       for (int file = 1; file <= up->VIEW->FileCount(); ++file) {
-        if (&VIEW->File(joined) == &up->VIEW->File(file)) return true;
+        if (&VIEW->File(n) != &up->VIEW->File(file)) continue;
+        (n == 1 ? shared.primary : shared.joined) = true;
+        break;
       }
     }
+    if (shared.primary && shared.joined) break;
   }
-  return false;
+  return shared;
 }
 
 void TreeFileSection::LoadDone(int status, int64_t firstRow) {

@@ -219,9 +219,13 @@ class TreeFileSection : public TreeSection {
 
   // Whether LOADQ's buffer is the display queue's.
   bool SharesDisplayBuffer() const;
-  // Whether a file of the view from its file `from` on (2: the joins) is a file of an
-  // ancestor level's view.
-  bool ReadsAnAncestorsFile(int from) const;
+  // Whether the view's primary file, or a file it joins, is a file of an ancestor level's
+  // view.
+  struct AncestorsFiles {
+    bool primary = false;
+    bool joined = false;
+  };
+  AncestorsFiles SharedWithAncestors() const;
   int LoadFileSection(int32_t level, int mode);
   int ReadRecords(int32_t level, int checkOnly);
   void MoveLoadedNodes(int32_t level);
