@@ -38,6 +38,12 @@ int64_t Number(const Cell& cell) {
   return cell.form == Cell::Form::Empty ? 0 : AsInteger(cell);
 }
 
+// The default and plain RGB colours, which nearly every cell holds, are their own
+// normalised form.
+int64_t Normalized(int64_t raw) {
+  return raw >= kListDefaultColor && raw <= kRgbMask ? raw : NormalizedListColor(raw);
+}
+
 }  // namespace
 
 int64_t NormalizedListColor(int64_t raw) {
@@ -174,26 +180,29 @@ void ListChunkBuilder::AppendShownText(const Cell& value, const Picture& picture
 void ListChunkBuilder::BuildCell(const ListRowPlan::Column& planned, const Picture& picture,
                                  const ListCellContext& context) {
   const Cell* const values = values_.data();
+  TextPlace& place = textPlaces_.emplace_back();
+  place.text = texts_.Size();
+  AppendShownText(values[planned.text], picture, planned.align);
+  place.tip = texts_.Size();
+  if (planned.tipped) texts_.Append(AsText(values[planned.tip]));
+  place.textSize = place.tip - place.text;
+  place.tipSize = texts_.Size() - place.tip;
+
   const int64_t icon = Number(values[planned.icon]);
   const int64_t style = Number(values[planned.style]);
   const std::vector<ListStyle>& styles = *context.styles;
   const bool styled = style >= 1 && style <= static_cast<int64_t>(styles.size());
-
-  TextPlace& place = textPlaces_.emplace_back();
-  place.text = texts_.Size();
-  AppendShownText(values[planned.text], picture, planned.align);
-  place.textSize = texts_.Size() - place.text;
-  place.tip = texts_.Size();
-  if (planned.tipped) texts_.Append(AsText(values[planned.tip]));
-  place.tipSize = texts_.Size() - place.tip;
-
   ListCell& cell = cells_.emplace_back();
+  cell.colors = context.listColors;
   // The style's colour, else the field's, else the list's.
-  for (std::size_t k = 0; k < cell.colors.size(); ++k) {
-    int64_t color = styled ? NormalizedListColor(styles[style - 1].colors[k]) : kListDefaultColor;
-    if (color == kListDefaultColor && planned.colored)
-      color = NormalizedListColor(Number(values[planned.colors[k]]));
-    cell.colors[k] = color != kListDefaultColor ? color : context.listColors[k];
+  if (styled || planned.colored) {
+    const ListColors* const own = styled ? &styles[style - 1].colors : nullptr;
+    for (std::size_t k = 0; k < cell.colors.size(); ++k) {
+      int64_t color = own != nullptr ? Normalized((*own)[k]) : kListDefaultColor;
+      if (color == kListDefaultColor && planned.colored)
+        color = Normalized(Number(values[planned.colors[k]]));
+      if (color != kListDefaultColor) cell.colors[k] = color;
+    }
   }
   cell.icon = icon > 0 ? ClampedInt(icon) : 0;
   cell.style = styled ? static_cast<int>(style) : 0;
