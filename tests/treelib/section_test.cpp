@@ -203,6 +203,22 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     node.TREEQ = &w.queue;
     again.reset();
 
+    // Only a style written into another queue between two rows of colours (the colours
+    // registered again, as they were, once the rows write into the tree's queue, so that a
+    // row finds them anew there): the colours' fields are found again for the tree's queue,
+    // not taken from the other one.
+    EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+    node.AddColors(kName, 0, 1, 2, 3, 4);
+    EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+    rt::Queue* styled = rt::Queue::New(&w.queue);
+    node.TREEQ = styled;
+    styled->ClearBuffer();
+    style();
+    node.TREEQ = &w.queue;
+    EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
+    EXPECT_EQ(BufferFields(*styled), Expected({{8, "2"}}));
+    rt::Queue::Dispose(styled);
+
     // Colours registered again, and every colour gone.
     node.AddColors(kName, 0, 5, 6, 7, 8);
     EXPECT_EQ(row(colours), Expected({{2, "5"}, {3, "6"}, {4, "7"}, {5, "8"}}));

@@ -62,6 +62,7 @@ const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
     targets_.clear();
     targetsQueue_ = queue;
     targetsGeneration_ = generation;
+    ++targetsMade_;
   }
   if (targets_.empty()) targets_.resize(kKeptColumns + 1);
   std::optional<ColumnTargets>& known = targets_[static_cast<std::size_t>(field)];
@@ -138,7 +139,33 @@ bool TreeSection::ReadColors(int32_t field, int32_t key) {
   return CQ->GetByKey({CQ->record.F, CQ->record.C});
 }
 
+TreeSection::AppliedColumn* TreeSection::AppliedOf(int32_t field, int32_t key) {
+  if (key != 0 || field < 1 || field > kKeptColumns) return nullptr;
+  const uint64_t generation = TM->IndexGeneration();
+  const uint64_t mark = CQ ? CQ->Mark() : 0;
+  const uint64_t queue = TREEQ != nullptr ? TREEQ->Identity() : 0;
+  if (appliedMark_ != mark || appliedQueue_ != queue || appliedGeneration_ != generation ||
+      appliedTargets_ != targetsMade_) {
+    applied_.clear();
+    appliedMark_ = mark;
+    appliedQueue_ = queue;
+    appliedGeneration_ = generation;
+    appliedTargets_ = targetsMade_;
+  }
+  const auto index = static_cast<std::size_t>(field);
+  if (applied_.size() <= index) applied_.resize(index + 1);
+  return &applied_[index];
+}
+
 void TreeSection::ApplyColors(int32_t field, int32_t key) {
+  AppliedColumn* column = AppliedOf(field, key);
+  if (column != nullptr && column->known) {
+    if (column->found) {
+      for (std::size_t k = 0; k < column->values.size(); ++k)
+        column->targets->colours[k].AssignInteger(column->values[k]);
+    }
+    return;
+  }
   colours_.Follow(CQ.get());
   const AppliedColors& colours = colours_.Find(field, key, [&] {
     AppliedColors found;
@@ -150,6 +177,16 @@ void TreeSection::ApplyColors(int32_t field, int32_t key) {
   if (colours.found) {
     WriteColors(field, colours.text, colours.background, colours.selectedText,
                 colours.selectedBackground);
+  }
+  if (column == nullptr) return;
+  // Known only while the targets stand as they were when the entry was asked for: a lookup
+  // may have begun them again meanwhile.
+  const ColumnTargets* targets = TargetsOf(field);
+  if (targets != nullptr && appliedTargets_ == targetsMade_) {
+    *column = {true,
+               colours.found,
+               {colours.text, colours.background, colours.selectedText, colours.selectedBackground},
+               targets};
   }
 }
 

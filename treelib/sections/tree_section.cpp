@@ -51,6 +51,8 @@ void TreeSection::Destruct() {
 void TreeSection::ForgetTargets() {
   targets_.clear();
   targetsQueue_ = 0;
+  ++targetsMade_;
+  applied_.clear();
 }
 
 void TreeSection::FormatNode(int32_t, int, int, int) {}

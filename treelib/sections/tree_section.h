@@ -127,6 +127,24 @@ class TreeSection {
   std::vector<std::optional<ColumnTargets>> targets_;
   uint64_t targetsQueue_ = 0;  // the display queue's identity
   uint64_t targetsGeneration_ = 0;
+  uint64_t targetsMade_ = 0;  // counts the times targets_ was begun again
+
+  // What ApplyColors writes for a kept column with key 0, and where: the colours found and
+  // the column's targets, asked for on every row and found once while the colours table,
+  // the display queue, the column formats and the targets are those they were found under.
+  struct AppliedColumn {
+    bool known = false;
+    bool found = false;
+    std::array<int32_t, 4> values{};
+    const ColumnTargets* targets = nullptr;
+  };
+  // The column's entry, null beyond those kept or with another key.
+  AppliedColumn* AppliedOf(int32_t field, int32_t key);
+  std::vector<AppliedColumn> applied_;
+  uint64_t appliedMark_ = 0;   // the colours table's
+  uint64_t appliedQueue_ = 0;  // the display queue's identity
+  uint64_t appliedGeneration_ = 0;
+  uint64_t appliedTargets_ = 0;
 
   // What a keyed read of one of the section's tables found per (field, key), asked for
   // every cell of every row; forgotten once the table has changed since or is another queue
