@@ -97,6 +97,11 @@ void TreeSection::WriteColors(int32_t field, int32_t text, int32_t background, i
 // Only the four colour fields: a `which` outside them would land on the column's icon,
 // tree level or style field, or on the next column.
 void TreeSection::SetColor(int32_t field, int32_t colour, int which) {
+  if (which < 1 || which > kColorFields) return;
+  if (const ColumnTargets* targets = TargetsOf(field)) {
+    targets->colours[static_cast<std::size_t>(which - 1)].AssignInteger(colour);
+    return;
+  }
   if (const int32_t target = ColorField(field, which); target != 0) {
     SetQueueField(TREEQ, target, rt::Cell::OfInteger(colour));
   }

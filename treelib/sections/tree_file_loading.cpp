@@ -397,8 +397,9 @@ void TreeFileSection::CloseOnError() {
 void TreeFileSection::MoveLoadedNodes(int32_t level) {
   ProgressScope progress(*TM);
   const int64_t total = LQ->Records();
-  const std::string sortKey = DDO->GetSortKey(CurrentSortKeyId());
-  const bool reverse = BACKWARD == 1 && rt::Clip(sortKey).empty();
+  // Only a page read backwards asks whether the level has a sort key.
+  const int32_t sortKeyId = CurrentSortKeyId();
+  const bool reverse = BACKWARD == 1 && rt::Clip(DDO->GetSortKey(sortKeyId)).empty();
   rt::Queue& display = *TM->TREEQ;
   // A row's entry is copied as it stands. Only a row whose children load after it passes
   // through the buffers; and the last row moved is read back, so that the buffers end as
