@@ -13,9 +13,12 @@ namespace rt {
 namespace {
 
 // Into text's own storage: rows read ahead are reused, so most reads allocate nothing.
+// The column's value is read through its own object: its connection serves one thread
+// only (opened without a mutex), so that is as safe as asking the statement twice.
 void ReadColumnText(sqlite3_stmt* statement, int column, std::string& text) {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(value));
   if (data == nullptr) return text.clear();
   // Texts are stored clipped: only one ending in a blank needs its end searched.
   const std::string_view stored(data, size);
