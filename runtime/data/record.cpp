@@ -153,6 +153,19 @@ void Record::Clear() {
   if (clearPlan_.fields != fields_.size()) PlanClear();
   for (void* data : clearPlan_.longs)
     std::memset(data, 0, sizeof(int32_t));
+  for (const auto& [data, size] : clearPlan_.zeros) {
+    switch (size) {
+      case 1:
+        std::memset(data, 0, 1);
+        break;
+      case 2:
+        std::memset(data, 0, 2);
+        break;
+      default:
+        std::memset(data, 0, 8);
+        break;
+    }
+  }
   for (const auto& [data, size] : clearPlan_.strings)
     std::memset(data, ' ', size);
   for (const ValueRef& ref : clearPlan_.others)
@@ -166,8 +179,14 @@ void Record::PlanClear() {
   for (const Registration& field : fields_) {
     const ValueRef& ref = field.ref;
     if (ref.IsNull()) continue;
-    if (ref.Type().kind == Kind::Long) {
+    const Kind kind = ref.Type().kind;
+    const std::size_t bytes = StorageSize(ref.Type());
+    if (kind == Kind::Long || kind == Kind::ULong || kind == Kind::Date || kind == Kind::Time) {
       clearPlan_.longs.push_back(ref.Data());
+    } else if (kind == Kind::Byte || kind == Kind::Short || kind == Kind::UShort ||
+               kind == Kind::Real || kind == Kind::Decimal ||
+               (kind == Kind::Reference && bytes == 8)) {
+      clearPlan_.zeros.emplace_back(ref.Data(), static_cast<uint8_t>(bytes));
     } else if (ref.Type().kind == Kind::String) {
       clearPlan_.strings.emplace_back(ref.Data(), ref.Type().size);
     } else {

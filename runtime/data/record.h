@@ -117,11 +117,13 @@ class Record {
   static void AdoptCopy(const FieldBase* member, const FieldBase& from, const ValueRef& ref);
 
   // Clear's work, planned once every member has registered (a record's registrations only
-  // grow, and keep their storage): LONG storage zeroed and STRING storage blanked in place,
-  // every other field reset through its reference. A copy plans its own.
+  // grow, and keep their storage): the storage of numbers, dates, times and references,
+  // whose cleared value is all zero bytes, zeroed and STRING storage blanked in place, every
+  // other field reset through its reference. A copy plans its own.
   struct ClearPlan {
-    std::size_t fields = 0;  // the registrations planned for
-    std::vector<void*> longs;
+    std::size_t fields = 0;                        // the registrations planned for
+    std::vector<void*> longs;                      // four bytes each
+    std::vector<std::pair<void*, uint8_t>> zeros;  // one, two or eight bytes
     std::vector<std::pair<void*, uint32_t>> strings;
     std::vector<ValueRef> others;
   };

@@ -195,8 +195,13 @@ TEST(RecordTest, ClearingEmptiesEveryKindOfThatRecordOnly) {
   const DynamicRecord cleared(layout);
   Long referred;
   const auto fill = [&referred](Record& record) {
+    // Numbers with every byte of their storage set, so that a part left uncleared shows.
     for (int n = 1; n <= 11; ++n)
       record.Field(n).Assign(Cell::OfText("7"));
+    for (const char* number : {"BYTE", "SHORT", "USHORT", "ULONG", "DATE", "TIME"})
+      record.Field(number).Assign(Cell::OfInteger(-1));
+    record.Field("REAL").Assign(Cell::OfReal(-1.0e300));
+    record.Field("DEC").Assign(Cell::OfText("-9999999.99"));
     record.Field("MEMO").Assign(Cell::OfText("memo"));
     record.Field("BLOB").Assign(Cell::OfText("blob"));
     record.Field("ANY").Assign(Cell::OfText("any"));
