@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <random>
@@ -329,6 +330,102 @@ TEST_F(TreeTest, ExpandedNodesSurviveARebuildOnlyOnTheSameRecords) {
     t.PQL->record.PQITEM = other;
     ASSERT_TRUE(t.PQL->GetByKey({t.PQL->record.PQITEM}));
     EXPECT_EQ(t.FindExpandedInSnapshot(id, t.PQL->record.PQ.Get(), "G1"), 0);
+    f.groups.Close();
+    f.members.Close();
+    w.tree.TearDown();
+  });
+}
+
+// A snapshot reads each file's entry as GetAt does, whatever was done to the view files
+// between two snapshots: entries put, added or deleted, the queue emptied and filled
+// again, its buffer written without a put, its pointer moved. Each snapshot holds the
+// positions the entries name, and the buffer and pointer end on the last entry.
+TEST_F(TreeTest, SnapshotsReadTheViewFilesAsTheyStandAfterEveryChange) {
+  RunTree({}, [](TreeWindow& w) {
+    TreeFiles& f = w.Files();
+    FileLevel level;
+    level.section.files = {&f.groups, &f.members};
+    w.AddLevel(level, f.groupRelations);
+    TreeManager& t = w.tree;
+    ViewFileQueue& files = *level.section.VFQ;
+    ASSERT_EQ(f.groups.Open(), fw::LevelContinue);
+    ASSERT_EQ(f.members.Open(), fw::LevelContinue);
+    // The files' current records stand at different row ids, so their positions differ.
+    f.AddGroup(1, "Alpha");
+    f.AddGroup(2, "Beta");
+    f.AddMember(10, 1, "Ann");
+    ASSERT_EQ(files.Records(), 2);
+    ASSERT_NE(QueueRowPosition(files, 1), QueueRowPosition(files, 2));
+    ASSERT_TRUE(files.GetAt(1));
+    rt::FileInstance* const groupFile = files.record.F.Get();
+    rt::KeyInstance* const groupKey = files.record.K.Get();
+    ASSERT_TRUE(files.GetAt(2));
+    rt::FileInstance* const memberFile = files.record.F.Get();
+    rt::KeyInstance* const memberKey = files.record.K.Get();
+    const auto name = [&files](rt::FileInstance* file, rt::KeyInstance* key) {
+      files.record.F = file;
+      files.record.K = key;
+    };
+    const auto expected = [&files] {
+      std::vector<std::string> positions;
+      for (int64_t i = 1; i <= files.Records(); ++i)
+        positions.push_back(QueueRowPosition(files, i));
+      return positions;
+    };
+    const auto snapshot = [&](const std::string& step) {
+      const int32_t number = t.SnapshotPositions(files);
+      const int64_t count = files.Records();
+      EXPECT_EQ(files.Pointer(), count) << step;
+      if (count > 0) {
+        EXPECT_TRUE(files.Read(count, 3).pointer == files.record.F.Get()) << step;
+        EXPECT_TRUE(files.Read(count, 2).pointer == files.record.K.Get()) << step;
+        EXPECT_EQ(rt::AsInteger(files.Read(count, 4)), files.record.ISKEY) << step;
+      }
+      t.PQL->record.PQITEM = number;
+      ASSERT_TRUE(t.PQL->GetByKey({t.PQL->record.PQITEM})) << step;
+      const PositionSnapshot* made = t.PQL->record.PQ.Get();
+      ASSERT_NE(made, nullptr) << step;
+      const std::vector<std::string> positions = expected();
+      ASSERT_EQ(made->Records(), static_cast<int64_t>(positions.size())) << step;
+      for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(made->Position(static_cast<int64_t>(i) + 1), positions[i]) << step << " " << i;
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"first", [] {}},
+        {"again", [] {}},
+        {"pointer moved", [&] { files.GetAt(1); }},
+        {"buffer written", [&] { name(groupFile, groupKey); }},
+        {"key dropped", [&] { files.record.ISKEY = 0; }},
+        {"entry put",
+         [&] {
+           files.GetAt(2);
+           name(groupFile, groupKey);
+           files.Put();
+         }},
+        {"entry added",
+         [&] {
+           name(memberFile, memberKey);
+           files.Add();
+         }},
+        {"first entry deleted",
+         [&] {
+           files.GetAt(1);
+           files.Delete();
+         }},
+        {"emptied", [&] { files.Free(); }},
+        {"filled again",
+         [&] {
+           name(memberFile, memberKey);
+           files.Add();
+           name(groupFile, groupKey);
+           files.Add();
+         }},
+        {"another record current", [&] { f.AddMember(11, 1, "Bob"); }},
+    };
+    for (const auto& [step, change] : steps) {
+      change();
+      snapshot(step);
+    }
     f.groups.Close();
     f.members.Close();
     w.tree.TearDown();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/data/field_pair_list.h"
+#include "runtime/data/error.h"
 #include "runtime/files/file.h"
 #include "runtime/text/text.h"
 #include "runtime/ui/window/operations.h"
@@ -345,10 +346,13 @@ void NodeMemory::ForgetAllExpanded() {
 int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
   ++PQITEM;
   snapshotText_.clear();
-  for (int64_t i = 1; i <= viewFiles.Records(); ++i) {
+  for (const ViewFileEntry& entry : ReadViewFiles(viewFiles)) {
+    // Each file's entry is read as GetAt reads it: a read that finds its entry clears the
+    // error before the file's position is asked for.
+    rt::ClearError();
     const std::size_t start = snapshotText_.size();
     snapshotText_.append(kLengthBytes, '\0');
-    AppendQueueRowPosition(viewFiles, i, snapshotText_);
+    AppendFilePosition(entry, snapshotText_);
     PositionSnapshot::LayOutAppended(snapshotText_, start);
   }
   // Every field of the buffer written, as a cleared buffer given these would hold them.
@@ -357,6 +361,49 @@ int32_t NodeMemory::SnapshotPositions(ViewFileQueue& viewFiles) {
   PQL->record.RRFPC = nullptr;
   PQL->AddByKey(SnapshotKey());
   return PQITEM;
+}
+
+// The view files' entries, with the buffer and pointer left on the last one as reading
+// them in turn leaves them. While the queue's mark stands they are the entries read last
+// time (a mark is no other queue's), and only the last is read again, when the buffer or
+// pointer has moved off it.
+const std::vector<NodeMemory::ViewFileEntry>& NodeMemory::ReadViewFiles(ViewFileQueue& viewFiles) {
+  const auto known =
+      std::find_if(viewFilesRead_.begin(), viewFilesRead_.end(),
+                   [&](const ViewFilesRead& read) { return read.queue == viewFiles.Identity(); });
+  ViewFilesRead& read = known != viewFilesRead_.end()
+                            ? *known
+                            : viewFilesRead_[nextViewFilesRead_++ % viewFilesRead_.size()];
+  const int64_t count = viewFiles.Records();
+  if (read.queue == viewFiles.Identity() && read.mark == viewFiles.Mark() &&
+      static_cast<int64_t>(read.entries.size()) == count) {
+    if (count == 0 ||
+        (viewFiles.Pointer() == count && BufferEntry(viewFiles) == read.entries.back())) {
+      return read.entries;
+    }
+    viewFiles.GetAt(count);
+    return read.entries;
+  }
+  read = {viewFiles.Identity(), viewFiles.Mark(), {}};
+  for (int64_t i = 1; i <= count; ++i) {
+    viewFiles.GetAt(i);
+    read.entries.push_back(BufferEntry(viewFiles));
+  }
+  return read.entries;
+}
+
+NodeMemory::ViewFileEntry NodeMemory::BufferEntry(const ViewFileQueue& viewFiles) {
+  const ViewFileRecord& record = viewFiles.record;
+  return {record.FM.Get(), record.K.Get(), record.F.Get(), record.ISKEY};
+}
+
+void NodeMemory::AppendFilePosition(const ViewFileEntry& entry, std::string& text) {
+  if (entry.file == nullptr) return;
+  if (entry.isKey != 0 && entry.key != nullptr) {
+    entry.file->AppendPosition(*entry.key, text);
+  } else {
+    entry.file->AppendPosition(text);
+  }
 }
 
 void NodeMemory::FreePositionSnapshot(int32_t snapshot) {

@@ -4,6 +4,7 @@
 // to the selected node.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -188,8 +189,29 @@ class NodeMemory {
   // The key of ENQ's entry at position.
   Key EntryKey(int64_t position) const;
 
+  // A data file's entry among a section's view files, as a snapshot reads it.
+  struct ViewFileEntry {
+    fw::FileManager* manager = nullptr;
+    rt::KeyInstance* key = nullptr;
+    rt::FileInstance* file = nullptr;
+    uint8_t isKey = 0;
+    friend bool operator==(const ViewFileEntry&, const ViewFileEntry&) = default;
+  };
+  // A view file queue's entries as read at its mark: a few queues' at once, the levels of
+  // a load taking turns.
+  struct ViewFilesRead {
+    uint64_t queue = 0;  // its identity
+    uint64_t mark = 0;
+    std::vector<ViewFileEntry> entries;
+  };
+  const std::vector<ViewFileEntry>& ReadViewFiles(ViewFileQueue& viewFiles);
+  static ViewFileEntry BufferEntry(const ViewFileQueue& viewFiles);
+  static void AppendFilePosition(const ViewFileEntry& entry, std::string& text);
+
   TreeManager& tree_;
   KeyHashes keys_;
+  std::array<ViewFilesRead, 4> viewFilesRead_;
+  std::size_t nextViewFilesRead_ = 0;
   // The snapshots of PQL; one node's freed goes back for reuse.
   std::pmr::unsynchronized_pool_resource rowSnapshots_;
   // A new snapshot's text as it is laid out, kept with its room from one to the next.
