@@ -132,11 +132,13 @@ constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
   return end;
 }
 
-// Copies fewer than kShortText bytes in overlapping moves of 16, 8, 4 or 1 byte.
+// Copies fewer than kShortText bytes in overlapping moves of 16, 8, 4 or 1 byte: the first
+// and last 16 cover up to 32 bytes without a loop.
 [[gnu::always_inline]] inline void CopyShort(uint8_t* to, const void* source, std::size_t size) {
   const auto* from = static_cast<const uint8_t*>(source);
   if (size >= 16) {
-    for (std::size_t at = 0; at + 16 < size; at += 16)
+    std::memcpy(to, from, 16);
+    for (std::size_t at = 16; at + 16 < size; at += 16)
       std::memcpy(to + at, from + at, 16);
     std::memcpy(to + size - 16, from + size - 16, 16);
   } else if (size >= 8) {
@@ -154,11 +156,24 @@ constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
 
 // Blanks over fewer than kShortText bytes, in the same kind of moves.
 [[gnu::always_inline]] inline void BlankShort(uint8_t* to, std::size_t size) {
-  const uint64_t blanks[2] = {kBlankWord, kBlankWord};
-  if (size < sizeof(blanks)) return CopyShort(to, blanks, size);
-  for (std::size_t at = 0; at + sizeof(blanks) < size; at += sizeof(blanks))
-    std::memcpy(to + at, blanks, sizeof(blanks));
-  std::memcpy(to + size - sizeof(blanks), blanks, sizeof(blanks));
+  const auto blanks = [to](std::size_t at) {
+    std::memcpy(to + at, &kBlankWord, sizeof(kBlankWord));
+    std::memcpy(to + at + sizeof(kBlankWord), &kBlankWord, sizeof(kBlankWord));
+  };
+  if (size >= 16) {
+    blanks(0);
+    for (std::size_t at = 16; at + 16 < size; at += 16)
+      blanks(at);
+    blanks(size - 16);
+  } else if (size >= 8) {
+    std::memcpy(to, &kBlankWord, 8);
+    std::memcpy(to + size - 8, &kBlankWord, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, &kBlankWord, 4);
+    std::memcpy(to + size - 4, &kBlankWord, 4);
+  } else if (size > 0) {
+    to[0] = to[size / 2] = to[size - 1] = ' ';
+  }
 }
 
 // A STRING field clipped, as PutText(Clip(...)) writes it.
@@ -668,6 +683,20 @@ void EntryCodec::ReadFields(const uint8_t* entry, std::span<const int> numbers, 
       }
       data = SkipTo(data, at, index);
       at = index;
+    }
+    // A run of LONGs named one after another is read without a dispatch each.
+    if (std::size_t run = slots[index].longs; run > 1) {
+      for (;; ++k) {
+        Cell& cell = cells[k];
+        cell = Cell();
+        cell.form = Cell::Form::Integer;
+        cell.integer = GetSigned(data);
+        ++at;
+        if (--run == 0 || k + 1 == numbers.size() ||
+            static_cast<std::size_t>(numbers[k + 1]) != at + 1)
+          break;
+      }
+      continue;
     }
     ReadSlot(slots[index], data, cells[k]);
     ++at;

@@ -713,6 +713,28 @@ TEST(EntryCodecTest, NumberRunsAndStringsOfEverySizeReadBackAsWritten) {
           EXPECT_EQ(AsText(Cell::OfInteger(integer)), want) << name;
         }
       }
+      // Fields named into, out of and across runs, repeated, backwards and out of range.
+      const std::vector<std::vector<int>> choices = {{2, 3, 4},
+                                                     {3, 5, 6, 7},
+                                                     {4, 4, 5, 6},
+                                                     {7, 6, 5, 4},
+                                                     {8, 9, 10, 11},
+                                                     {1, 2, 3, 9, 10},
+                                                     {count - 2, count - 1, count, count + 1},
+                                                     {0, 1, 2, -1},
+                                                     {16, 17, 18, 2, 3},
+                                                     {10, 11, 12, 13, 14, 15, 16, 17}};
+      for (const std::vector<int>& chosen : choices) {
+        std::vector<Cell> read(chosen.size(), Cell::OfText("stale"));
+        queue.ReadFields(position, chosen, read.data());
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+          const Cell alone = queue.Read(position, chosen[k]);
+          EXPECT_EQ(read[k].form, alone.form)
+              << c.name << ", row " << row << ", field " << chosen[k];
+          EXPECT_EQ(Compare(read[k], alone), 0)
+              << c.name << ", row " << row << ", field " << chosen[k];
+        }
+      }
     }
   }
 }
