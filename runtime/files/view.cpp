@@ -323,8 +323,7 @@ bool ViewInstance::CompileFilter() {
   }
   const bool tableKept = !bindings_.empty() && BindingGeneration() == bindingGeneration_;
   if (filter_ && !filterReadsAny_ && (tableKept || NamesResolveAsCompiled()) &&
-      (compiledText_ == filterText_ || filter_->TakeLiterals(filterText_))) {
-    compiledText_ = filterText_;
+      (filter_->Text() == filterText_ || filter_->TakeLiterals(filterText_))) {
     filterKept_ = true;
     return true;
   }
@@ -346,7 +345,6 @@ bool ViewInstance::CompileFilter() {
     filterError_ = filter.Error();
     return false;
   }
-  compiledText_ = filterText_;
   filter_.emplace(std::move(filter));
   filterNames_.clear();
   CollectNames(filter_->Root(), filterNames_);
@@ -424,7 +422,7 @@ bool ViewInstance::Set() {
   }
   PushFilterTerms();
   joinsSkippable_ = JoinsSkippable();
-  filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql(pushed_);
+  filterAnswered_ = filter_ && pushdown_ && FilterAnsweredBySql();
   recordsSkippable_ = joinsSkippable_ && (!filter_ || filterAnswered_);
   ChooseSeparateJoins();
   const bool replanned = PlanFolds(folding_ && !JoinsSkipped());
@@ -455,6 +453,7 @@ bool ViewInstance::Set() {
 // literals has the same terms, each taking its literal's new value.
 void ViewInstance::PushFilterTerms() {
   pushed_.clear();
+  pushedIntegers_ = true;
   if (!filter_ || !pushdown_) return;
   if (filterKept_ && termsOfFilter_) {
     TakeLiteralValues(filterTerms_);
@@ -467,8 +466,11 @@ void ViewInstance::PushFilterTerms() {
   }
   for (std::size_t t = 0; t < filterTerms_.size(); ++t) {
     const PushdownTerm& term = filterTerms_[t];
-    if (termFields_[t] != 0 && BindsExactly(term))
-      pushed_.push_back({termFields_[t], term.relop, term.compare, term.number, term.text});
+    if (termFields_[t] == 0) continue;
+    const bool integer = term.compare == CompareKind::Numeric && BindsAsInteger(term.number);
+    if (!integer && !BindsExactly(term)) continue;
+    pushed_.push_back({termFields_[t], term.relop, term.compare, term.number, term.text});
+    pushedIntegers_ = pushedIntegers_ && integer;
   }
 }
 
@@ -1279,15 +1281,13 @@ std::string ViewInstance::Position() {
 // filter is nothing but the terms, and each compares a number field with an integer,
 // which SQL compares exactly as the filter does the buffer's value (stored numbers fit
 // their field: every write binds them from a buffer). A text term is evaluated still.
-bool ViewInstance::FilterAnsweredBySql(const std::vector<PushedTerm>& terms) const {
-  if (filterReadsAny_) return false;
+bool ViewInstance::FilterAnsweredBySql() const {
+  if (filterReadsAny_ || !pushedIntegers_) return false;
   const Layout& layout = files_[0]->Declaration().RecordLayout();
-  for (const PushedTerm& term : terms) {
-    if (term.compare != CompareKind::Numeric ||
-        layout.Field(term.field).type.kind == Kind::String || !BindsAsInteger(term.number))
-      return false;
+  for (const PushedTerm& term : pushed_) {
+    if (layout.Field(term.field).type.kind == Kind::String) return false;
   }
-  return FullyPushed(terms.size());
+  return FullyPushed(pushed_.size());
 }
 
 // Every leaf of the top-level AND is a comparison answered by SQL, one of terms.

@@ -209,7 +209,7 @@ class ViewInstance {
   const std::string& JoinSql(int node);
   void Deliver();
   void EnsureQuery();
-  bool FilterAnsweredBySql(const std::vector<PushedTerm>& terms) const;
+  bool FilterAnsweredBySql() const;
   bool FullyPushed(std::size_t terms) const;
   void KeepRowIds();
   bool ReadPrimaryWhole();
@@ -233,7 +233,6 @@ class ViewInstance {
   std::vector<BindingGuard> bindings_;
   uint64_t bindingGeneration_ = 0;        // of the thread's binding table when last compiled
   uint64_t namesGeneration_ = 0;          // when filter_'s names last resolved as compiled
-  std::string compiledText_;              // the text filter_ was compiled from
   std::vector<std::string> filterNames_;  // the names filter_ reads
   bool filterReadsAny_ = false;           // filter_ reads an ANY slot: compiled at every Set
   bool filterOnPrimary_ = false;          // filter_ reads only the primary's fields
@@ -246,6 +245,7 @@ class ViewInstance {
   std::vector<int> termFields_;            // per term, its primary field; 0: another file's
   bool termsOfFilter_ = false;             // filterTerms_ were read from filter_
   std::vector<PushedTerm> pushed_;         // those of the primary file
+  bool pushedIntegers_ = true;             // each of them a number bound as an exact integer
   std::vector<ReadColumns> columns_;       // per node
   // Which statement reads each file: foldRoot_ is -1 for a file read by a statement of its
   // own (the primary, each join that may match several records), else that of the file

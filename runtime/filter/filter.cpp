@@ -1,6 +1,8 @@
 #include "runtime/filter/filter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "runtime/filter/lexer.h"
@@ -163,6 +165,36 @@ bool SameLeaf(const OperandNode& operand, const Token& token) {
   }
 }
 
+// How many leading bytes of a and b, up to limit, are alike; compared eight at a time.
+std::size_t CommonPrefix(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a.data() + n, 8);
+    std::memcpy(&y, b.data() + n, 8);
+    if (x != y) break;
+  }
+  while (n < limit && a[n] == b[n])
+    ++n;
+  return n;
+}
+
+// How many trailing bytes of a and b, up to limit, are alike.
+std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, a.data() + a.size() - n - 8, 8);
+    std::memcpy(&y, b.data() + b.size() - n - 8, 8);
+    if (x != y) break;
+  }
+  while (n < limit && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+    ++n;
+  return n;
+}
+
 }  // namespace
 
 Filter Filter::Compile(std::string_view text, const FilterResolver& resolve) {
@@ -185,9 +217,7 @@ bool Filter::TakeLiterals(std::string_view text) {
   // decided before it (it looks at most two characters past a token's end, none past a
   // blank there): only the rest is read.
   const std::size_t shorter = std::min(text.size(), text_.size());
-  std::size_t common = 0;
-  while (common < shorter && text[common] == text_[common])
-    ++common;
+  const std::size_t common = CommonPrefix(text, text_, shorter);
   const auto decided = [&](const Token& token) {
     const std::size_t end = token.offset + token.size;
     return end + 2 <= common || (end < common && text_[end] == ' ');
@@ -200,10 +230,7 @@ bool Filter::TakeLiterals(std::string_view text) {
   // reading stops at such a token, the tokens after it read as they stand, moved by the
   // difference in length (unless a name among them would then stand at another character:
   // a literal may take as many bytes in fewer characters).
-  std::size_t alikeEnds = 0;
-  while (alikeEnds < shorter &&
-         text[text.size() - 1 - alikeEnds] == text_[text_.size() - 1 - alikeEnds])
-    ++alikeEnds;
+  const std::size_t alikeEnds = CommonSuffix(text, text_, shorter);
   const std::size_t shift = text.size() - text_.size();  // modulo: a shorter text moves back
   // Whether the texts hold as many characters before end and oldEnd: they are alike
   // before start, where a token ended.

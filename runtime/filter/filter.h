@@ -49,6 +49,9 @@ class Filter {
   // Otherwise, or when a name's binding has gone, answers false and changes nothing.
   bool TakeLiterals(std::string_view text);
 
+  // The text compiled, or the last whose literals it took; valid filters only.
+  const std::string& Text() const { return text_; }
+
   // Reads the current values of the bound operands.
   FilterResult Evaluate() const;
 

@@ -584,6 +584,39 @@ TEST_F(ViewJoinTest, SkippedRecordsLeaveTheRowsAsTheyAre) {
   }
 }
 
+// A filter set again with other literals is answered by SQL, and its records left unread,
+// only while every literal is an integer: a fraction between two integers reads whole
+// records again, and the rows stay those the filter accepts.
+TEST_F(ViewJoinTest, RecordsAreSkippedOnlyWhileTheNewLiteralsAreIntegers) {
+  ViewInstance& view = ThreadView(OrderCodesView());
+  ASSERT_TRUE(view.Open());
+  view.SetOrder("+ORD:NUMBER");
+  const std::pair<const char*, bool> filters[] = {
+      {"ORD:NUMBER > 1", true},    {"ORD:NUMBER > 1.5", false}, {"ORD:NUMBER > 2", true},
+      {"ORD:NUMBER > 0.5", false}, {"ORD:NUMBER > 0", true},
+  };
+  const auto rows = [&view](bool skip) {
+    view.SkipRecords(skip);
+    std::vector<std::string> read;
+    EXPECT_TRUE(view.Set()) << ErrorText();
+    while (view.Next())
+      read.push_back(ViewRow(view));
+    view.SkipRecords(false);
+    return read;
+  };
+  for (const auto& [filter, skipped] : filters) {
+    SCOPED_TRACE(filter);
+    view.SetFilter(filter);
+    const std::vector<std::string> whole = rows(false);
+    ASSERT_FALSE(whole.empty());
+    for (int n = 1; n <= view.FileCount(); ++n)
+      view.File(n).Clear();
+    const std::string cleared = ViewRow(view);
+    view.SetFilter(filter);
+    EXPECT_EQ(rows(true), skipped ? std::vector<std::string>(whole.size(), cleared) : whole);
+  }
+}
+
 // Turned off in the middle of a read, the next rows have their records again; a row found
 // again by position always has them; a row added meanwhile, through this thread's files or
 // another thread's, is read like any other.
