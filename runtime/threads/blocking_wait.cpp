@@ -69,7 +69,9 @@ void SetIdle(ThreadRecord& record, bool idle) {
   Registry& registry = TheRegistry();
   {
     std::lock_guard lock(registry.mutex);
-    record.idle = idle;
+    // A waiter released before it marked itself idle (the others ended in between) stays
+    // busy: its state already holds and it is about to go on.
+    record.idle = idle && !record.released;
     // Nobody waits for less than every thread idle (or released by it).
     if (!idle || (!ReleaseSettledWaiters(registry) && !AllIdleLocked(registry))) return;
   }

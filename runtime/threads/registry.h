@@ -33,7 +33,7 @@ struct ThreadRecord {
   // Guarded by Registry::mutex.
   bool idle = false;
   // A wait that ends on the registry's state rather than on a waker's hand-over; once
-  // that state holds the thread is released and counts as busy again.
+  // that state holds the thread is released and counts as busy until the wait ends.
   AwaitedState awaiting = AwaitedState::Nothing;
   bool released = false;
 
