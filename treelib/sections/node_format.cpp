@@ -58,15 +58,14 @@ const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
   if (field < 1 || field > kKeptColumns) return nullptr;
   const uint64_t generation = TM->IndexGeneration();
   const uint64_t queue = TREEQ != nullptr ? TREEQ->Identity() : 0;
-  if (targetsQueue_ != queue || targetsGeneration_ != generation) {
-    targets_.clear();
+  if (targetsQueue_ != queue || targetsGeneration_ != generation || targets_.empty()) [[unlikely]] {
+    targets_.assign(kKeptColumns + 1, std::nullopt);
     targetsQueue_ = queue;
     targetsGeneration_ = generation;
     ++targetsMade_;
   }
-  if (targets_.empty()) targets_.resize(kKeptColumns + 1);
   std::optional<ColumnTargets>& known = targets_[static_cast<std::size_t>(field)];
-  if (!known) {
+  if (!known) [[unlikely]] {
     ColumnTargets& targets = known.emplace();
     if (const int32_t first = ColorField(field, 1); first != 0) {
       for (int k = 0; k < kColorFields; ++k)

@@ -149,10 +149,6 @@ int64_t ColumnFormats::IndexedPosition(int32_t field) {
   return columns_[static_cast<std::size_t>(field)].position;
 }
 
-void ColumnFormats::RefreshColumnIndex() {
-  if (indexedMark_ != FQ->Mark()) RebuildColumnIndex();
-}
-
 // From the last entry back, so that a field registered twice keeps its first entry.
 void ColumnFormats::RebuildColumnIndex() {
   columns_.clear();

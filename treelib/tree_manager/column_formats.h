@@ -94,7 +94,10 @@ class ColumnFormats {
     int64_t position = 0;  // 0: no entry
     ColumnAttributes attributes;
   };
-  void RefreshColumnIndex();
+  // Asked by every setter of every row: the check stays inline.
+  void RefreshColumnIndex() {
+    if (indexedMark_ != FQ->Mark()) RebuildColumnIndex();
+  }
 
   // Each row's setters look their columns up many times a row: FQ's positions and answers
   // by field, rebuilt once FQ has changed since or is another queue (its journal mark moves
