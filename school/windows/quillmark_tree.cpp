@@ -285,8 +285,10 @@ void QuillmarkFileSection::FormatNode(int32_t level, int expanded, int contracte
     ApplyColors(field, 0);
   ColourCells();
   SetIcon(1, leaf != 0 ? 1 : contracted != 0 ? 2 : 3);
-  for (const int32_t field : kColumnText)
-    SetStyle(field, StyleOf(field));
+  std::array<std::string, kColumnText.size()> styles;
+  for (std::size_t i = 0; i < kColumnText.size(); ++i)
+    styles[i] = StyleOf(kColumnText[i]);
+  SetStyles(kColumnText, styles);
 }
 
 std::string_view QuillmarkFileSection::FullName(std::string_view prefix, std::string_view first,

@@ -56,6 +56,11 @@ void TreeSection::SetColors(int32_t field, int32_t text, int32_t background, int
 
 const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
   if (field < 1 || field > kKeptColumns) return nullptr;
+  CheckTargets();
+  return CheckedTargetsOf(field);
+}
+
+void TreeSection::CheckTargets() {
   const uint64_t generation = TM->IndexGeneration();
   const uint64_t queue = TREEQ != nullptr ? TREEQ->Identity() : 0;
   if (targetsQueue_ != queue || targetsGeneration_ != generation || targets_.empty()) [[unlikely]] {
@@ -64,6 +69,10 @@ const TreeSection::ColumnTargets* TreeSection::TargetsOf(int32_t field) {
     targetsGeneration_ = generation;
     ++targetsMade_;
   }
+}
+
+const TreeSection::ColumnTargets* TreeSection::CheckedTargetsOf(int32_t field) {
+  if (field < 1 || field > kKeptColumns) return nullptr;
   std::optional<ColumnTargets>& known = targets_[static_cast<std::size_t>(field)];
   if (!known) [[unlikely]] {
     ColumnTargets& targets = known.emplace();
@@ -225,6 +234,21 @@ void TreeSection::SetStyle(int32_t field, const std::string& styleName) {
   }
   if (const int32_t target = StyleField(field); target != 0) {
     QueueFieldRef(TREEQ, target).AssignInteger(TM->STYLER->StyleNumber(styleName));
+  }
+}
+
+// Numbering a style moves neither the columns' formats nor the display queue.
+void TreeSection::SetStyles(std::span<const int32_t> fields,
+                            std::span<const std::string> styleNames) {
+  if (TM->STYLER == nullptr) return;
+  CheckTargets();
+  for (std::size_t i = 0; i < fields.size() && i < styleNames.size(); ++i) {
+    const ColumnTargets* targets = CheckedTargetsOf(fields[i]);
+    if (targets == nullptr) {
+      SetStyle(fields[i], styleNames[i]);
+    } else if (targets->styled) {
+      targets->style.AssignInteger(TM->STYLER->StyleNumber(styleNames[i]));
+    }
   }
 }
 

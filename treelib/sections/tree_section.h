@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,8 @@ class TreeSection {
   void SetIcon(int32_t field, int32_t key);
   // Nothing without a style manager.
   void SetStyle(int32_t field, const std::string& styleName);
+  // SetStyle(fields[i], styleNames[i]) for each field, the columns checked once for them all.
+  void SetStyles(std::span<const int32_t> fields, std::span<const std::string> styleNames);
 
  private:
   // The display-queue field of a column's attribute; 0 when the column lacks it.
@@ -123,6 +126,10 @@ class TreeSection {
   };
   // Null for a column beyond those kept.
   const ColumnTargets* TargetsOf(int32_t field);
+  // Forgets what was found once the columns' formats or the display queue changed.
+  void CheckTargets();
+  // TargetsOf for targets just checked.
+  const ColumnTargets* CheckedTargetsOf(int32_t field);
   void ForgetTargets();
   std::vector<std::optional<ColumnTargets>> targets_;
   uint64_t targetsQueue_ = 0;  // the display queue's identity
