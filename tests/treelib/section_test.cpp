@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,19 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     };
     const auto colours = [&] { node.ApplyColors(kName, 0); };
     const auto style = [&] { node.SetStyle(kName, "Footer"); };
+    const std::array<int32_t, 1> name = {kName};
+    const std::array<std::string, 1> footer = {"Footer"};
+    const auto styleAtOnce = [&] { node.SetStyles(name, footer); };
+    // A row set for all its columns at once (first, so it finds any change first), then
+    // column by column: the same fields.
+    const auto both = [&](const std::function<void()>& all, const std::function<void()>& one) {
+      const auto written = row(all);
+      EXPECT_EQ(row(one), written);
+      return written;
+    };
     const auto picture = [&] { node.SetText(rt::Cell::OfInteger(42), kCount, 0); };
     EXPECT_EQ(row(colours), Expected({{2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}}));
-    EXPECT_EQ(row(style), Expected({{8, "2"}}));
+    EXPECT_EQ(both(styleAtOnce, style), Expected({{8, "2"}}));
     EXPECT_EQ(row(picture), Expected({{kCount, "   42"}}));
 
     // Rows written into another display queue of the same layout, then the tree's again.
@@ -239,11 +250,11 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
 
     // The styles begun again: the same name is the first style now.
     styles.STYLES->Free();
-    EXPECT_EQ(row(style), Expected({{8, "1"}}));
+    EXPECT_EQ(both(styleAtOnce, style), Expected({{8, "1"}}));
     styles.TearDown();
     styles.DefineStyles();
     styles.SetFont("Total", "Arial", 8, FontWeightNormal);
-    EXPECT_EQ(row(style), Expected({{8, "2"}}));
+    EXPECT_EQ(both(styleAtOnce, style), Expected({{8, "2"}}));
 
     // Column 1 loses its colours: its style field moves up by four; column 2 another picture.
     ASSERT_TRUE(t.FQ->GetAt(1));
@@ -255,7 +266,7 @@ TEST_F(TreeTest, SettersFollowTheirTablesChangedBetweenRows) {
     t.FQ->Put();
     node.AddColors(kName, 0, 1, 2, 3, 4);
     EXPECT_EQ(row(colours), Expected({}));
-    EXPECT_EQ(row(style), Expected({{4, "2"}}));
+    EXPECT_EQ(both(styleAtOnce, style), Expected({{4, "2"}}));
     EXPECT_EQ(row(picture), Expected({{kCount, " 42"}}));
 
     t.STYLER = nullptr;
@@ -337,6 +348,20 @@ TEST_F(TreeTest, SettersWriteOnlyTheAttributeFieldsTheColumnHas) {
          [&] { fallback.ApplyColors(kCount, 0); },
          {{10, "31"}, {11, "32"}, {12, "33"}, {13, "34"}}},
         {"no fallback for another key", [&] { fallback.ApplyColors(kCount, 5); }, {}},
+        {"styles of both columns at once",
+         [&] {
+           node.SetStyles(std::array<int32_t, 2>{kName, kCount},
+                          std::array<std::string, 2>{"Footer", "Header"});
+         },
+         {{8, "2"}, {14, "1"}}},
+        {"no style manager, at once",
+         [&] {
+           t.STYLER = nullptr;
+           node.SetStyles(std::array<int32_t, 2>{kName, kCount},
+                          std::array<std::string, 2>{"Footer", "Header"});
+           t.STYLER = &styles;
+         },
+         {}},
         {"a number through the column's picture",
          [&] { node.SetText(rt::Cell::OfInteger(42), kCount, 0); },
          {{kCount, "   42"}}},
