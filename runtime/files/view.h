@@ -108,17 +108,18 @@ class ViewInstance {
   // check for a first child): Next and Previous deliver the primary's records with every
   // joined file cleared, as an outer join that found nothing. Only where the rows are the
   // same either way: no join may give several records and the filter reads only the
-  // primary's fields, else the joins are read. Taken at the next Set; turned off, the reads
-  // that follow read the joins again. Reset's row and Reget read them always.
+  // primary's fields, else the joins are read (Set decides which). It acts on the very next
+  // read; turned off, the reads that follow read the joins again. Reset's row and Reget read
+  // them always.
   void SkipJoins(bool on) { skipJoins_ = on; }
   // For a caller asking only whether a row exists, that reads none of its records (a
   // tree's check for a first child whose hooks read nothing): Next and Previous read the
   // row id and the order key's values, which the key's index holds, and leave every file
   // of the view cleared with no current record, as an outer join that found nothing. Only
   // where the rows are the same either way: where SkipJoins could skip the joins and the
-  // SQL answers the whole filter; else the records are read. Taken at the next Set;
-  // turned off, the reads that follow read the records again. Reset's row and Reget read
-  // them always.
+  // SQL answers the whole filter; else the records are read (Set decides which). It acts on
+  // the very next read; turned off, the reads that follow read the records again. Reset's
+  // row and Reget read them always.
   void SkipRecords(bool on) { skipRecords_ = on; }
 
   // Binds every field of the view's files by label (and each memo), compiles the filter

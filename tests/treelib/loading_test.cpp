@@ -231,6 +231,54 @@ TEST_F(LoadingTest, ACheckSeesAChildAddedAMomentAgo) {
   });
 }
 
+// On a level read by pages the page loader keeps the page field of the record a check
+// finds, which a page move then copies into the application's locator: such a check reads
+// the record whatever the level says; on a level without pages one nothing reads leaves it
+// unread. The groups' rows, formatted after their members' check, show the member it found.
+TEST_F(LoadingTest, ACheckOfAPagedLevelReadsTheRecordItsPageKeeps) {
+  struct PageCase {
+    bool paged;
+    bool readsRecord;
+    Strings roots;
+    int64_t kept;     // the page field kept after the last check that found a member (Cid)
+    int64_t locator;  // after the next page's move
+  };
+  const PageCase cases[] = {
+      {true, true, {"-1 Alpha Ann", "-1 Beta Cid", "1 Gamma "}, 20, 20},
+      {true, false, {"-1 Alpha Ann", "-1 Beta Cid", "1 Gamma "}, 20, 20},
+      {false, true, {"-1 Alpha Ann", "-1 Beta Cid", "1 Gamma "}, 0, 0},
+      {false, false, {"-1 Alpha ", "-1 Beta ", "1 Gamma "}, 0, 0},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(std::string(c.paged ? "paged" : "not paged") + (c.readsRecord ? " read" : ""));
+    rt::Long locator;
+    RunLevels(
+        [&c, &locator](TreeWindow& w, TreeFiles& files, ThreeLevels& levels) {
+          levels.Register(w);
+          AddSchool(files);
+          if (c.paged)
+            levels.members.loader.AddKeyOrder(5, files.members.Rec().Number.Ref(), locator.Ref());
+          w.tree.WINDOWOPENED = 1;
+        },
+        [&c, &locator](TreeWindow& w, ThreeLevels& l) {
+          l.members.section.filterReadsJoins = false;
+          l.members.section.checkReadsRecord = c.readsRecord;
+          l.groups.section.count = [&w] {
+            return std::string(rt::Clip(w.Files().members.Rec().Name.View()));
+          };
+          ASSERT_EQ(TreeLoads::LoadRoots(w.tree, l.groups.section), 0);
+          EXPECT_EQ(Rows(w.queue), c.roots);
+          if (c.paged) {
+            const PageOrderRecord& entry = l.members.loader.XSORT->record;
+            EXPECT_EQ(rt::AsInteger(entry.PAGEKEYLOW.Slot().Read()), c.kept);
+            EXPECT_EQ(rt::AsInteger(entry.PAGEKEYHIGH.Slot().Read()), c.kept);
+          }
+          l.members.loader.PageMove(PageNext);
+          EXPECT_EQ(locator.Ref().Integer(), c.locator);
+        });
+  }
+}
+
 // A filter hook reading a joined file (the members' badges) decides alike at the check
 // reads that show a node contracted or as a leaf and at the reads that open it; one that
 // says it reads only the primary's record decides alike as well.

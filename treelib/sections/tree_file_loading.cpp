@@ -97,11 +97,13 @@ int TreeFileSection::LoadFileSection(int32_t level, int mode) {
   // it is there: the joined files stay unread where that changes no row, where none of
   // them holds the record of an ancestor's row, which is formatted after the check, and
   // unless the hooks deciding whether a record counts may read them; the records too where
-  // nothing reads them at all.
+  // nothing reads them at all, which on a level read by pages the page loader does (it
+  // keeps the page field).
   const bool firstCounts = checkOnly != 0 && EXCLUDECHILDLESS == 0;
   const AncestorsFiles shared = firstCounts ? SharedWithAncestors() : AncestorsFiles{};
   VIEW->SkipJoins(firstCounts && !shared.joined && !FilterReadsJoins());
-  VIEW->SkipRecords(firstCounts && !shared.primary && !shared.joined && !CheckReadsRecord());
+  VIEW->SkipRecords(firstCounts && VM->PAGERANGESIZE == 0 && !shared.primary && !shared.joined &&
+                    !CheckReadsRecord());
   PrepareRead();
   int status = ReadRecords(level, checkOnly);
   if (checkOnly != 0) {

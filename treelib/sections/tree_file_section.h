@@ -129,8 +129,10 @@ class TreeFileSection : public TreeSection {
   // RecordLoaded, its totals) reading this level's files, which then hold the first
   // record that counts. Where nothing does, such a check reads only the order's index and
   // leaves the view's files cleared with no current record (rt::ViewInstance::SkipRecords),
-  // unless one of them is an ancestor level's file. The library's answer is the safe one:
-  // a level whose hooks read nothing of it says so.
+  // unless one of them is an ancestor level's file or the level is read by pages: the page
+  // loader keeps the page field of each record it reads, the check's too, for the next page
+  // move to copy into the locator, and that reader this answer does not cover. The library's
+  // answer is the safe one: a level whose hooks read nothing of it says so.
   virtual bool CheckReadsRecord() const { return true; }
   virtual void RecordRead() {}
   virtual int TaggingAllowed() { return 1; }
