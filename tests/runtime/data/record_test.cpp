@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,26 +115,33 @@ TEST(RecordTest, WholeRecordCopyOnlyBetweenRecordsOfOneShape) {
   EXPECT_FALSE(sameShape.Equals(student));
 }
 
+// A field of every kind, with an ANY field for each name given, then a reference and a
+// last LONG.
+std::vector<FieldDesc> EveryKind(std::initializer_list<const char*> anys) {
+  std::vector<FieldDesc> fields = {{"BYTE", SimpleType(Kind::Byte)},
+                                   {"SHORT", SimpleType(Kind::Short)},
+                                   {"USHORT", SimpleType(Kind::UShort)},
+                                   {"LONG", SimpleType(Kind::Long)},
+                                   {"ULONG", SimpleType(Kind::ULong)},
+                                   {"REAL", SimpleType(Kind::Real)},
+                                   {"DEC", DecimalType(9, 2)},
+                                   {"STR", TextType(Kind::String, 12)},
+                                   {"CSTR", TextType(Kind::CString, 12)},
+                                   {"DATE", SimpleType(Kind::Date)},
+                                   {"TIME", SimpleType(Kind::Time)},
+                                   {"MEMO", TextType(Kind::Memo, 0)},
+                                   {"BLOB", SimpleType(Kind::Blob)}};
+  for (const char* name : anys)
+    fields.push_back({name, SimpleType(Kind::Any)});
+  fields.push_back({"PTR", SimpleType(Kind::Reference)});
+  fields.push_back({"LAST", SimpleType(Kind::Long)});
+  return fields;
+}
+
 // Every kind copies whole between records of one layout, of two layouts of one shape,
 // and onto itself; owned values (MEMO, BLOB, an ANY's own value) become the copy's own.
 TEST(RecordTest, WholeRecordCopyCarriesEveryKind) {
-  const std::vector<FieldDesc> fields = {{"BYTE", SimpleType(Kind::Byte)},
-                                         {"SHORT", SimpleType(Kind::Short)},
-                                         {"USHORT", SimpleType(Kind::UShort)},
-                                         {"LONG", SimpleType(Kind::Long)},
-                                         {"ULONG", SimpleType(Kind::ULong)},
-                                         {"REAL", SimpleType(Kind::Real)},
-                                         {"DEC", DecimalType(9, 2)},
-                                         {"STR", TextType(Kind::String, 12)},
-                                         {"CSTR", TextType(Kind::CString, 12)},
-                                         {"DATE", SimpleType(Kind::Date)},
-                                         {"TIME", SimpleType(Kind::Time)},
-                                         {"MEMO", TextType(Kind::Memo, 0)},
-                                         {"BLOB", SimpleType(Kind::Blob)},
-                                         {"OWNED", SimpleType(Kind::Any)},
-                                         {"REFERS", SimpleType(Kind::Any)},
-                                         {"PTR", SimpleType(Kind::Reference)},
-                                         {"LAST", SimpleType(Kind::Long)}};
+  const std::vector<FieldDesc> fields = EveryKind({"OWNED", "REFERS"});
   const auto layout = std::make_shared<const Layout>(fields);
   DynamicRecord source(layout);
   Long referred;
@@ -175,22 +183,7 @@ TEST(RecordTest, WholeRecordCopyCarriesEveryKind) {
 // its own fields, the record it was copied from keeps its values, and clearing again works
 // alike.
 TEST(RecordTest, ClearingEmptiesEveryKindOfThatRecordOnly) {
-  const std::vector<FieldDesc> fields = {{"BYTE", SimpleType(Kind::Byte)},
-                                         {"SHORT", SimpleType(Kind::Short)},
-                                         {"USHORT", SimpleType(Kind::UShort)},
-                                         {"LONG", SimpleType(Kind::Long)},
-                                         {"ULONG", SimpleType(Kind::ULong)},
-                                         {"REAL", SimpleType(Kind::Real)},
-                                         {"DEC", DecimalType(9, 2)},
-                                         {"STR", TextType(Kind::String, 12)},
-                                         {"CSTR", TextType(Kind::CString, 12)},
-                                         {"DATE", SimpleType(Kind::Date)},
-                                         {"TIME", SimpleType(Kind::Time)},
-                                         {"MEMO", TextType(Kind::Memo, 0)},
-                                         {"BLOB", SimpleType(Kind::Blob)},
-                                         {"ANY", SimpleType(Kind::Any)},
-                                         {"PTR", SimpleType(Kind::Reference)},
-                                         {"LAST", SimpleType(Kind::Long)}};
+  const std::vector<FieldDesc> fields = EveryKind({"ANY"});
   const auto layout = std::make_shared<const Layout>(fields);
   const DynamicRecord cleared(layout);
   Long referred;
